@@ -1,0 +1,80 @@
+#pragma once
+// One DOS drive: a host directory, or the FAT12 volume of a diskette image. The DOS layer
+// resolves names and paths, keeps current directories and handles; a drive only serves
+// requests on canonical paths below its root.
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "pc/dos_types.h"
+
+namespace pc {
+
+// Components below the drive's root, each a valid upper-case 8.3 name as DOS shows it
+// ("GAMES", "README.TXT"); empty means the root directory.
+using DosPath = std::vector<std::string>;
+
+struct DosDirEntry {
+    std::string name;  // 8.3 upper case as DOS lists it; "." and ".." in subdirectories
+    std::uint8_t attributes = 0;
+    std::uint32_t size = 0;
+    DosFileTime written;
+};
+
+enum class OpenMode : std::uint8_t { Read = 0, Write = 1, ReadWrite = 2 };
+enum class SeekOrigin : std::uint8_t { Start = 0, Current = 1, End = 2 };
+
+class DriveFile {
+public:
+    virtual ~DriveFile() = default;
+    // Fewer bytes than asked means end of file.
+    virtual DosResult<std::size_t> read(std::span<std::byte> buffer) = 0;
+    // Fewer bytes than given means the disk is full, as DOS reports it.
+    virtual DosResult<std::size_t> write(std::span<const std::byte> data) = 0;
+    virtual DosResult<std::uint32_t> seek(std::int64_t offset, SeekOrigin origin) = 0;
+    virtual DosResult<DosFileTime> writtenTime() = 0;
+    virtual DosError setWrittenTime(DosFileTime t) = 0;
+    virtual DosError close() = 0;
+};
+
+// Free space in DOS terms (function 36h).
+struct DiskFreeInfo {
+    std::uint16_t sectorsPerCluster = 0;
+    std::uint16_t availableClusters = 0;
+    std::uint16_t bytesPerSector = 0;
+    std::uint16_t totalClusters = 0;
+};
+
+enum class DriveKind : std::uint8_t { HostDirectory, Diskette };
+
+class Drive {
+public:
+    virtual ~Drive() = default;
+    virtual DriveKind kind() const = 0;
+
+    // Read afresh at every call: users change files behind the desktop's back.
+    virtual DosResult<std::vector<DosDirEntry>> readDirectory(const DosPath& dir) = 0;
+    // Attributes, size and time of one entry (the root directory has Directory set).
+    virtual DosResult<DosDirEntry> stat(const DosPath& path) = 0;
+    virtual DosResult<std::unique_ptr<DriveFile>> open(const DosPath& file, OpenMode mode) = 0;
+    // Creates the file or cuts an existing one to length zero.
+    virtual DosResult<std::unique_ptr<DriveFile>> create(const DosPath& file,
+                                                         std::uint8_t attributes) = 0;
+    virtual DosError remove(const DosPath& file) = 0;
+    virtual DosError rename(const DosPath& from, const DosPath& to) = 0;
+    virtual DosError makeDirectory(const DosPath& dir) = 0;
+    virtual DosError removeDirectory(const DosPath& dir) = 0;
+    virtual DosResult<DiskFreeInfo> freeSpace() = 0;
+
+    // The host file or directory behind a path, where there is one (host-directory drives);
+    // the command interpreter runs host programs through it.
+    virtual std::optional<std::filesystem::path> hostPath(const DosPath& path) = 0;
+};
+
+}  // namespace pc

@@ -1,0 +1,32 @@
+#pragma once
+// What the engine needs of a front end: show a composed frame, wait for input with a
+// timeout (never polling), and hand the terminal over to another program and take it back.
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "term/input.h"
+#include "term/screen.h"
+
+namespace term {
+
+class FrontEnd {
+public:
+    virtual ~FrontEnd() = default;
+
+    // Shows the frame; a real terminal gets only the cells that changed since the last one.
+    virtual void present(const ScreenBuffer& frame) = 0;
+    // Waits until input arrives or the timeout passes (no timeout: wait for input).
+    virtual std::optional<InputEvent> waitEvent(std::optional<std::chrono::nanoseconds> timeout) = 0;
+    // Gives the terminal back to its normal state for another program, and takes it again;
+    // after reclaim the next present() repaints everything.
+    virtual void releaseTerminal() = 0;
+    virtual void reclaimTerminal() = 0;
+    virtual void bell() = 0;
+    // Offers the text to the host's clipboard where the terminal allows it.
+    virtual void exportClipboard(std::string_view cp437Text) = 0;
+};
+
+}  // namespace term
