@@ -1,0 +1,81 @@
+#pragma once
+// The BIOS diskette services over image files. A drive's diskette is its image file: no file
+// is an empty drive (status 80h), a file the user may not write is a write-protected diskette
+// (status 03h on writing and formatting). The image is opened for each request and closed
+// again, so the user may swap or edit it between requests. Sector addresses are checked
+// against the geometry the drive is set to (status 04h outside it); that geometry is the
+// media type set for formatting (17h, 18h) or, until then, the one the diskette itself shows
+// (its boot sector's parameters, else its size, else the drive's largest).
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "pc/diskette.h"
+
+namespace pc {
+
+// Faults a real drive shows only by chance, made to order for tests.
+struct DisketteFaults {
+    struct BadTrack {
+        std::uint8_t cylinder = 0;
+        std::uint8_t head = 0;
+        bool failsFormat = false;  // else formatting works and verifying fails
+        std::uint8_t status = diskette_status::CrcError;
+        int failures = -1;  // attempts that fail before the track works; -1 = every attempt
+    };
+    std::vector<BadTrack> badTracks;
+    bool noSetMediaType = false;     // an older BIOS without function 18h
+    bool noSetDiskType = false;      // nor function 17h
+    bool noDriveParameters = false;  // nor function 08h
+    bool driveMissing = false;       // the drive is not there at all
+};
+
+class ImageDisketteBios final : public DisketteBios {
+  public:
+    // drives[0] is A:, drives[1] is B:; an empty entry is no drive.
+    explicit ImageDisketteBios(std::array<std::optional<DisketteDriveConfig>, 2> drives);
+
+    std::uint8_t reset(int drive) override;
+    std::uint8_t readSectors(int drive, std::uint8_t count, std::uint8_t cylinder,
+                             std::uint8_t head, std::uint8_t sector,
+                             std::span<std::byte> buffer) override;
+    std::uint8_t writeSectors(int drive, std::uint8_t count, std::uint8_t cylinder,
+                              std::uint8_t head, std::uint8_t sector,
+                              std::span<const std::byte> data) override;
+    std::uint8_t verifySectors(int drive, std::uint8_t count, std::uint8_t cylinder,
+                               std::uint8_t head, std::uint8_t sector) override;
+    std::uint8_t formatTrack(int drive, std::uint8_t count, std::uint8_t cylinder,
+                             std::uint8_t head, std::span<const std::byte> addressFields) override;
+    DriveParameters readDriveParameters(int drive) override;
+    DiskTypeAnswer readDiskType(int drive) override;
+    std::uint8_t setDiskType(int drive, std::uint8_t diskType) override;
+    std::uint8_t setMediaType(int drive, std::uint8_t lastCylinder,
+                              std::uint8_t sectorsPerTrack) override;
+    DisketteParameterTable& parameterTable() override { return table_; }
+
+    // Puts another image file in the drive (the old one is simply no longer used).
+    void insert(int drive, std::filesystem::path image);
+    std::optional<DisketteDriveConfig> config(int drive) const;
+    // The geometry requests are checked against now (none while the drive is empty).
+    std::optional<DisketteGeometry> mediaGeometry(int drive);
+
+    DisketteFaults& faults(int drive);
+
+  private:
+    struct Unit {
+        std::optional<DisketteDriveConfig> config;
+        std::optional<DisketteGeometry> mediaSet;  // by 17h/18h, for the image below
+        std::uint64_t mediaSetFor = 0;             // identity of the image it was set for
+        DisketteFaults faults;
+    };
+    Unit* unit(int drive);
+    std::optional<DisketteGeometry> currentGeometry(Unit& u);
+    std::uint8_t trackFault(Unit& u, std::uint8_t cylinder, std::uint8_t head, bool formatting);
+
+    std::array<Unit, 2> units_;
+    DisketteParameterTable table_;
+};
+
+}  // namespace pc
