@@ -1,5 +1,6 @@
 #include "manual/document.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -90,6 +91,18 @@ std::string expandTabs(std::string_view cp437Line) {
         }
     }
     return out;
+}
+
+std::size_t findIgnoringCase(std::string_view line, std::string_view needle, std::size_t from) {
+    const auto lower = [](char c) {
+        return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    };
+    if (needle.empty() || from > line.size()) return std::string_view::npos;
+    const auto hit =
+        std::search(line.begin() + static_cast<std::ptrdiff_t>(from), line.end(), needle.begin(),
+                    needle.end(), [&](char a, char b) { return lower(a) == lower(b); });
+    return hit == line.end() ? std::string_view::npos
+                             : static_cast<std::size_t>(hit - line.begin());
 }
 
 std::string utf8ToCp437(std::string_view utf8) {

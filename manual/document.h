@@ -26,6 +26,10 @@ class Document {
 };
 
 std::string expandTabs(std::string_view cp437Line);
+
+// Where the needle next occurs in the line at or after `from`, ignoring the case of A to Z;
+// npos when it does not.
+std::size_t findIgnoringCase(std::string_view line, std::string_view needle, std::size_t from = 0);
 std::string utf8ToCp437(std::string_view utf8);
 std::string cp437ToUtf8(std::string_view cp437);
 

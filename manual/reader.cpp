@@ -8,20 +8,11 @@ namespace {
 
 using term::Key;
 
-char lower(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool containsIgnoringCase(std::string_view line, std::string_view needle) {
-    const auto hit = std::search(line.begin(), line.end(), needle.begin(), needle.end(),
-                                 [](char a, char b) { return lower(a) == lower(b); });
-    return hit != line.end();
-}
-
+// Commands are letters, taken in either case.
 bool isChar(const term::KeyEvent& key, char upper) {
     return key.key == Key::Char && (key.mods & term::mod::Ctrl) == 0 &&
            (key.ch == static_cast<unsigned char>(upper) ||
-            key.ch == static_cast<unsigned char>(lower(upper)));
+            key.ch == static_cast<unsigned char>(upper - 'A' + 'a'));
 }
 
 }  // namespace
@@ -163,7 +154,8 @@ void Reader::find(const std::string& needle) {
     const int start = matchOnScreen ? *match_ + 1 : top_ + 1;
     for (int step = 0; step < count; ++step) {
         const int line = (start + step) % count;
-        if (!containsIgnoringCase(body[static_cast<std::size_t>(line)], needle)) continue;
+        if (findIgnoringCase(body[static_cast<std::size_t>(line)], needle) == std::string::npos)
+            continue;
         match_ = line;
         scrollTo(line);
         const std::string where = "\"" + needle + "\" found on line " + std::to_string(line + 2);

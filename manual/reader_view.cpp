@@ -47,10 +47,6 @@ std::string tailThatFits(std::string text) {
     return text.size() > room ? text.substr(text.size() - room) : text;
 }
 
-char lower(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 }  // namespace
 
 void Reader::render(term::ScreenBuffer& screen) const {
@@ -70,14 +66,11 @@ void Reader::renderBody(term::ScreenBuffer& screen) const {
         const std::string& text = body[static_cast<std::size_t>(line)];
         putText(screen, row + 1, 0, text, colours_.text);
         if (match_ != line || lastSearch_.empty()) continue;
-        for (std::size_t at = 0; at + lastSearch_.size() <= text.size(); ++at) {
-            const bool hit = std::equal(lastSearch_.begin(), lastSearch_.end(),
-                                        text.begin() + static_cast<std::ptrdiff_t>(at),
-                                        [](char a, char b) { return lower(a) == lower(b); });
-            if (!hit) continue;
-            for (std::size_t i = 0; i < lastSearch_.size(); ++i) {
-                const int col = static_cast<int>(at + i);
-                if (screen.contains(row + 1, col)) screen.at(row + 1, col).attr = colours_.match;
+        const std::size_t length = lastSearch_.size();
+        for (std::size_t at = findIgnoringCase(text, lastSearch_); at != std::string::npos;
+             at = findIgnoringCase(text, lastSearch_, at + length)) {
+            for (std::size_t col = at; col < at + length && col < term::ScreenCols; ++col) {
+                screen.at(row + 1, static_cast<int>(col)).attr = colours_.match;
             }
         }
     }
