@@ -1,0 +1,152 @@
+#include "engine/text_edit.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace engine {
+
+namespace {
+
+bool isPairAt(const std::string& text, std::size_t cr) {
+    return cr + 1 < text.size() && text[cr] == '\r' && text[cr + 1] == '\n';
+}
+
+}  // namespace
+
+TextEdit::TextEdit(bool multiLine) : multiLine_(multiLine) {}
+
+void TextEdit::setText(std::string_view text) {
+    const bool differs = text != text_;
+    text_.assign(text);
+    rebuildLines();
+    caret_ = anchor_ = 0;
+    goalColumn_ = -1;
+    topLine_ = leftCol_ = 0;
+    if (differs) changed();
+}
+
+std::string TextEdit::selText() const {
+    return text_.substr(selStart(), selLength());
+}
+
+void TextEdit::replaceSelection(std::string_view text) {
+    const std::size_t start = selStart();
+    replaceRange(start, selLength(), text);
+    caret_ = anchor_ = clampPos(start + text.size());
+    goalColumn_ = -1;
+}
+
+std::size_t TextEdit::selStart() const {
+    return std::min(caret_, anchor_);
+}
+
+std::size_t TextEdit::selLength() const {
+    return std::max(caret_, anchor_) - std::min(caret_, anchor_);
+}
+
+void TextEdit::setSelection(std::size_t start, std::size_t length) {
+    anchor_ = clampPos(std::min(start, text_.size()));
+    caret_ = clampPos(std::min(start + std::min(length, text_.size()), text_.size()));
+    goalColumn_ = -1;
+}
+
+void TextEdit::setCaret(std::size_t pos, bool extendSelection) {
+    moveCaret(std::min(pos, text_.size()), extendSelection);
+}
+
+void TextEdit::setMultiLine(bool multiLine) {
+    if (multiLine == multiLine_) return;
+    multiLine_ = multiLine;
+    rebuildLines();
+    caret_ = clampPos(caret_);
+    anchor_ = clampPos(anchor_);
+    scrollBy(0, 0);
+}
+
+int TextEdit::lineCount() const {
+    return static_cast<int>(lineStarts_.size());
+}
+
+int TextEdit::lineOf(std::size_t pos) const {
+    const auto after = std::upper_bound(lineStarts_.begin(), lineStarts_.end(), pos);
+    return static_cast<int>(std::distance(lineStarts_.begin(), after)) - 1;
+}
+
+std::size_t TextEdit::lineStart(int line) const {
+    return lineStarts_[static_cast<std::size_t>(std::clamp(line, 0, lineCount() - 1))];
+}
+
+std::size_t TextEdit::lineEnd(int line) const {
+    if (line + 1 >= lineCount()) return text_.size();
+    return lineStarts_[static_cast<std::size_t>(line + 1)] - 2;
+}
+
+std::size_t TextEdit::lineLength(int line) const {
+    return lineEnd(line) - lineStart(line);
+}
+
+int TextEdit::columnOf(std::size_t pos) const {
+    return static_cast<int>(pos - lineStart(lineOf(pos)));
+}
+
+std::size_t TextEdit::posAt(int line, int column) const {
+    line = std::clamp(line, 0, lineCount() - 1);
+    const std::size_t length = lineLength(line);
+    return lineStart(line) + std::min(static_cast<std::size_t>(std::max(column, 0)), length);
+}
+
+// A position between the CR and the LF of a line break moves back before the CR.
+std::size_t TextEdit::clampPos(std::size_t pos) const {
+    pos = std::min(pos, text_.size());
+    if (multiLine_ && pos > 0 && isPairAt(text_, pos - 1)) --pos;
+    return pos;
+}
+
+void TextEdit::moveCaret(std::size_t pos, bool extend, bool keepGoal) {
+    caret_ = clampPos(pos);
+    if (!extend) anchor_ = caret_;
+    if (!keepGoal) goalColumn_ = -1;
+}
+
+void TextEdit::replaceRange(std::size_t pos, std::size_t length, std::string_view with) {
+    pos = std::min(pos, text_.size());
+    length = std::min(length, text_.size() - pos);
+    if (length == 0 && with.empty()) return;
+    text_.replace(pos, length, with);
+    reindexLines(pos, length, with.size());
+    changed();
+}
+
+// Only line starts near the edit can appear or vanish: a CR LF pair is made or broken only
+// where it touches the replaced bytes. Later starts shift by the change in length.
+void TextEdit::reindexLines(std::size_t pos, std::size_t oldLength, std::size_t newLength) {
+    widest_ = -1;
+    if (!multiLine_) return;
+    const auto first = std::upper_bound(lineStarts_.begin(), lineStarts_.end(), pos);
+    const auto last = std::lower_bound(first, lineStarts_.end(), pos + oldLength + 2);
+    for (auto it = last; it != lineStarts_.end(); ++it) *it = *it - oldLength + newLength;
+    std::vector<std::size_t> fresh;
+    const std::size_t from = pos == 0 ? 0 : pos - 1;
+    for (std::size_t cr = from; cr < pos + newLength; ++cr) {
+        if (isPairAt(text_, cr)) fresh.push_back(cr + 2);
+    }
+    const auto at = lineStarts_.erase(first, last);
+    lineStarts_.insert(at, fresh.begin(), fresh.end());
+}
+
+void TextEdit::rebuildLines() {
+    widest_ = -1;
+    lineStarts_.assign(1, 0);
+    if (!multiLine_) return;
+    for (std::size_t cr = text_.find("\r\n"); cr != std::string::npos;
+         cr = text_.find("\r\n", cr + 2)) {
+        lineStarts_.push_back(cr + 2);
+    }
+}
+
+void TextEdit::changed() {
+    ++revision_;
+    if (onChange_) onChange_();
+}
+
+}  // namespace engine
