@@ -7,40 +7,19 @@
 #include <locale>
 #include <map>
 #include <optional>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-namespace {
+#include "key_sequences.h"
 
-// Keys are written as space-separated tokens: "[C]" is Esc (clear all), "[CE]" is Backspace
-// (clear entry), "[Enter]" is Enter, and any other token is typed character by character.
-std::vector<std::int16_t> keyCodes(const std::string& keys) {
-    std::vector<std::int16_t> codes;
-    std::istringstream tokens(keys);
-    std::string token;
-    while (tokens >> token) {
-        if (token == "[C]") {
-            codes.push_back(27);
-        } else if (token == "[CE]") {
-            codes.push_back(8);
-        } else if (token == "[Enter]") {
-            codes.push_back(13);
-        } else {
-            for (const char c : token) {
-                codes.push_back(static_cast<std::int16_t>(c));
-            }
-        }
-    }
-    return codes;
-}
+namespace {
 
 // Types the keys and returns what the window was asked to do, as "beep" or "title: text".
 std::string type(calc::Calculator& calculator, const std::string& keys) {
     std::string events;
-    for (const std::int16_t code : keyCodes(keys)) {
-        const calc::Outcome outcome = calculator.keyPress(code);
+    for (const std::string& token : calc_test::keyTokens(keys)) {
+        const calc::Outcome outcome = calculator.keyPress(calc_test::keyCode(token));
         std::string event;
         if (outcome.beep) {
             event = "beep";
@@ -54,68 +33,8 @@ std::string type(calc::Calculator& calculator, const std::string& keys) {
     return events;
 }
 
-struct KeyCase {
-    std::string separator;
-    std::string keys;
-    std::string display;
-    double accumulator;
-    std::string events;
-};
-
 TEST(Calculator, KeySequencesGiveTheirDisplays) {
-    const std::string big = "1" + std::string(200, '0');
-    const std::string huge(400, '9');
-    const std::vector<KeyCase> cases = {
-        {".", "2 + 3 =", "5", 5, ""},
-        {".", "2 + 3 = * 4 =", "20", 20, ""},
-        {".", "2 + 3 = * 4 = =", "20", 20, ""},
-        {".", "2 + 3 +", "5", 5, ""},
-        {".", "2 + 3 + 4 =", "9", 9, ""},
-        {".", "7 =", "7", 7, ""},
-        {".", "7 = 4 =", "4", 4, ""},
-        {".", "5 - 8 = * 2 =", "-6", -6, ""},
-        {".", "6 * 7 [Enter]", "42", 42, ""},
-        {".", "9 + - 4 =", "5", 5, ""},
-        {".", "5 / 0 =", "5", 5, "Calculator: Can't divide by zero"},
-        {".", "5 / 0 = + 1 =", "6", 6, "Calculator: Can't divide by zero"},
-        {".", "1 / 3 =", ".333333333333333", 1.0 / 3.0, ""},
-        // The "*" reloads the accumulator from the fifteen digits on the display.
-        {".", "1 / 3 = * 3 =", ".999999999999999", 0.333333333333333 * 3, ""},
-        {".", ". 1 + . 2 =", ".3", 0.1 + 0.2, ""},
-        {".", "200 + 10 %", "20", 200, ""},
-        {".", "200 + 10 % =", "220", 220, ""},
-        // Percent keeps the number being typed open, so a digit extends the percentage.
-        {".", "200 + 10 % 5 =", "405", 405, ""},
-        {".", "8 * 3 = [C] 50 %", "12", 24, ""},
-        {".", "2 + [CE] =", "0", 0, ""},
-        {".", "2 + 5 [CE] 3 =", "5", 5, ""},
-        {".", "2 + 3 = [CE] 4 =", "4", 4, ""},
-        {".", "2 + [C] 3 =", "3", 3, ""},
-        {".", "0 5", "05", 0, ""},
-        {".", "0 5 +", "05", 5, ""},
-        {".", ".", "0.", 0, ""},
-        {".", ". 5 . 2", "0.52", 0, ""},
-        {".", "3 + .", "0.", 3, ""},
-        {".", "2 , 5 * 2 =", "5", 5, ""},
-        {".", "100000000 * 10000000 =", "1D+15", 1e15, ""},
-        {".", "100000000 * 10000000 = * 10 =", "1D+16", 1e16, ""},
-        {".", ". 000000000000001 * . 1 =", "1D-16", 1e-15 * 0.1, ""},
-        {".", "2 + 3 a", "3", 2, "beep"},
-        {".", "2 + 3 a =", "5", 5, "beep"},
-        // Beyond double precision the accumulator stays and is shown again.
-        {".", big + " * " + big + " =", "1D+200", 1e200, "Calculator: Overflow"},
-        {".", big + " * " + big + " = [C] 2 + 3 =", "5", 5, "Calculator: Overflow"},
-        {".", "4 + " + huge + " =", "4", 4, "Calculator: Overflow"},
-        {".", huge + " +", "0", 0, "Calculator: Overflow"},
-        {".", big + " + " + big + " %", big, 1e200, "Calculator: Overflow"},
-        {",", "1 . 5 + 1 , 2 5 =", "2,75", 2.75, ""},
-        {",", "1 / 4 =", ",25", 0.25, ""},
-        {",", ",", "0,", 0, ""},
-        {",", ". 5 .", "0,5", 0, ""},
-        {",", "200 + 10 , 5 %", "21", 200, ""},
-        {",", "1 / 8 = * 2 =", ",25", 0.25, ""},
-    };
-    for (const auto& c : cases) {
+    for (const auto& c : calc_test::keySequenceCases()) {
         calc::Calculator calculator;
         calculator.load(c.separator);
         const std::string events = type(calculator, c.keys);
