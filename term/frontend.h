@@ -13,13 +13,14 @@
 namespace term {
 
 class FrontEnd {
-public:
+  public:
     virtual ~FrontEnd() = default;
 
     // Shows the frame; a real terminal gets only the cells that changed since the last one.
     virtual void present(const ScreenBuffer& frame) = 0;
     // Waits until input arrives or the timeout passes (no timeout: wait for input).
-    virtual std::optional<InputEvent> waitEvent(std::optional<std::chrono::nanoseconds> timeout) = 0;
+    virtual std::optional<InputEvent> waitEvent(
+        std::optional<std::chrono::nanoseconds> timeout) = 0;
     // Gives the terminal back to its normal state for another program, and takes it again;
     // after reclaim the next present() repaints everything.
     virtual void releaseTerminal() = 0;

@@ -20,11 +20,15 @@ struct Cell {
 constexpr std::uint8_t makeAttr(int fore, int back) {
     return static_cast<std::uint8_t>(((back & 15) << 4) | (fore & 15));
 }
-constexpr int foreOf(std::uint8_t attr) { return attr & 15; }
-constexpr int backOf(std::uint8_t attr) { return attr >> 4; }
+constexpr int foreOf(std::uint8_t attr) {
+    return attr & 15;
+}
+constexpr int backOf(std::uint8_t attr) {
+    return attr >> 4;
+}
 
 class ScreenBuffer {
-public:
+  public:
     Cell& at(int row, int col) { return cells_[static_cast<std::size_t>(row * ScreenCols + col)]; }
     const Cell& at(int row, int col) const {
         return cells_[static_cast<std::size_t>(row * ScreenCols + col)];
@@ -35,7 +39,7 @@ public:
     void fill(Cell c) { cells_.fill(c); }
     friend bool operator==(const ScreenBuffer&, const ScreenBuffer&) = default;
 
-private:
+  private:
     std::array<Cell, ScreenRows * ScreenCols> cells_{};
 };
 

@@ -1,0 +1,59 @@
+#pragma once
+// A front end without a terminal, for tests: input comes from a script, frames are kept for
+// inspection, bells and clipboard exports are counted.
+
+#include <chrono>
+#include <deque>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "term/frontend.h"
+
+namespace term {
+
+class HeadlessFrontEnd : public FrontEnd {
+  public:
+    // Called when waitEvent finds the script empty, with the timeout it was given, so a
+    // test driver can advance its clock or queue more input.
+    using IdleHook = std::function<void(std::optional<std::chrono::nanoseconds>)>;
+
+    void present(const ScreenBuffer& frame) override;
+    // The next scripted event; with none left, calls the idle hook and then returns the
+    // event it queued, if any.
+    std::optional<InputEvent> waitEvent(std::optional<std::chrono::nanoseconds> timeout) override;
+    void releaseTerminal() override;
+    void reclaimTerminal() override;
+    void bell() override { ++bells_; }
+    void exportClipboard(std::string_view cp437Text) override;
+
+    void push(const InputEvent& event) { script_.push_back(event); }
+    void setIdleHook(IdleHook hook) { idleHook_ = std::move(hook); }
+    std::size_t pending() const { return script_.size(); }
+
+    const ScreenBuffer& frame() const { return frame_; }
+    int frameCount() const { return frames_; }
+    int bellCount() const { return bells_; }
+    bool released() const { return released_; }
+    const std::vector<std::string>& clipboardExports() const { return exports_; }
+
+    // The frame's characters as UTF-8, one line per row, each ending in '\n'.
+    std::string text() const;
+    // One row's characters as UTF-8, or a part of it.
+    std::string rowText(int row, int col = 0, int width = ScreenCols) const;
+    // The colours, one line per row: two hex digits per cell, background then foreground
+    // ("4F" is bright white on red), cells separated by nothing.
+    std::string colourMap() const;
+
+  private:
+    std::deque<InputEvent> script_;
+    IdleHook idleHook_;
+    ScreenBuffer frame_;
+    int frames_ = 0;
+    int bells_ = 0;
+    bool released_ = false;
+    std::vector<std::string> exports_;
+};
+
+}  // namespace term

@@ -1,0 +1,194 @@
+#include "term/tty_frontend.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <system_error>
+
+#include "term/base64.h"
+#include "term/cp437.h"
+
+namespace term {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Asks the terminal to make itself 80 x 50; many ignore it, and the answer comes as SIGWINCH.
+constexpr std::string_view ResizeRequest = "\x1b[8;50;80t";
+
+std::string sizeNotice(int rows, int cols) {
+    return "\x1b[0m\x1b[2J\x1b[H" + std::string("This program needs a terminal of at least ") +
+           std::to_string(ScreenCols) + " columns and " + std::to_string(ScreenRows) +
+           " rows;\r\nthis one has " + std::to_string(cols) + " columns and " +
+           std::to_string(rows) + " rows. Please enlarge it.";
+}
+
+timespec toTimespec(std::chrono::nanoseconds ns) {
+    ns = std::max(ns, std::chrono::nanoseconds::zero());
+    const auto secs = std::chrono::duration_cast<std::chrono::seconds>(ns);
+    return {static_cast<time_t>(secs.count()), static_cast<long>((ns - secs).count())};
+}
+
+}  // namespace
+
+TtyFrontEnd::TtyFrontEnd() {
+    fd_ = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (fd_ < 0) throw std::system_error(errno, std::generic_category(), "/dev/tty");
+    ownsFd_ = true;
+    try {
+        start();
+    } catch (...) {
+        ::close(fd_);
+        throw;
+    }
+}
+
+TtyFrontEnd::TtyFrontEnd(int fd) : fd_(fd) {
+    start();
+}
+
+void TtyFrontEnd::start() {
+    guard_ = std::make_unique<TerminalGuard>(fd_);
+    writeAll(fd_, ResizeRequest);
+    readSize();
+    paint();
+}
+
+TtyFrontEnd::~TtyFrontEnd() {
+    guard_.reset();
+    if (ownsFd_) ::close(fd_);
+}
+
+bool TtyFrontEnd::readSize() {
+    winsize ws{};
+    if (::ioctl(fd_, TIOCGWINSZ, &ws) != 0 || ws.ws_row == 0 || ws.ws_col == 0) {
+        ws.ws_row = ScreenRows;
+        ws.ws_col = ScreenCols;
+    }
+    const bool changed = ws.ws_row != rows_ || ws.ws_col != cols_;
+    rows_ = ws.ws_row;
+    cols_ = ws.ws_col;
+    encoder_.setOrigin(std::max(0, (rows_ - ScreenRows) / 2),
+                       std::max(0, (cols_ - ScreenCols) / 2));
+    return changed;
+}
+
+void TtyFrontEnd::paint() {
+    if (!guard_->holding()) return;
+    if (tooSmall()) {
+        encoder_.invalidate();
+        writeAll(fd_, sizeNotice(rows_, cols_));
+    } else if (frame_) {
+        writeAll(fd_, encoder_.encode(*frame_));
+    }
+}
+
+void TtyFrontEnd::present(const ScreenBuffer& frame) {
+    frame_ = frame;
+    if (!tooSmall()) paint();
+}
+
+bool TtyFrontEnd::handleWake() {
+    std::array<char, 64> bytes{};
+    bool resized = false;
+    bool continued = false;
+    ssize_t n = 0;
+    while ((n = ::read(guard_->wakeFd(), bytes.data(), bytes.size())) > 0) {
+        for (ssize_t i = 0; i < n; ++i) {
+            resized |= bytes[static_cast<std::size_t>(i)] == TerminalGuard::WokeResized;
+            continued |= bytes[static_cast<std::size_t>(i)] == TerminalGuard::WokeContinued;
+        }
+    }
+    // The size may have changed while the program was stopped, too.
+    const bool changed = (resized || continued) && readSize();
+    if (changed || continued) {
+        encoder_.invalidate();
+        paint();
+    }
+    return changed;
+}
+
+void TtyFrontEnd::readInput() {
+    std::array<char, 4096> bytes{};
+    const ssize_t n = ::read(fd_, bytes.data(), bytes.size());
+    if (n > 0) {
+        decoder_.feed(std::string_view(bytes.data(), static_cast<std::size_t>(n)), Clock::now());
+    } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+        // The terminal has gone; SIGHUP ends the program, and until then nothing is read.
+        hungUp_ = true;
+    }
+}
+
+std::optional<InputEvent> TtyFrontEnd::toScreen(InputEvent event) const {
+    if (tooSmall()) return std::nullopt;
+    if (auto* m = std::get_if<MouseEvent>(&event)) {
+        m->row -= std::max(0, (rows_ - ScreenRows) / 2);
+        m->col -= std::max(0, (cols_ - ScreenCols) / 2);
+        ScreenBuffer probe;
+        if (!probe.contains(m->row, m->col)) {
+            // A release outside still ends a drag, at the nearest cell.
+            if (m->action != MouseAction::Release) return std::nullopt;
+            m->row = std::clamp(m->row, 0, ScreenRows - 1);
+            m->col = std::clamp(m->col, 0, ScreenCols - 1);
+        }
+    }
+    return event;
+}
+
+std::optional<InputEvent> TtyFrontEnd::waitEvent(std::optional<std::chrono::nanoseconds> timeout) {
+    const auto start = Clock::now();
+    for (;;) {
+        while (auto event = decoder_.next()) {
+            if (auto shown = toScreen(*event)) return shown;
+        }
+        const auto now = Clock::now();
+        std::optional<std::chrono::nanoseconds> wait;
+        if (timeout) wait = *timeout - (now - start);
+        if (decoder_.holding()) {
+            const auto escape = decoder_.heldSince() + InputDecoder::EscapeTimeout - now;
+            if (escape <= std::chrono::nanoseconds::zero()) {
+                decoder_.expire();
+                continue;
+            }
+            wait = wait ? std::min(*wait, std::chrono::nanoseconds(escape)) : escape;
+        }
+        if (wait && *wait <= std::chrono::nanoseconds::zero()) return std::nullopt;
+        std::array<pollfd, 2> fds = {{{guard_->wakeFd(), POLLIN, 0}, {fd_, POLLIN, 0}}};
+        const nfds_t count = hungUp_ || !guard_->holding() ? 1 : 2;
+        timespec ts{};
+        if (wait) ts = toTimespec(*wait);
+        const int ready = ::ppoll(fds.data(), count, wait ? &ts : nullptr, nullptr);
+        if (ready < 0) continue;  // a signal; its news is in the pipe
+        if (fds[0].revents & POLLIN) {
+            if (handleWake()) return ResizeEvent{rows_, cols_};
+        }
+        if (count == 2 && (fds[1].revents & (POLLIN | POLLHUP | POLLERR))) readInput();
+    }
+}
+
+void TtyFrontEnd::releaseTerminal() {
+    guard_->release();
+}
+
+void TtyFrontEnd::reclaimTerminal() {
+    guard_->reclaim();
+    readSize();
+    encoder_.invalidate();
+    paint();
+}
+
+void TtyFrontEnd::bell() {
+    if (guard_->holding()) writeAll(fd_, "\a");
+}
+
+void TtyFrontEnd::exportClipboard(std::string_view cp437Text) {
+    if (!guard_->holding()) return;
+    writeAll(fd_, "\x1b]52;c;" + base64Encode(cp437TextToUtf8Lines(cp437Text)) + "\a");
+}
+
+}  // namespace term

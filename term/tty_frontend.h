@@ -1,0 +1,56 @@
+#pragma once
+// The front end on a real terminal: draws the 80 x 50 screen centred on the terminal through
+// termios and escape sequences, and turns the terminal's bytes into key and mouse events.
+
+#include <memory>
+#include <optional>
+
+#include "term/frontend.h"
+#include "term/input_decoder.h"
+#include "term/terminal_guard.h"
+#include "term/tty_output.h"
+
+namespace term {
+
+class TtyFrontEnd : public FrontEnd {
+  public:
+    // Takes over the controlling terminal (/dev/tty); throws std::system_error without one.
+    TtyFrontEnd();
+    // Takes over an open terminal, which stays the caller's to close.
+    explicit TtyFrontEnd(int fd);
+    ~TtyFrontEnd() override;
+    TtyFrontEnd(const TtyFrontEnd&) = delete;
+    TtyFrontEnd& operator=(const TtyFrontEnd&) = delete;
+
+    void present(const ScreenBuffer& frame) override;
+    std::optional<InputEvent> waitEvent(std::optional<std::chrono::nanoseconds> timeout) override;
+    void releaseTerminal() override;
+    void reclaimTerminal() override;
+    void bell() override;
+    void exportClipboard(std::string_view cp437Text) override;
+
+    int terminalRows() const { return rows_; }
+    int terminalCols() const { return cols_; }
+    // The terminal is smaller than the screen: a notice asks for more room and input waits.
+    bool tooSmall() const { return rows_ < ScreenRows || cols_ < ScreenCols; }
+
+  private:
+    void start();
+    bool readSize();
+    void paint();
+    bool handleWake();
+    void readInput();
+    std::optional<InputEvent> toScreen(InputEvent event) const;
+
+    int fd_ = -1;
+    bool ownsFd_ = false;
+    std::unique_ptr<TerminalGuard> guard_;
+    FrameEncoder encoder_;
+    InputDecoder decoder_;
+    std::optional<ScreenBuffer> frame_;
+    int rows_ = 0;
+    int cols_ = 0;
+    bool hungUp_ = false;
+};
+
+}  // namespace term
