@@ -34,6 +34,7 @@ void TextEdit::replaceSelection(std::string_view text) {
     replaceRange(start, selLength(), text);
     caret_ = anchor_ = clampPos(start + text.size());
     goalColumn_ = -1;
+    ensureCaretVisible();
 }
 
 std::size_t TextEdit::selStart() const {
@@ -48,10 +49,12 @@ void TextEdit::setSelection(std::size_t start, std::size_t length) {
     anchor_ = clampPos(std::min(start, text_.size()));
     caret_ = clampPos(std::min(start + std::min(length, text_.size()), text_.size()));
     goalColumn_ = -1;
+    ensureCaretVisible();
 }
 
 void TextEdit::setCaret(std::size_t pos, bool extendSelection) {
     moveCaret(std::min(pos, text_.size()), extendSelection);
+    ensureCaretVisible();
 }
 
 void TextEdit::setMultiLine(bool multiLine) {

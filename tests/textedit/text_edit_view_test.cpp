@@ -1,0 +1,343 @@
+#include <gtest/gtest.h>
+
+#include "marked_text.h"
+
+namespace {
+
+using engine::Axis;
+using engine::BarGeometry;
+using engine::BarPart;
+using engine::CellPos;
+using engine::ScrollBars;
+using engine::TextEdit;
+using term::Key;
+using namespace textedit_test;
+
+std::string numberedLines(int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i) text += (i ? "\r\n" : "") + std::to_string(i);
+    return text;
+}
+
+TEST(TextEditView, CaretStaysVisibleAsItMoves) {
+    struct Case {
+        const char* start;
+        Steps steps;
+        int topLine;
+        int leftColumn;
+        CellPos caret;
+    };
+    const auto Down = key(Key::Down);
+    const auto Up = key(Key::Up);
+    const Case cases[] = {
+        {"|a\nb\nc\nd\ne", {Down, Down}, 0, 0, {2, 0}},
+        {"|a\nb\nc\nd\ne", {Down, Down, Down}, 1, 0, {2, 0}},
+        {"|a\nb\nc\nd\ne", {key(Key::End, term::mod::Ctrl)}, 2, 0, {2, 1}},
+        {"a\nb\nc\nd\ne|", {Up, Up, Up}, 1, 0, {0, 1}},
+        {"|", {"abcd"}, 0, 0, {0, 4}},
+        {"|", {"abcde"}, 0, 1, {0, 4}},
+        {"|", {"abcdefgh", key(Key::Home)}, 0, 0, {0, 0}},
+        {"|", {"abcdefgh", key(Key::Left)}, 0, 4, {0, 3}},
+        {"abcdefgh|\nx", {Down}, 0, 1, {1, 0}},
+        {"|a\nb\nc\nd\ne", {key(Key::PageDown)}, 2, 0, {1, 0}},
+        {"|a\nb\nc\nd\ne", {key(Key::PageDown), key(Key::PageUp)}, 0, 0, {0, 0}},
+    };
+    for (const Case& c : cases) {
+        TextEdit edit(true);
+        TestClipboard clipboard;
+        edit.setViewSize(3, 5);
+        load(edit, c.start);
+        press(edit, c.steps, clipboard);
+        EXPECT_EQ(edit.topLine(), c.topLine) << c.start;
+        EXPECT_EQ(edit.leftColumn(), c.leftColumn) << c.start;
+        EXPECT_EQ(edit.caretCell(), c.caret) << c.start;
+    }
+}
+
+TEST(TextEditView, ScrollingAwayHidesTheCaretUntilTheNextKey) {
+    TextEdit edit(true);
+    TestClipboard clipboard;
+    edit.setViewSize(3, 5);
+    edit.setText(numberedLines(10));
+    edit.scrollBy(5, 0);
+    EXPECT_EQ(edit.topLine(), 5);
+    EXPECT_EQ(edit.caretCell(), std::nullopt);
+    press(edit, {key(Key::Right)}, clipboard);
+    EXPECT_EQ(edit.topLine(), 0);
+    edit.scrollTo(100, 100);
+    EXPECT_EQ(edit.topLine(), 7) << "the last line at the bottom is as far as it goes";
+    EXPECT_EQ(edit.leftColumn(), 0) << "nothing is wider than the view";
+}
+
+TEST(TextEditView, ScrollBarsTakeTheirRowAndColumnFromTheText) {
+    TextEdit edit(true);
+    edit.setViewSize(10, 20);
+    EXPECT_EQ(edit.textRows(), 10);
+    edit.setScrollBars(ScrollBars::Vertical);
+    EXPECT_EQ(edit.textRows(), 10);
+    EXPECT_EQ(edit.textCols(), 19);
+    edit.setScrollBars(ScrollBars::Both);
+    EXPECT_EQ(edit.textRows(), 9);
+    EXPECT_EQ(edit.textCols(), 19);
+    TextEdit single(false);
+    single.setScrollBars(ScrollBars::Both);
+    EXPECT_FALSE(single.hasBar(Axis::Vertical)) << "a single-line box has no bars";
+}
+
+TEST(TextEditView, VerticalThumbShowsThePageAndThePosition) {
+    TextEdit edit(true);
+    edit.setScrollBars(ScrollBars::Vertical);
+    edit.setViewSize(10, 20);
+    edit.setText(numberedLines(20));
+    struct Case {
+        int topLine;
+        BarGeometry bar;
+    };
+    const Case cases[] = {{0, {10, 1, 4}}, {5, {10, 3, 4}}, {10, {10, 5, 4}}};
+    for (const Case& c : cases) {
+        edit.scrollTo(c.topLine, 0);
+        EXPECT_EQ(edit.barGeometry(Axis::Vertical), c.bar) << "top line " << c.topLine;
+    }
+    edit.setText("short");
+    EXPECT_EQ(edit.barGeometry(Axis::Vertical), (BarGeometry{10, 1, 8})) << "all of it shows";
+}
+
+TEST(TextEditView, ScrollBarPartsScrollByLinePageAndThumb) {
+    struct Case {
+        const char* name;
+        int startTop;
+        int offset;
+        int topAfterPress;
+    };
+    const Case cases[] = {
+        {"up arrow at the top", 0, 0, 0},
+        {"down arrow", 0, 9, 1},
+        {"up arrow", 4, 0, 3},
+        {"track below the thumb", 0, 7, 10},
+        {"track above the thumb", 10, 2, 0},
+        {"track below, one page", 1, 8, 11},
+        {"thumb", 5, 4, 5},
+    };
+    for (const Case& c : cases) {
+        TextEdit edit(true);
+        edit.setScrollBars(ScrollBars::Vertical);
+        edit.setViewSize(10, 20);
+        edit.setText(numberedLines(25));
+        edit.scrollTo(c.startTop, 0);
+        edit.pressBar(Axis::Vertical, c.offset);
+        EXPECT_EQ(edit.topLine(), c.topAfterPress) << c.name;
+    }
+}
+
+TEST(TextEditView, DraggingTheThumbScrollsProportionally) {
+    TextEdit edit(true);
+    edit.setScrollBars(ScrollBars::Both);
+    edit.setViewSize(11, 11);
+    edit.setText(numberedLines(20) + "\r\n" + std::string(20, 'w'));
+    // 21 lines in 10 rows, 21 columns in 10: thumbs of 3 cells with 5 cells to travel.
+    EXPECT_EQ(edit.barGeometry(Axis::Vertical), (BarGeometry{10, 1, 3}));
+    EXPECT_EQ(edit.barGeometry(Axis::Horizontal), (BarGeometry{10, 1, 3}));
+    const std::pair<int, int> drags[] = {{1, 0}, {2, 2}, {4, 7}, {6, 11}, {9, 11}, {-3, 0}};
+    for (const auto& [offset, top] : drags) {
+        edit.dragThumb(Axis::Vertical, offset);
+        EXPECT_EQ(edit.topLine(), top) << "thumb dragged to " << offset;
+    }
+    edit.dragThumb(Axis::Horizontal, 6);
+    EXPECT_EQ(edit.leftColumn(), 11);
+    EXPECT_EQ(edit.barGeometry(Axis::Horizontal).thumbStart, 6);
+}
+
+TEST(TextEditView, MouseOnTheBarsScrolls) {
+    TextEdit edit(true);
+    edit.setScrollBars(ScrollBars::Both);
+    edit.setViewSize(11, 11);
+    edit.setText(numberedLines(20) + "\r\n" + std::string(20, 'w'));
+    const int top = 5;
+    const int left = 7;
+    const auto mouse = [&](term::MouseAction action, int row, int col) {
+        return edit.handleMouse({action, term::MouseButton::Left, top + row, left + col}, top,
+                                left);
+    };
+    using term::MouseAction;
+    EXPECT_TRUE(mouse(MouseAction::Press, 9, 10));
+    EXPECT_EQ(edit.topLine(), 1) << "down arrow";
+    mouse(MouseAction::Release, 9, 10);
+    EXPECT_TRUE(mouse(MouseAction::Press, 10, 9));
+    EXPECT_EQ(edit.leftColumn(), 1) << "right arrow";
+    mouse(MouseAction::Release, 10, 9);
+    // Grab the vertical thumb by its middle cell and drag it to the bottom of the track.
+    const int thumb = edit.barGeometry(Axis::Vertical).thumbStart;
+    EXPECT_TRUE(mouse(MouseAction::Press, thumb + 1, 10));
+    EXPECT_TRUE(mouse(MouseAction::Move, 8, 10));
+    EXPECT_EQ(edit.topLine(), 11);
+    EXPECT_TRUE(mouse(MouseAction::Release, 8, 10));
+    EXPECT_FALSE(mouse(MouseAction::Move, 2, 10)) << "no drag after release";
+    EXPECT_EQ(edit.topLine(), 11);
+    EXPECT_FALSE(mouse(MouseAction::Press, 10, 10)) << "the corner cell does nothing";
+    EXPECT_EQ(edit.caret(), 0u) << "the bars never move the caret";
+}
+
+TEST(TextEditView, MouseSelectsText) {
+    TextEdit edit(true);
+    edit.setViewSize(3, 10);
+    edit.setText("one two\r\nthree\r\nfour\r\nfive");
+    using term::MouseAction;
+    const auto mouse = [&](MouseAction action, int row, int col, std::uint8_t mods = 0,
+                           int clicks = 1) {
+        edit.handleMouse({action, term::MouseButton::Left, 10 + row, 20 + col, mods, clicks}, 10,
+                         20);
+        return marked(edit);
+    };
+    EXPECT_EQ(mouse(MouseAction::Press, 0, 5), "one t|wo\nthree\nfour\nfive");
+    EXPECT_EQ(mouse(MouseAction::Press, 1, 8), "one two\nthree|\nfour\nfive") << "beyond the end";
+    EXPECT_EQ(mouse(MouseAction::Move, 0, 2), "on|e two\nthree^\nfour\nfive");
+    EXPECT_EQ(mouse(MouseAction::Release, 0, 2), "on|e two\nthree^\nfour\nfive");
+    EXPECT_EQ(mouse(MouseAction::Move, 2, 2), "on|e two\nthree^\nfour\nfive");
+    EXPECT_EQ(mouse(MouseAction::Press, 2, 2, term::mod::Shift), "one two\nthree^\nfo|ur\nfive");
+    EXPECT_EQ(mouse(MouseAction::Press, 0, 5, 0, 2), "one ^two|\nthree\nfour\nfive");
+    EXPECT_EQ(mouse(MouseAction::Press, 0, 3, 0, 2), "one^ |two\nthree\nfour\nfive");
+    mouse(MouseAction::Release, 0, 3);
+
+    mouse(MouseAction::Press, 1, 0);
+    EXPECT_EQ(mouse(MouseAction::Move, 3, 1), "one two\n^three\nfour\nf|ive")
+        << "dragging below the view selects on and scrolls";
+    EXPECT_EQ(edit.topLine(), 1);
+}
+
+TEST(TextEditView, WheelScrollsAMultiLineBoxOnly) {
+    TextEdit edit(true);
+    edit.setViewSize(3, 10);
+    edit.setText(numberedLines(10));
+    EXPECT_TRUE(edit.handleMouse({term::MouseAction::WheelDown}, 0, 0));
+    EXPECT_EQ(edit.topLine(), 3);
+    TextEdit single(false);
+    EXPECT_FALSE(single.handleMouse({term::MouseAction::WheelDown}, 0, 0));
+}
+
+// Renders a region of the screen: bar glyphs as ASCII, and attributes as letters.
+std::vector<std::string> picture(const term::ScreenBuffer& screen, int top, int left, int rows,
+                                 int cols) {
+    std::vector<std::string> out;
+    for (int r = top; r < top + rows; ++r) {
+        std::string row;
+        for (int c = left; c < left + cols; ++c) {
+            const std::uint8_t ch = screen.at(r, c).ch;
+            switch (ch) {
+                case engine::bar_glyph::Up:
+                    row += '^';
+                    break;
+                case engine::bar_glyph::Down:
+                    row += 'v';
+                    break;
+                case engine::bar_glyph::Left:
+                    row += '<';
+                    break;
+                case engine::bar_glyph::Right:
+                    row += '>';
+                    break;
+                case engine::bar_glyph::Track:
+                    row += ':';
+                    break;
+                case engine::bar_glyph::Thumb:
+                    row += '#';
+                    break;
+                default:
+                    row += static_cast<char>(ch);
+            }
+        }
+        out.push_back(row);
+    }
+    return out;
+}
+
+std::vector<std::string> attributes(const term::ScreenBuffer& screen, int top, int left, int rows,
+                                    int cols) {
+    std::vector<std::string> out;
+    for (int r = top; r < top + rows; ++r) {
+        std::string row;
+        for (int c = left; c < left + cols; ++c) {
+            const std::uint8_t attr = screen.at(r, c).attr;
+            row += attr == 0x70 ? 's' : attr == 0x1F ? 'b' : attr == 0x07 ? 'n' : '?';
+        }
+        out.push_back(row);
+    }
+    return out;
+}
+
+TEST(TextEditView, DrawsTheVisibleTextSelectionAndBars) {
+    TextEdit edit(true);
+    edit.setScrollBars(ScrollBars::Both);
+    edit.setViewSize(5, 10);
+    edit.setText("alpha beta gamma\r\nline two\r\nthree\r\n4\r\n5\r\n6\r\n7\r\n8");
+    edit.setSelection(6, 16);  // "beta gamma", the line break and "line"
+    term::ScreenBuffer screen;
+    screen.fill({'.', 0x07});
+    const engine::TextEditColors colors{0x07, engine::reverseAttr(0x07), 0x1F};
+    edit.draw(screen, 2, 3, colors);
+    EXPECT_EQ(picture(screen, 1, 2, 7, 12), (std::vector<std::string>{
+                                                "............",
+                                                ".alpha bet^.",
+                                                ".line two #.",
+                                                ".three    :.",
+                                                ".4        v.",
+                                                ".<###::::> .",
+                                                "............",
+                                            }));
+    EXPECT_EQ(attributes(screen, 2, 3, 5, 10), (std::vector<std::string>{
+                                                   "nnnnnnsssb",
+                                                   "ssssnnnnnb",
+                                                   "nnnnnnnnnb",
+                                                   "nnnnnnnnnb",
+                                                   "bbbbbbbbbb",
+                                               }));
+    edit.scrollTo(0, 6);
+    edit.draw(screen, 2, 3, colors, {.showSelection = true, .drawBars = false});
+    EXPECT_EQ(picture(screen, 2, 3, 5, 10), (std::vector<std::string>{
+                                                "beta gamm^",
+                                                "wo       #",
+                                                "         :",
+                                                "         v",
+                                                "<###::::> ",
+                                            }))
+        << "without bars the text area keeps its size and the bar cells stay as they were";
+    EXPECT_EQ(attributes(screen, 2, 3, 2, 9), (std::vector<std::string>{"sssssssss", "nnnnnnnnn"}));
+    edit.scrollTo(0, 0);
+    edit.draw(screen, 2, 3, colors, {.showSelection = false});
+    EXPECT_EQ(attributes(screen, 2, 3, 1, 9), (std::vector<std::string>{"nnnnnnnnn"}));
+}
+
+TEST(TextEditView, SelectedLineBreakShowsAsOneSelectedCell) {
+    TextEdit edit(true);
+    edit.setViewSize(2, 6);
+    edit.setText("ab\r\ncd");
+    edit.setSelection(1, 4);
+    term::ScreenBuffer screen;
+    edit.draw(screen, 0, 0, {0x07, 0x70, 0x07});
+    EXPECT_EQ(picture(screen, 0, 0, 2, 6), (std::vector<std::string>{"ab    ", "cd    "}));
+    EXPECT_EQ(attributes(screen, 0, 0, 2, 6), (std::vector<std::string>{"nssnnn", "snnnnn"}));
+}
+
+TEST(TextEditView, BytesShowAsTheirOwnGlyphs) {
+    TextEdit edit(false);
+    edit.setViewSize(1, 8);
+    edit.setText(std::string("a\tb\rc\nd\x01\xB0", 9));
+    term::ScreenBuffer screen;
+    edit.draw(screen, 0, 0, {});
+    std::string row;
+    for (int c = 0; c < 8; ++c) row += static_cast<char>(screen.at(0, c).ch);
+    EXPECT_EQ(row, std::string("a\tb\rc\nd\x01", 8));
+    EXPECT_EQ(edit.caretCell(), (CellPos{0, 0}));
+}
+
+TEST(TextEditView, DrawingNearTheScreenEdgeStaysInsideTheBuffer) {
+    TextEdit edit(true);
+    edit.setScrollBars(ScrollBars::Both);
+    edit.setViewSize(5, 10);
+    edit.setText("edge");
+    term::ScreenBuffer screen;
+    edit.draw(screen, term::ScreenRows - 2, term::ScreenCols - 3, {});
+    EXPECT_EQ(screen.at(term::ScreenRows - 2, term::ScreenCols - 3).ch, 'e');
+    EXPECT_EQ(screen.at(term::ScreenRows - 2, term::ScreenCols - 1).ch, 'g');
+}
+
+}  // namespace
