@@ -8,6 +8,7 @@ if(NOT TARGET zel_pc)
   endif()
   return()
 endif()
+include_guard(GLOBAL)
 
 find_package(PkgConfig)
 if(PkgConfig_FOUND)
