@@ -1,0 +1,300 @@
+#include "term/tty_frontend.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <csignal>
+
+#include "sample_desktop.h"
+#include "vt_model.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using term::TerminalGuard;
+
+// A pseudo-terminal pair: the program under test gets the slave, the test plays the
+// terminal on the master.
+class Pty {
+  public:
+    explicit Pty(int rows = 50, int cols = 80) {
+        winsize ws{};
+        ws.ws_row = static_cast<unsigned short>(rows);
+        ws.ws_col = static_cast<unsigned short>(cols);
+        if (::openpty(&master_, &slave_, nullptr, nullptr, &ws) != 0) {
+            ADD_FAILURE() << "openpty failed";
+        }
+    }
+    ~Pty() {
+        ::close(master_);
+        ::close(slave_);
+    }
+    int slave() const { return slave_; }
+    void resize(int rows, int cols) const {
+        winsize ws{};
+        ws.ws_row = static_cast<unsigned short>(rows);
+        ws.ws_col = static_cast<unsigned short>(cols);
+        ::ioctl(master_, TIOCSWINSZ, &ws);
+    }
+    void type(std::string_view bytes) const {
+        ASSERT_EQ(::write(master_, bytes.data(), bytes.size()), ssize_t(bytes.size()));
+    }
+    // What the program wrote, until the terminal has been quiet for a moment.
+    std::string output() const {
+        std::string out;
+        char buf[4096];
+        pollfd p{master_, POLLIN, 0};
+        while (::poll(&p, 1, 100) > 0 && (p.revents & POLLIN)) {
+            const ssize_t n = ::read(master_, buf, sizeof buf);
+            if (n <= 0) break;
+            out.append(buf, static_cast<std::size_t>(n));
+        }
+        return out;
+    }
+    // Reads until the text has appeared (or a generous limit passes).
+    std::string outputUntil(std::string_view text) const {
+        std::string out;
+        for (int i = 0; i < 50 && out.find(text) == std::string::npos; ++i) out += output();
+        return out;
+    }
+    termios modes() const {
+        termios t{};
+        ::tcgetattr(slave_, &t);
+        return t;
+    }
+
+  private:
+    int master_ = -1;
+    int slave_ = -1;
+};
+
+bool isRaw(const termios& t) {
+    return !(t.c_lflag & (ICANON | ECHO | ISIG | IEXTEN)) && !(t.c_oflag & OPOST) &&
+           !(t.c_iflag & (ICRNL | IXON)) && t.c_cc[VMIN] == 0;
+}
+
+bool sameModes(const termios& a, const termios& b) {
+    return a.c_lflag == b.c_lflag && a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag &&
+           a.c_cflag == b.c_cflag && a.c_cc[VMIN] == b.c_cc[VMIN];
+}
+
+// The sequences that switch modes, which the screen model does not interpret.
+std::string frameBytes(std::string bytes) {
+    for (std::string_view seq : {TerminalGuard::enterSequence(), TerminalGuard::restoreSequence(),
+                                 std::string_view("\x1b[8;50;80t")}) {
+        for (auto at = bytes.find(seq); at != std::string::npos; at = bytes.find(seq)) {
+            bytes.erase(at, seq.size());
+        }
+    }
+    return bytes;
+}
+
+TEST(TtyFrontEnd, TakesOverTheTerminalAndGivesItBackUnchanged) {
+    Pty pty;
+    const termios before = pty.modes();
+    ASSERT_FALSE(isRaw(before));
+    {
+        term::TtyFrontEnd front(pty.slave());
+        EXPECT_TRUE(isRaw(pty.modes()));
+        const std::string started = pty.output();
+        EXPECT_NE(started.find(TerminalGuard::enterSequence()), std::string::npos);
+        EXPECT_NE(started.find("\x1b[8;50;80t"), std::string::npos) << "asks for 80 x 50";
+        for (std::string_view mode : {"?1049h", "?25l", "?1000h", "?1002h", "?1003h", "?1006h"}) {
+            EXPECT_NE(started.find(mode), std::string::npos) << mode;
+        }
+    }
+    EXPECT_TRUE(sameModes(pty.modes(), before));
+    const std::string ended = pty.output();
+    EXPECT_NE(ended.find(TerminalGuard::restoreSequence()), std::string::npos);
+    for (std::string_view mode :
+         {"?1049l", "?25h", "?1000l", "?1002l", "?1003l", "?1006l", "[0m"}) {
+        EXPECT_NE(ended.find(mode), std::string::npos) << mode;
+    }
+}
+
+TEST(TtyFrontEnd, CentresTheScreenAndMouseCellsOnALargerTerminal) {
+    Pty pty(60, 100);
+    term::TtyFrontEnd front(pty.slave());
+    pty.output();
+    const auto frame = sample::desktop();
+    front.present(frame);
+    vt::Model model(60, 100);
+    model.apply(frameBytes(pty.output()));
+    EXPECT_TRUE(model.shows(frame, 5, 10));
+
+    // Terminal cell (10, 15) is screen cell (5, 5); clicks in the margin are not the screen's.
+    pty.type("\x1b[<0;3;11M\x1b[<0;16;11M");
+    const auto event = front.waitEvent(5s);
+    ASSERT_TRUE(event.has_value());
+    const auto& m = std::get<term::MouseEvent>(*event);
+    EXPECT_EQ(m.action, term::MouseAction::Press);
+    EXPECT_EQ(m.row, 5);
+    EXPECT_EQ(m.col, 5);
+    // A release outside still ends the drag, at the nearest cell.
+    pty.type("\x1b[<0;1;1m");
+    const auto release = std::get<term::MouseEvent>(front.waitEvent(5s).value());
+    EXPECT_EQ(release.action, term::MouseAction::Release);
+    EXPECT_EQ(release.row, 0);
+    EXPECT_EQ(release.col, 0);
+}
+
+TEST(TtyFrontEnd, DecodesKeysAndTellsEscapeFromSequencesByTime) {
+    Pty pty;
+    term::TtyFrontEnd front(pty.slave());
+    struct Case {
+        std::string bytes;
+        term::KeyEvent expected;
+    };
+    const Case cases[] = {
+        {"\x1b", {term::Key::Escape, 0, 0}},
+        {"\x1b[A", {term::Key::Up, 0, 0}},
+        {"\x1bx", {term::Key::Char, 'x', term::mod::Alt}},
+        {"\xc3\xa9", {term::Key::Char, 0x82, 0}},
+    };
+    for (const auto& c : cases) {
+        pty.type(c.bytes);
+        const auto event = front.waitEvent(5s);
+        ASSERT_TRUE(event.has_value()) << c.bytes;
+        EXPECT_EQ(std::get<term::KeyEvent>(*event), c.expected) << c.bytes;
+    }
+    EXPECT_EQ(front.waitEvent(20ms), std::nullopt);
+}
+
+TEST(TtyFrontEnd, ResizeRecentresRepaintsAndWaitsWhileTooSmall) {
+    Pty pty;
+    term::TtyFrontEnd front(pty.slave());
+    const auto frame = sample::desktop();
+    front.present(frame);
+    pty.output();
+
+    // The slave is not this process's controlling terminal, so the signal is sent here.
+    pty.resize(60, 100);
+    std::raise(SIGWINCH);
+    EXPECT_EQ(front.waitEvent(5s), term::InputEvent(term::ResizeEvent{60, 100}));
+    vt::Model model(60, 100);
+    model.apply(frameBytes(pty.output()));
+    EXPECT_TRUE(model.shows(frame, 5, 10));
+
+    pty.resize(24, 80);
+    std::raise(SIGWINCH);
+    EXPECT_EQ(front.waitEvent(5s), term::InputEvent(term::ResizeEvent{24, 80}));
+    EXPECT_TRUE(front.tooSmall());
+    const std::string notice = pty.output();
+    EXPECT_NE(notice.find("80 columns and 50 rows"), std::string::npos) << notice;
+    front.present(sample::desktop(3));
+    EXPECT_EQ(pty.output(), "");
+    pty.type("z");
+    EXPECT_EQ(front.waitEvent(50ms), std::nullopt) << "input waits while the screen is hidden";
+
+    pty.resize(50, 80);
+    std::raise(SIGWINCH);
+    EXPECT_EQ(front.waitEvent(5s), term::InputEvent(term::ResizeEvent{50, 80}));
+    vt::Model back(50, 80);
+    back.apply(frameBytes(pty.output()));
+    EXPECT_TRUE(back.shows(sample::desktop(3)));
+}
+
+TEST(TtyFrontEnd, ReleaseHandsTheTerminalOverAndReclaimRepaints) {
+    Pty pty;
+    const termios before = pty.modes();
+    term::TtyFrontEnd front(pty.slave());
+    const auto frame = sample::desktop();
+    front.present(frame);
+    pty.output();
+
+    front.releaseTerminal();
+    EXPECT_TRUE(sameModes(pty.modes(), before));
+    EXPECT_NE(pty.output().find(TerminalGuard::restoreSequence()), std::string::npos);
+    front.present(sample::desktop(2));
+    front.bell();
+    EXPECT_EQ(pty.output(), "") << "nothing is drawn over the other program";
+
+    front.reclaimTerminal();
+    EXPECT_TRUE(isRaw(pty.modes()));
+    const std::string bytes = pty.output();
+    EXPECT_NE(bytes.find(TerminalGuard::enterSequence()), std::string::npos);
+    vt::Model model(50, 80);
+    model.apply(frameBytes(bytes));
+    EXPECT_TRUE(model.shows(sample::desktop(2)));
+}
+
+TEST(TtyFrontEnd, BellAndClipboardSequences) {
+    Pty pty;
+    term::TtyFrontEnd front(pty.slave());
+    pty.output();
+    front.bell();
+    EXPECT_EQ(pty.output(), "\a");
+    front.exportClipboard("hi\r\n\x82");
+    EXPECT_EQ(pty.output(), "\x1b]52;c;aGkKw6k=\a");
+}
+
+TEST(TtyFrontEnd, EveryFatalSignalRestoresTheTerminalAndStillEndsTheProgram) {
+    const int signals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGBUS, SIGABRT, SIGFPE};
+    for (const int sig : signals) {
+        Pty pty;
+        const termios before = pty.modes();
+        int fds[2];
+        ASSERT_EQ(::pipe(fds), 0);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            rlimit none{0, 0};
+            ::setrlimit(RLIMIT_CORE, &none);
+            term::TtyFrontEnd front(pty.slave());
+            [[maybe_unused]] const ssize_t n = ::write(fds[1], "r", 1);
+            for (;;) front.waitEvent(std::nullopt);
+        }
+        char c = 0;
+        ASSERT_EQ(::read(fds[0], &c, 1), 1);
+        EXPECT_TRUE(isRaw(pty.modes()));
+        pty.output();
+        ::kill(pid, sig);
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << strsignal(sig);
+        EXPECT_TRUE(sameModes(pty.modes(), before)) << strsignal(sig);
+        EXPECT_NE(pty.output().find(TerminalGuard::restoreSequence()), std::string::npos)
+            << strsignal(sig);
+        ::close(fds[0]);
+        ::close(fds[1]);
+    }
+}
+
+TEST(TtyFrontEnd, StopRestoresTheTerminalAndContinueTakesItBack) {
+    Pty pty;
+    const termios before = pty.modes();
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        term::TtyFrontEnd front(pty.slave());
+        [[maybe_unused]] const ssize_t n = ::write(fds[1], "r", 1);
+        for (;;) front.waitEvent(std::nullopt);
+    }
+    char c = 0;
+    ASSERT_EQ(::read(fds[0], &c, 1), 1);
+    pty.output();
+    ::kill(pid, SIGTSTP);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, WUNTRACED), pid);
+    EXPECT_TRUE(WIFSTOPPED(status));
+    EXPECT_TRUE(sameModes(pty.modes(), before));
+    EXPECT_NE(pty.output().find(TerminalGuard::restoreSequence()), std::string::npos);
+
+    ::kill(pid, SIGCONT);
+    pty.outputUntil(TerminalGuard::enterSequence());
+    EXPECT_TRUE(isRaw(pty.modes()));
+    ::kill(pid, SIGTERM);
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(sameModes(pty.modes(), before));
+    ::close(fds[0]);
+    ::close(fds[1]);
+}
+
+}  // namespace
