@@ -101,13 +101,15 @@ TEST(SoundSink, EnvironmentChoosesTheSinkAndWhatDoesNotOpenIsSilentAndQuiet) {
     unsetenv("ZEL_SPEAKER_WAV");
 }
 
-// A Linux console's speaker, or the default ALSA device, is used where the machine has one;
-// elsewhere (a pseudo-terminal, no sound card) the request gives silence without a message.
+// A Linux console's speaker, or an ALSA device, is used where the machine has one; elsewhere
+// (a pseudo-terminal, no sound card) the request gives silence without a message. Closing a
+// device sink that is playing does not wait for the device.
 TEST(SoundSink, DevicesAreUsedWhereTheyOpenAndOtherwiseSilentWithoutMessages) {
     const std::vector<std::pair<std::string, std::vector<std::string_view>>> cases = {
         {"console", {"console", "silent"}},
         {"alsa", {"alsa", "silent"}},
         {"", {"alsa", "silent"}},
+        {"alsa:null", {"alsa"}},  // every ALSA set-up has the null device
     };
     sound_test::TempDir dir;
     for (const auto& [speaker, kinds] : cases) {
@@ -118,6 +120,9 @@ TEST(SoundSink, DevicesAreUsedWhereTheyOpenAndOtherwiseSilentWithoutMessages) {
             ASSERT_NE(sink, nullptr);
             EXPECT_NE(std::find(kinds.begin(), kinds.end(), sink->kind()), kinds.end())
                 << "ZEL_SPEAKER=" << speaker << " gave " << sink->kind();
+            sink->tone({clock.now(), 440});
+            clock.advance(20ms);
+            sink->tone({clock.now(), 0});
         }
         EXPECT_EQ(err.text(), "") << "ZEL_SPEAKER=" << speaker;
     }

@@ -3,6 +3,7 @@
 // states it, and its samples as sox decodes them, for pitch measurements by zero crossings.
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <string>
