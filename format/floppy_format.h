@@ -5,6 +5,7 @@
 // file allocation tables, an empty root directory and the boot record, and answers with a
 // result code; it shows nothing itself.
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 

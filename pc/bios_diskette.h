@@ -30,6 +30,7 @@ struct DisketteFaults {
     bool noSetDiskType = false;      // nor function 17h
     bool noDriveParameters = false;  // nor function 08h
     bool driveMissing = false;       // the drive is not there at all
+    std::uint8_t writeStatus = 0;    // when not 0, every sector write fails with it
 };
 
 class ImageDisketteBios final : public DisketteBios {

@@ -1,0 +1,250 @@
+#include "pc/bios_diskette.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "pc/diskette_image.h"
+
+namespace pc {
+namespace {
+
+namespace st = diskette_status;
+namespace img = diskette_image;
+
+constexpr std::size_t SectorSize = 512;
+
+std::uint64_t trackOffset(DisketteGeometry g, std::uint8_t cylinder, std::uint8_t head,
+                          std::uint8_t sector) {
+    std::uint64_t lba =
+        (std::uint64_t{cylinder} * g.heads + head) * g.sectorsPerTrack + (sector - 1u);
+    return lba * SectorSize;
+}
+
+// The sectors must lie on one track of the media.
+bool inBounds(DisketteGeometry g, std::uint8_t count, std::uint8_t cylinder, std::uint8_t head,
+              std::uint8_t sector) {
+    return count > 0 && sector >= 1 && cylinder < g.cylinders && head < g.heads &&
+           unsigned{sector} + count - 1 <= g.sectorsPerTrack;
+}
+
+// Address fields must name this track's sectors 1 to n, each once, at 512 bytes.
+bool validAddressFields(std::span<const std::byte> fields, std::uint8_t count,
+                        std::uint8_t cylinder, std::uint8_t head) {
+    if (fields.size() < std::size_t{count} * 4) return false;
+    std::vector<bool> seen(count + 1u, false);
+    for (std::size_t i = 0; i < count; ++i) {
+        auto c = std::to_integer<std::uint8_t>(fields[i * 4]);
+        auto h = std::to_integer<std::uint8_t>(fields[i * 4 + 1]);
+        auto r = std::to_integer<std::uint8_t>(fields[i * 4 + 2]);
+        auto n = std::to_integer<std::uint8_t>(fields[i * 4 + 3]);
+        if (c != cylinder || h != head || n != 2 || r < 1 || r > count || seen[r]) return false;
+        seen[r] = true;
+    }
+    return true;
+}
+
+}  // namespace
+
+ImageDisketteBios::ImageDisketteBios(std::array<std::optional<DisketteDriveConfig>, 2> drives) {
+    for (std::size_t i = 0; i < units_.size(); ++i) {
+        if (drives[i] && drives[i]->type != DisketteDriveType::None)
+            units_[i].config = std::move(drives[i]);
+    }
+}
+
+ImageDisketteBios::Unit* ImageDisketteBios::unit(int drive) {
+    if (drive < 0 || drive >= static_cast<int>(units_.size())) return nullptr;
+    auto& u = units_[static_cast<std::size_t>(drive)];
+    if (!u.config || u.faults.driveMissing) return nullptr;
+    return &u;
+}
+
+std::optional<DisketteGeometry> ImageDisketteBios::currentGeometry(Unit& u) {
+    auto state = img::inspect(u.config->image);
+    if (state.presence == img::Presence::Absent) {
+        u.mediaSet.reset();
+        return std::nullopt;
+    }
+    if (u.mediaSet && u.mediaSetFor == state.identity) return u.mediaSet;
+    u.mediaSet.reset();
+    std::vector<std::byte> boot(SectorSize);
+    if (state.size >= SectorSize && img::readAt(u.config->image, 0, boot) == st::Ok) {
+        if (auto g = img::geometryFromBootSector(u.config->type, boot)) return g;
+    }
+    if (auto g = img::geometryFromSize(u.config->type, state.size)) return g;
+    return nativeGeometry(u.config->type);
+}
+
+std::uint8_t ImageDisketteBios::trackFault(Unit& u, std::uint8_t cylinder, std::uint8_t head,
+                                           bool formatting) {
+    for (auto& bad : u.faults.badTracks) {
+        if (bad.cylinder != cylinder || bad.head != head || bad.failsFormat != formatting) continue;
+        if (bad.failures < 0) return bad.status;
+        if (bad.failures > 0) {
+            --bad.failures;
+            return bad.status;
+        }
+    }
+    return st::Ok;
+}
+
+std::uint8_t ImageDisketteBios::reset(int drive) {
+    return unit(drive) ? st::Ok : st::BadCommand;
+}
+
+std::uint8_t ImageDisketteBios::readSectors(int drive, std::uint8_t count, std::uint8_t cylinder,
+                                            std::uint8_t head, std::uint8_t sector,
+                                            std::span<std::byte> buffer) {
+    auto* u = unit(drive);
+    if (!u) return st::Timeout;
+    auto g = currentGeometry(*u);
+    if (!g) return st::Timeout;
+    if (!inBounds(*g, count, cylinder, head, sector)) return st::SectorNotFound;
+    if (buffer.size() < std::size_t{count} * SectorSize) return st::BadCommand;
+    for (const auto& bad : u->faults.badTracks) {
+        if (bad.cylinder == cylinder && bad.head == head && bad.failures < 0) return bad.status;
+    }
+    return img::readAt(u->config->image, trackOffset(*g, cylinder, head, sector),
+                       buffer.first(std::size_t{count} * SectorSize));
+}
+
+std::uint8_t ImageDisketteBios::writeSectors(int drive, std::uint8_t count, std::uint8_t cylinder,
+                                             std::uint8_t head, std::uint8_t sector,
+                                             std::span<const std::byte> data) {
+    auto* u = unit(drive);
+    if (!u) return st::Timeout;
+    auto g = currentGeometry(*u);
+    if (!g) return st::Timeout;
+    if (!inBounds(*g, count, cylinder, head, sector)) return st::SectorNotFound;
+    if (data.size() < std::size_t{count} * SectorSize) return st::BadCommand;
+    if (u->faults.writeStatus != st::Ok) return u->faults.writeStatus;
+    auto status = img::writeAt(u->config->image, trackOffset(*g, cylinder, head, sector),
+                               data.first(std::size_t{count} * SectorSize), false);
+    if (u->mediaSet) u->mediaSetFor = img::inspect(u->config->image).identity;
+    return status;
+}
+
+std::uint8_t ImageDisketteBios::verifySectors(int drive, std::uint8_t count, std::uint8_t cylinder,
+                                              std::uint8_t head, std::uint8_t sector) {
+    auto* u = unit(drive);
+    if (!u) return st::Timeout;
+    auto g = currentGeometry(*u);
+    if (!g) return st::Timeout;
+    if (!inBounds(*g, count, cylinder, head, sector)) return st::SectorNotFound;
+    if (auto fault = trackFault(*u, cylinder, head, false); fault != st::Ok) return fault;
+    std::vector<std::byte> scratch(std::size_t{count} * SectorSize);
+    return img::readAt(u->config->image, trackOffset(*g, cylinder, head, sector), scratch);
+}
+
+std::uint8_t ImageDisketteBios::formatTrack(int drive, std::uint8_t count, std::uint8_t cylinder,
+                                            std::uint8_t head,
+                                            std::span<const std::byte> addressFields) {
+    auto* u = unit(drive);
+    if (!u) return st::Timeout;
+    auto g = currentGeometry(*u);
+    if (!g) return st::Timeout;
+    if (cylinder >= g->cylinders || head >= g->heads) return st::SectorNotFound;
+    if (count != g->sectorsPerTrack || !validAddressFields(addressFields, count, cylinder, head))
+        return st::BadCommand;
+    auto state = img::inspect(u->config->image);
+    if (state.presence == img::Presence::WriteProtected) return st::WriteProtected;
+    if (auto fault = trackFault(*u, cylinder, head, true); fault != st::Ok) return fault;
+
+    std::vector<std::byte> track(std::size_t{count} * SectorSize,
+                                 std::byte{table_.bytes[DisketteParameterTable::FormatFiller]});
+    // A formatted image holds the whole capacity even when some of its tracks fail; the last
+    // track ends it, so an image that held a larger capacity shrinks to it then.
+    const bool lastTrack = cylinder == g->cylinders - 1 && head == g->heads - 1;
+    auto status = img::resizeTo(u->config->image, std::uint64_t{g->totalSectors()} * SectorSize,
+                                true, lastTrack);
+    if (status == st::Ok)
+        status = img::writeAt(u->config->image, trackOffset(*g, cylinder, head, 1), track, false);
+    if (u->mediaSet) u->mediaSetFor = img::inspect(u->config->image).identity;
+    return status;
+}
+
+DriveParameters ImageDisketteBios::readDriveParameters(int drive) {
+    DriveParameters p;
+    if (drive >= 0 && drive < static_cast<int>(units_.size()) &&
+        units_[static_cast<std::size_t>(drive)].faults.noDriveParameters) {
+        p.status = st::BadCommand;
+        return p;
+    }
+    p.drives =
+        static_cast<std::uint8_t>(std::count_if(units_.begin(), units_.end(), [](const Unit& x) {
+            return x.config.has_value() && !x.faults.driveMissing;
+        }));
+    auto* u = unit(drive);
+    if (!u) return p;
+    auto g = nativeGeometry(u->config->type);
+    unsigned lastCylinder = g.cylinders - 1u;
+    p.driveType = static_cast<std::uint8_t>(u->config->type);
+    p.cx = static_cast<std::uint16_t>((lastCylinder & 0xFF) << 8 | (lastCylinder >> 2 & 0xC0) |
+                                      g.sectorsPerTrack);
+    p.lastHead = static_cast<std::uint8_t>(g.heads - 1);
+    return p;
+}
+
+DiskTypeAnswer ImageDisketteBios::readDiskType(int drive) {
+    auto* u = unit(drive);
+    if (!u) return {st::Ok, 0};
+    return {st::Ok, static_cast<std::uint8_t>(u->config->type == DisketteDriveType::K360 ? 1 : 2)};
+}
+
+std::uint8_t ImageDisketteBios::setDiskType(int drive, std::uint8_t diskType) {
+    auto* u = unit(drive);
+    if (!u) return st::Timeout;
+    if (u->faults.noSetDiskType) return st::BadCommand;
+    constexpr DisketteGeometry k360{40, 2, 9}, m12{80, 2, 15}, k720{80, 2, 9};
+    using T = DisketteDriveType;
+    auto type = u->config->type;
+    std::optional<DisketteGeometry> g;
+    if (diskType == 1 && type == T::K360) g = k360;
+    if (diskType == 2 && type == T::M1_2) g = k360;
+    if (diskType == 3 && type == T::M1_2) g = m12;
+    if (diskType == 4 && (type == T::K720 || type == T::M1_44 || type == T::M2_88)) g = k720;
+    if (!g) return st::BadCommand;
+    auto state = img::inspect(u->config->image);
+    if (state.presence == img::Presence::Absent) return st::Timeout;
+    u->mediaSet = g;
+    u->mediaSetFor = state.identity;
+    return st::Ok;
+}
+
+std::uint8_t ImageDisketteBios::setMediaType(int drive, std::uint8_t lastCylinder,
+                                             std::uint8_t sectorsPerTrack) {
+    auto* u = unit(drive);
+    if (!u) return st::Timeout;
+    if (u->faults.noSetMediaType) return st::BadCommand;
+    auto state = img::inspect(u->config->image);
+    if (state.presence == img::Presence::Absent) return st::Timeout;
+    DisketteGeometry g{static_cast<std::uint8_t>(lastCylinder + 1), 2, sectorsPerTrack};
+    if (lastCylinder == 0xFF || !img::accepts(u->config->type, g)) return st::MediaTypeNotAvailable;
+    u->mediaSet = g;
+    u->mediaSetFor = state.identity;
+    return st::Ok;
+}
+
+void ImageDisketteBios::insert(int drive, std::filesystem::path image) {
+    if (drive < 0 || drive >= static_cast<int>(units_.size())) return;
+    auto& u = units_[static_cast<std::size_t>(drive)];
+    if (!u.config) return;
+    u.config->image = std::move(image);
+    u.mediaSet.reset();
+}
+
+std::optional<DisketteDriveConfig> ImageDisketteBios::config(int drive) const {
+    if (drive < 0 || drive >= static_cast<int>(units_.size())) return std::nullopt;
+    return units_[static_cast<std::size_t>(drive)].config;
+}
+
+std::optional<DisketteGeometry> ImageDisketteBios::mediaGeometry(int drive) {
+    auto* u = unit(drive);
+    return u ? currentGeometry(*u) : std::nullopt;
+}
+
+DisketteFaults& ImageDisketteBios::faults(int drive) {
+    return units_.at(static_cast<std::size_t>(drive)).faults;
+}
+
+}  // namespace pc

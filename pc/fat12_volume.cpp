@@ -1,0 +1,205 @@
+#include "pc/fat12_volume.h"
+
+#include <algorithm>
+
+namespace pc {
+namespace {
+
+namespace st = diskette_status;
+
+std::uint16_t le16(std::span<const std::byte> b, std::size_t at) {
+    return static_cast<std::uint16_t>(std::to_integer<unsigned>(b[at]) |
+                                      std::to_integer<unsigned>(b[at + 1]) << 8);
+}
+
+std::uint32_t le32(std::span<const std::byte> b, std::size_t at) {
+    return le16(b, at) | std::uint32_t{le16(b, at + 2)} << 16;
+}
+
+bool powerOfTwo(unsigned v) {
+    return v != 0 && (v & (v - 1)) == 0;
+}
+
+}  // namespace
+
+DosResult<BiosParameterBlock> parseBootSector(std::span<const std::byte> s) {
+    if (s.size() < Fat12SectorSize) return DosError::UnknownMedia;
+    BiosParameterBlock b;
+    b.sectorsPerCluster = std::to_integer<std::uint8_t>(s[13]);
+    b.reservedSectors = le16(s, 14);
+    b.fats = std::to_integer<std::uint8_t>(s[16]);
+    b.rootEntries = le16(s, 17);
+    b.totalSectors = le16(s, 19);
+    if (b.totalSectors == 0) b.totalSectors = le32(s, 32);
+    b.media = std::to_integer<std::uint8_t>(s[21]);
+    b.sectorsPerFat = le16(s, 22);
+    b.sectorsPerTrack = le16(s, 24);
+    b.heads = le16(s, 26);
+
+    bool sane = le16(s, 11) == Fat12SectorSize && powerOfTwo(b.sectorsPerCluster) &&
+                b.sectorsPerCluster <= 64 && b.reservedSectors >= 1 && b.fats >= 1 && b.fats <= 2 &&
+                b.rootEntries > 0 && b.rootEntries % 16 == 0 && b.media >= 0xF0 &&
+                b.sectorsPerFat >= 1 && b.sectorsPerTrack >= 1 && b.sectorsPerTrack <= 63 &&
+                b.heads >= 1 && b.heads <= 2 &&
+                b.totalSectors <= 256u * b.heads * b.sectorsPerTrack;
+    if (!sane || b.dataStart() >= b.totalSectors) return DosError::UnknownMedia;
+    auto clusters = b.clusterCount();
+    // FAT12 holds fewer than 4085 clusters; the table must have room for every entry.
+    if (clusters < 1 || clusters >= 4085 ||
+        std::uint32_t{b.sectorsPerFat} * Fat12SectorSize < (clusters + 2) * 3 / 2 + 1)
+        return DosError::UnknownMedia;
+    return b;
+}
+
+DosError dosErrorOfBiosStatus(std::uint8_t status, bool writing) {
+    switch (status) {
+        case st::Ok:
+            return DosError::None;
+        case st::WriteProtected:
+            return DosError::WriteProtected;
+        case st::Timeout:
+            return DosError::DriveNotReady;
+        case st::SectorNotFound:
+        case st::AddressMarkNotFound:
+            return DosError::SectorNotFound;
+        case st::CrcError:
+            return DosError::CrcError;
+        case st::SeekFailed:
+            return DosError::SeekError;
+        case st::MediaTypeNotAvailable:
+            return DosError::UnknownMedia;
+        default:
+            return writing ? DosError::WriteFault : DosError::ReadFault;
+    }
+}
+
+DosError Fat12Volume::refresh() {
+    std::vector<std::byte> boot(Fat12SectorSize);
+    if (auto status = bios_->readSectors(unit_, 1, 0, 0, 1, boot); status != st::Ok)
+        return dosErrorOfBiosStatus(status, false);
+    auto parsed = parseBootSector(boot);
+    if (!parsed) return parsed.error;
+    bpb_ = parsed.value;
+    fat_.assign(std::size_t{bpb_.sectorsPerFat} * Fat12SectorSize, std::byte{0});
+    dirty_.assign(bpb_.sectorsPerFat, false);
+    nextFree_ = 2;
+    return readSectors(bpb_.reservedSectors, bpb_.sectorsPerFat, fat_);
+}
+
+DosError Fat12Volume::readSectors(std::uint32_t lba, std::uint32_t count,
+                                  std::span<std::byte> out) {
+    if (lba + count > bpb_.totalSectors || out.size() < std::size_t{count} * Fat12SectorSize)
+        return DosError::SectorNotFound;
+    const std::uint32_t spt = bpb_.sectorsPerTrack;
+    while (count > 0) {
+        auto sector = lba % spt;
+        auto track = lba / spt;
+        auto n = std::min(count, spt - sector);
+        auto status = bios_->readSectors(
+            unit_, static_cast<std::uint8_t>(n), static_cast<std::uint8_t>(track / bpb_.heads),
+            static_cast<std::uint8_t>(track % bpb_.heads), static_cast<std::uint8_t>(sector + 1),
+            out.first(std::size_t{n} * Fat12SectorSize));
+        if (status != st::Ok) return dosErrorOfBiosStatus(status, false);
+        out = out.subspan(std::size_t{n} * Fat12SectorSize);
+        lba += n;
+        count -= n;
+    }
+    return DosError::None;
+}
+
+DosError Fat12Volume::writeSectors(std::uint32_t lba, std::uint32_t count,
+                                   std::span<const std::byte> data) {
+    if (lba + count > bpb_.totalSectors || data.size() < std::size_t{count} * Fat12SectorSize)
+        return DosError::SectorNotFound;
+    const std::uint32_t spt = bpb_.sectorsPerTrack;
+    while (count > 0) {
+        auto sector = lba % spt;
+        auto track = lba / spt;
+        auto n = std::min(count, spt - sector);
+        auto status = bios_->writeSectors(
+            unit_, static_cast<std::uint8_t>(n), static_cast<std::uint8_t>(track / bpb_.heads),
+            static_cast<std::uint8_t>(track % bpb_.heads), static_cast<std::uint8_t>(sector + 1),
+            data.first(std::size_t{n} * Fat12SectorSize));
+        if (status != st::Ok) return dosErrorOfBiosStatus(status, true);
+        data = data.subspan(std::size_t{n} * Fat12SectorSize);
+        lba += n;
+        count -= n;
+    }
+    return DosError::None;
+}
+
+std::uint16_t Fat12Volume::entry(std::uint16_t cluster) const {
+    std::size_t at = std::size_t{cluster} * 3 / 2;
+    if (at + 1 >= fat_.size()) return fat_entry::Bad;
+    auto pair = le16(fat_, at);
+    return static_cast<std::uint16_t>(cluster % 2 ? pair >> 4 : pair & 0xFFF);
+}
+
+void Fat12Volume::setEntry(std::uint16_t cluster, std::uint16_t value) {
+    std::size_t at = std::size_t{cluster} * 3 / 2;
+    if (!validCluster(cluster) || at + 1 >= fat_.size()) return;
+    unsigned pair = le16(fat_, at);
+    value &= 0xFFF;
+    pair = cluster % 2 ? (pair & 0x000F) | unsigned{value} << 4 : (pair & 0xF000) | value;
+    fat_[at] = std::byte(pair & 0xFF);
+    fat_[at + 1] = std::byte(pair >> 8);
+    dirty_[at / Fat12SectorSize] = true;
+    dirty_[(at + 1) / Fat12SectorSize] = true;
+}
+
+DosResult<std::vector<std::uint16_t>> Fat12Volume::chain(std::uint16_t first) const {
+    std::vector<std::uint16_t> clusters;
+    if (first == 0) return clusters;
+    std::uint16_t c = first;
+    for (;;) {
+        if (!validCluster(c) || clusters.size() >= bpb_.clusterCount()) return VolumeDamaged;
+        clusters.push_back(c);
+        auto next = entry(c);
+        if (fat_entry::isEnd(next)) return clusters;
+        c = next;
+    }
+}
+
+std::optional<std::uint16_t> Fat12Volume::allocate() {
+    const std::uint32_t last = bpb_.clusterCount() + 1;
+    for (std::uint32_t c = nextFree_; c <= last; ++c) {
+        auto cluster = static_cast<std::uint16_t>(c);
+        if (entry(cluster) == fat_entry::Free) {
+            setEntry(cluster, fat_entry::EndOfChain);
+            nextFree_ = static_cast<std::uint16_t>(c + 1);
+            return cluster;
+        }
+    }
+    nextFree_ = static_cast<std::uint16_t>(last + 1);
+    return std::nullopt;
+}
+
+void Fat12Volume::release(std::span<const std::uint16_t> clusters) {
+    for (auto c : clusters) {
+        setEntry(c, fat_entry::Free);
+        nextFree_ = std::min(nextFree_, c);
+    }
+}
+
+std::uint16_t Fat12Volume::freeClusters() const {
+    unsigned n = 0;
+    for (std::uint32_t c = 2; c <= bpb_.clusterCount() + 1; ++c)
+        if (entry(static_cast<std::uint16_t>(c)) == fat_entry::Free) ++n;
+    return static_cast<std::uint16_t>(n);
+}
+
+DosError Fat12Volume::flush() {
+    for (std::uint32_t i = 0; i < dirty_.size(); ++i) {
+        if (!dirty_[i]) continue;
+        auto sector =
+            std::span<const std::byte>(fat_).subspan(i * Fat12SectorSize, Fat12SectorSize);
+        for (std::uint32_t copy = 0; copy < bpb_.fats; ++copy) {
+            auto lba = bpb_.reservedSectors + copy * std::uint32_t{bpb_.sectorsPerFat} + i;
+            if (auto e = writeSectors(lba, 1, sector); e != DosError::None) return e;
+        }
+        dirty_[i] = false;
+    }
+    return DosError::None;
+}
+
+}  // namespace pc
