@@ -1,6 +1,8 @@
 // A small program for end-to-end tests of the terminal front end: it shows a frame, prints
 // each decoded event on it, and ends on 'q' or by a signal.
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -56,7 +58,8 @@ int main() {
         term::TtyFrontEnd front;
         term::ScreenBuffer screen;
         screen.fill({0xB0, term::makeAttr(7, 4)});
-        put(screen, 0, 0, "term_probe ready", term::makeAttr(15, 1));
+        put(screen, 0, 0, "term_probe ready pid " + std::to_string(::getpid()) + " ",
+            term::makeAttr(15, 1));
         // The corners show that the whole screen is on the terminal.
         screen.at(49, 79) = {0xDB, term::makeAttr(14, 4)};
         std::vector<std::string> log;

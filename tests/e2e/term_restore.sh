@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# The terminal front end in tmux: mouse cells decode right, and the terminal is given back
+# in its normal modes whether the program quits, is terminated, hung up on or crashes.
+set -uo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+e2e_init "$1"
+
+e2e_start_shell
+e2e_run "ulimit -c 0"
+
+# Starts the probe from the shell and prints its pid. In a subshell, so that an end by SIGINT
+# does not cut the command list short; "direct" runs it as the shell's own job.
+start_probe() {
+    if [[ ${1:-} == direct ]]; then
+        e2e_run "clear; $E2E_BIN/term_probe"
+    else
+        e2e_run "clear; ( $E2E_BIN/term_probe; echo probe-exit=\$? )"
+    fi
+    e2e_wait_for "term_probe ready"
+    [[ $(e2e_format alternate_on) == 1 ]] || e2e_fail "not on the alternate screen"
+    [[ $(e2e_format mouse_sgr_flag) == 1 ]] || e2e_fail "SGR mouse reports not asked for"
+    [[ $(e2e_format mouse_any_flag) == 1 ]] || e2e_fail "motion reports not asked for"
+    e2e_screen | sed -n 's/.*term_probe ready pid \([0-9]*\).*/\1/p' | head -n 1
+}
+
+# Quit with 'q' after mouse and key input.
+start_probe >/dev/null
+e2e_click 10 20
+e2e_wait_for "mouse press button 1 row 10 col 20 clicks 1"
+e2e_wait_for "mouse release button 1 row 10 col 20"
+e2e_double_click 30 70
+e2e_wait_for "mouse press button 1 row 30 col 70 clicks 2"
+e2e_click 49 79 2
+e2e_wait_for "mouse press button 3 row 49 col 79 clicks 1"
+e2e_move 5 6
+e2e_wait_for "mouse move button 0 row 5 col 6"
+e2e_keys Up
+e2e_wait_for "key 5 ch 0 mods 0"
+e2e_type "x"
+e2e_wait_for "key 0 ch 120 mods 0"
+# Motion keeps arriving until the program turns reporting off; none may reach the shell.
+e2e_move 7 7
+e2e_type "q"
+e2e_wait_for "probe-exit=0"
+e2e_check_sane
+
+# Ended by signals: the shell reports 128 + the signal number.
+for sig in TERM:143 HUP:129 INT:130 SEGV:139 ABRT:134; do
+    pid=$(start_probe)
+    [[ -n $pid ]] || e2e_fail "no pid shown"
+    kill "-${sig%%:*}" "$pid"
+    e2e_wait_for "probe-exit=${sig##*:}"
+    e2e_check_sane
+done
+
+# Stopped and continued: the shell gets a sane terminal meanwhile, the probe repaints.
+pid=$(start_probe direct)
+kill -TSTP "$pid"
+e2e_wait_for "Stopped"
+[[ $(e2e_format alternate_on) == 0 ]] || e2e_fail "still on the alternate screen while stopped"
+e2e_run "fg"
+e2e_wait_for "term_probe ready"
+[[ $(e2e_format alternate_on) == 1 ]] || e2e_fail "alternate screen not taken back"
+e2e_click 3 4
+e2e_wait_for "mouse press button 1 row 3 col 4 clicks 1"
+e2e_type "q"
+e2e_wait_gone "term_probe ready"
+e2e_wait_for "${E2E_PROMPT% }"
+e2e_check_sane
+
+echo "term_restore: ok"
