@@ -15,7 +15,7 @@ namespace pc {
 
 // Time comes in through a clock that tests can drive.
 class MonotonicClock {
-public:
+  public:
     virtual ~MonotonicClock() = default;
     virtual std::chrono::nanoseconds now() const = 0;
     // Sleeps until now() >= t (a scripted clock simply jumps there).
@@ -25,10 +25,10 @@ public:
 MonotonicClock& hostClock();
 
 class BiosDataArea {
-public:
+  public:
     explicit BiosDataArea(MonotonicClock& clock = hostClock());
 
-    std::uint8_t readByte(std::uint16_t offset) const;   // offset within segment 0040h
+    std::uint8_t readByte(std::uint16_t offset) const;  // offset within segment 0040h
     std::uint16_t readWord(std::uint16_t offset) const;
     void writeByte(std::uint16_t offset, std::uint8_t value);
     void writeWord(std::uint16_t offset, std::uint16_t value);
@@ -36,15 +36,22 @@ public:
     // Keystrokes waiting in the type-ahead buffer, head to tail (low byte char, high scan).
     std::vector<std::uint16_t> pendingKeys() const;
     void flushKeyboard();  // what DOS function 0Ch does to the buffer
+    // What the keyboard interrupt does with a keystroke: false when the buffer is full.
+    bool pushKey(std::uint16_t key);
+    // What interrupt 16h function 00h takes, without waiting.
+    std::optional<std::uint16_t> popKey();
 
     std::uint32_t ticks() const;  // the counter at 006Ch, brought up to date from the clock
     MonotonicClock& clock() const;
     // The host time of the next tick boundary after now.
     std::chrono::nanoseconds nextTickBoundary() const;
 
-private:
+  private:
+    void refreshTicks() const;
+
     MonotonicClock* clock_;
     std::chrono::nanoseconds epoch_;
+    std::uint32_t tickBias_ = 0;  // what a program wrote to the counter, against the clock
     mutable std::array<std::uint8_t, 256> bytes_{};
 };
 

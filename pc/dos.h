@@ -3,7 +3,9 @@
 // Paths are DOS paths as programs hold them ("C:\GAMES\PAC.EXE", "README.TXT", "..\X");
 // each drive keeps its own current directory, changed only by changeDirectory.
 // Device errors of a request go through the critical-error handler in force (interrupt 24h)
-// before the request returns its error, exactly once per failing request.
+// before the request returns its error, exactly once per failing request. Ignore, Fail and
+// Abort all make the request return its error (Abort never ends the program); Retry repeats
+// the request, a few dozen times at most. The handler in force at first answers Fail.
 
 #include <array>
 #include <cstddef>
@@ -16,10 +18,12 @@
 #include <string_view>
 #include <vector>
 
-#include "pc/drive.h"
 #include "pc/dos_types.h"
+#include "pc/drive.h"
 
 namespace pc {
+
+class BiosDataArea;
 
 struct DosVersionNumber {
     std::uint8_t major = 6;
@@ -29,8 +33,8 @@ struct DosVersionNumber {
 // What the critical-error handler is told: the device error and the drive it happened on.
 struct CriticalError {
     DosError error = DosError::GeneralFailure;
-    std::uint8_t code = 0;   // critical-error code 0..12 (criticalCode(error))
-    int drive = -1;          // 0 = A, -1 for a character device
+    std::uint8_t code = 0;  // critical-error code 0..12 (criticalCode(error))
+    int drive = -1;         // 0 = A, -1 for a character device
     bool writing = false;
 };
 
@@ -53,58 +57,65 @@ struct DiskTransferArea {
 
 // A path resolved against the drive table and the current directories.
 struct ResolvedPath {
-    int drive = 0;   // 0 = A
-    DosPath path;    // canonical components below the root
+    int drive = 0;             // 0 = A
+    DosPath path;              // canonical components below the root
     std::string text() const;  // "C:\DIR\FILE.EXT"; a root is 3 characters, "C:\"
 };
 
 class Dos {
-public:
+  public:
     // drives[i] serves drive letter 'A' + i; a null entry is no drive.
     Dos(std::vector<std::unique_ptr<Drive>> drives, DosVersionNumber version, int currentDrive);
     ~Dos();
     Dos(const Dos&) = delete;
     Dos& operator=(const Dos&) = delete;
 
-    DosVersionNumber version() const;                       // 30h
+    DosVersionNumber version() const;  // 30h
 
-    int currentDrive() const;                               // 19h, 0 = A
-    DosError setCurrentDrive(int drive);                    // 0Eh
+    int currentDrive() const;             // 19h, 0 = A
+    DosError setCurrentDrive(int drive);  // 0Eh
     bool driveExists(int drive) const;
-    std::vector<int> drives() const;                        // the letters in the table, A first
-    Drive* drive(int drive);                                // null when there is none
+    std::vector<int> drives() const;  // the letters in the table, A first
+    Drive* drive(int drive);          // null when there is none
 
-    DosResult<std::string> currentDirectory(int drive) const;  // 47h, full "C:\DIR" form
-    DosError changeDirectory(std::string_view path);        // 3Bh, on the path's drive
+    DosResult<std::string> currentDirectory(int drive) const;  // 47h (0 = A), "C:\DIR" form
+    DosError changeDirectory(std::string_view path);           // 3Bh, on the path's drive
 
     DosResult<ResolvedPath> resolve(std::string_view path) const;
 
     DosError findFirst(std::string_view pattern, std::uint8_t attributes,
-                       DiskTransferArea& dta);              // 4Eh
-    DosError findNext(DiskTransferArea& dta);                // 4Fh
+                       DiskTransferArea& dta);  // 4Eh
+    DosError findNext(DiskTransferArea& dta);   // 4Fh
 
-    DosResult<std::uint16_t> create(std::string_view path, std::uint8_t attributes);  // 3Ch
-    DosResult<std::uint16_t> open(std::string_view path, OpenMode mode);              // 3Dh
-    DosError close(std::uint16_t handle);                                             // 3Eh
-    DosResult<std::size_t> read(std::uint16_t handle, std::span<std::byte> buffer);   // 3Fh
+    DosResult<std::uint16_t> create(std::string_view path, std::uint8_t attributes);      // 3Ch
+    DosResult<std::uint16_t> open(std::string_view path, OpenMode mode);                  // 3Dh
+    DosError close(std::uint16_t handle);                                                 // 3Eh
+    DosResult<std::size_t> read(std::uint16_t handle, std::span<std::byte> buffer);       // 3Fh
     DosResult<std::size_t> write(std::uint16_t handle, std::span<const std::byte> data);  // 40h
     DosResult<std::uint32_t> seek(std::uint16_t handle, std::int64_t offset,
-                                  SeekOrigin origin);                                 // 42h
-    DosResult<DosFileTime> fileTime(std::uint16_t handle);                            // 5700h
-    DosError setFileTime(std::uint16_t handle, DosFileTime t);                        // 5701h
+                                  SeekOrigin origin);           // 42h
+    DosResult<DosFileTime> fileTime(std::uint16_t handle);      // 5700h
+    DosError setFileTime(std::uint16_t handle, DosFileTime t);  // 5701h
 
-    DosError deleteFile(std::string_view path);                              // 41h
-    DosError rename(std::string_view from, std::string_view to);             // 56h
-    DosError makeDirectory(std::string_view path);                           // 39h
-    DosError removeDirectory(std::string_view path);                         // 3Ah
-    DosResult<std::uint8_t> attributes(std::string_view path);               // 4300h
+    DosError deleteFile(std::string_view path);                   // 41h
+    DosError rename(std::string_view from, std::string_view to);  // 56h
+    DosError makeDirectory(std::string_view path);                // 39h
+    DosError removeDirectory(std::string_view path);              // 3Ah
+    DosResult<std::uint8_t> attributes(std::string_view path);    // 4300h
     DosResult<DiskFreeInfo> diskFree(int driveNumber);  // 36h: 0 = current, 1 = A, 2 = B ...
 
-    CriticalErrorHandler criticalErrorHandler() const;   // 35h for vector 24h
+    CriticalErrorHandler criticalErrorHandler() const;     // 35h for vector 24h
     void setCriticalErrorHandler(CriticalErrorHandler h);  // 25h for vector 24h
-    DosError extendedError() const;                      // 59h: the last request's error
+    DosError extendedError() const;                        // 59h: the last request's error
 
-private:
+    // The BIOS data area whose type-ahead buffer function 0Ch flushes.
+    void attachBios(BiosDataArea& bios);
+    void flushTypeAhead();  // 0Ch with no input function
+    // Whether two paths name one file: the same DOS path, or the same host file reached
+    // through two drives or links. A path that names nothing is no file.
+    bool sameFile(std::string_view a, std::string_view b);
+
+  private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

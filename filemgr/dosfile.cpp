@@ -1,0 +1,243 @@
+#include "filemgr/dosfile.h"
+
+#include <optional>
+#include <span>
+
+namespace {
+
+using pc::DosError;
+
+std::uint16_t lastErrorNumber = 0;
+
+void record(DosError e) {
+    lastErrorNumber = static_cast<std::uint16_t>(e);
+}
+
+bool pathFits(std::string_view path, std::size_t limit) {
+    return !path.empty() && path.size() <= limit;
+}
+
+// Thrown by the gate to reach the routine's failure continuation.
+struct DeviceFailure {};
+
+// While a routine runs, its own critical-error handler is in force: a device error is
+// recorded, the request is answered Ignore so DOS completes it without a prompt, and the
+// gate after the request sends the routine to its failure continuation. The handler that
+// was in force before is back on every way out.
+class RoutineGuard {
+  public:
+    explicit RoutineGuard(pc::Dos& dos)
+        : dos_(dos), saved_(dos.criticalErrorHandler()), dosMajor_(dos.version().major) {
+        lastErrorNumber = 0;
+        dos_.setCriticalErrorHandler(
+            [this](const pc::CriticalError& e) { return onCriticalError(e); });
+    }
+    ~RoutineGuard() { dos_.setCriticalErrorHandler(saved_); }
+    RoutineGuard(const RoutineGuard&) = delete;
+    RoutineGuard& operator=(const RoutineGuard&) = delete;
+
+    template <class R>
+    R gate(R answer) {
+        if (deviceError_) {
+            deviceError_ = false;
+            throw DeviceFailure{};
+        }
+        return answer;
+    }
+
+  private:
+    pc::CriticalAnswer onCriticalError(const pc::CriticalError& e) {
+        auto recorded = static_cast<DosError>(0x13 + e.code);
+        if (dosMajor_ >= 3) {
+            DosError extended = dos_.extendedError();
+            if (extended == DosError::SharingViolation || extended == DosError::LockViolation) {
+                recorded = extended;
+            }
+        }
+        record(recorded);
+        deviceError_ = true;
+        return pc::CriticalAnswer::Ignore;
+    }
+
+    pc::Dos& dos_;
+    pc::CriticalErrorHandler saved_;
+    std::uint8_t dosMajor_;
+    bool deviceError_ = false;
+};
+
+// The handles CopyFile holds; each is marked closed before it is closed and the full-disk
+// mark is cleared before the deletion, so a clean-up resumed after a device error never
+// repeats a step.
+struct CopyState {
+    std::optional<std::uint16_t> source;
+    std::optional<std::uint16_t> destination;
+    bool diskFull = false;
+};
+
+void cleanUp(pc::Dos& dos, RoutineGuard& guard, CopyState& s, std::string_view destination) {
+    for (;;) {
+        try {
+            if (auto h = s.destination) {
+                s.destination.reset();
+                guard.gate(dos.close(*h));
+            }
+            if (s.diskFull) {
+                s.diskFull = false;
+                guard.gate(dos.deleteFile(destination));
+            }
+            if (auto h = s.source) {
+                s.source.reset();
+                guard.gate(dos.close(*h));
+            }
+            return;
+        } catch (const DeviceFailure&) {
+        }
+    }
+}
+
+void transfer(pc::Dos& dos, RoutineGuard& guard, CopyState& s, std::string_view source,
+              std::string_view destination, std::string& buffer) {
+    auto in = guard.gate(dos.open(source, pc::OpenMode::Read));
+    if (!in) return record(in.error);
+    s.source = in.value;
+    auto written = guard.gate(dos.fileTime(in.value));
+    if (!written) return record(written.error);
+    if (!pathFits(destination, 64)) return record(DosError::BadFileName);
+    // Creating the destination would cut the source to nothing.
+    if (dos.sameFile(source, destination)) return record(DosError::AccessDenied);
+    auto out = guard.gate(dos.create(destination, 0));
+    if (!out) return record(out.error);
+    s.destination = out.value;
+    auto bytes = std::as_writable_bytes(std::span(buffer.data(), buffer.size()));
+    for (;;) {
+        auto got = guard.gate(dos.read(in.value, bytes));
+        if (!got) return record(got.error);
+        if (got.value == 0) break;
+        auto put = guard.gate(dos.write(out.value, bytes.first(got.value)));
+        if (!put) return record(put.error);
+        if (put.value < got.value) {
+            s.diskFull = true;
+            return record(DosError::DiskFull);
+        }
+    }
+    auto stamped = guard.gate(dos.setFileTime(out.value, written.value));
+    if (stamped != DosError::None) record(stamped);
+}
+
+}  // namespace
+
+std::int32_t DiskFree(pc::Dos& dos, std::string_view drive) {
+    RoutineGuard guard(dos);
+    try {
+        int number = 0;
+        if (!drive.empty()) {
+            int code = static_cast<unsigned char>(drive.front());
+            if (code >= 97) code -= 32;
+            number = (code - 64) & 0xFF;  // DOS takes the drive number as one byte
+        }
+        auto free = guard.gate(dos.diskFree(number));
+        if (!free) {
+            record(free.error);
+            return 0;
+        }
+        std::uint32_t cluster =
+            (std::uint32_t{free.value.bytesPerSector} * free.value.sectorsPerCluster) & 0xFFFF;
+        return static_cast<std::int32_t>(cluster * free.value.availableClusters);
+    } catch (const DeviceFailure&) {
+        return 0;
+    }
+}
+
+std::int16_t FileExists(pc::Dos& dos, std::string_view path) {
+    RoutineGuard guard(dos);
+    try {
+        if (!pathFits(path, 78)) {
+            record(DosError::BadFileName);
+            return 0;
+        }
+        pc::DiskTransferArea search;
+        DosError e = guard.gate(dos.findFirst(path, 0x27, search));
+        if (e == DosError::None) return -1;
+        if (e != DosError::FileNotFound) record(e);
+        return 0;
+    } catch (const DeviceFailure&) {
+        return 0;
+    }
+}
+
+std::int32_t FileSize(pc::Dos& dos, std::string_view path) {
+    RoutineGuard guard(dos);
+    try {
+        if (!pathFits(path, 78)) {
+            record(DosError::BadFileName);
+            return -1;
+        }
+        pc::DiskTransferArea search;
+        DosError e = guard.gate(dos.findFirst(path, 0x27, search));
+        if (e != DosError::None) {
+            record(e);
+            return -1;
+        }
+        return static_cast<std::int32_t>(search.size());
+    } catch (const DeviceFailure&) {
+        return -1;
+    }
+}
+
+void CopyFile(pc::Dos& dos, std::string_view source, std::string_view destination,
+              std::string& buffer) {
+    RoutineGuard guard(dos);
+    dos.flushTypeAhead();
+    if (buffer.size() <= 64) return record(DosError::InvalidFunction);
+    if (!pathFits(source, 64)) return record(DosError::BadFileName);
+    CopyState state;
+    try {
+        transfer(dos, guard, state, source, destination, buffer);
+    } catch (const DeviceFailure&) {
+    }
+    cleanUp(dos, guard, state, destination);
+}
+
+void DeleteFile(pc::Dos& dos, std::string_view path) {
+    RoutineGuard guard(dos);
+    try {
+        if (!pathFits(path, 78)) return record(DosError::BadFileName);
+        DosError e = guard.gate(dos.deleteFile(path));
+        if (e != DosError::None) record(e);
+    } catch (const DeviceFailure&) {
+    }
+}
+
+void MakeDir(pc::Dos& dos, std::string_view path) {
+    RoutineGuard guard(dos);
+    try {
+        if (!pathFits(path, 78)) return record(DosError::BadFileName);
+        DosError e = guard.gate(dos.makeDirectory(path));
+        if (e != DosError::None) record(e);
+    } catch (const DeviceFailure&) {
+    }
+}
+
+void RenameFile(pc::Dos& dos, std::string_view oldPath, std::string_view newPath) {
+    RoutineGuard guard(dos);
+    try {
+        if (!pathFits(oldPath, 78) || !pathFits(newPath, 64)) return record(DosError::BadFileName);
+        DosError e = guard.gate(dos.rename(oldPath, newPath));
+        if (e != DosError::None) record(e);
+    } catch (const DeviceFailure&) {
+    }
+}
+
+std::int16_t DosVersion(pc::Dos& dos) {
+    lastErrorNumber = 0;
+    pc::DosVersionNumber v = dos.version();
+    return static_cast<std::int16_t>(v.major * 100 + v.minor);
+}
+
+std::int16_t LastCallFailed() {
+    return lastErrorNumber != 0 ? -1 : 0;
+}
+
+std::uint16_t LastErrorNumber() {
+    return lastErrorNumber;
+}

@@ -1,0 +1,267 @@
+#include "pc/config.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+namespace pc {
+
+namespace {
+
+std::string_view trim(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
+        s.remove_suffix(1);
+    return s;
+}
+
+std::string lower(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return out;
+}
+
+// A semicolon at the start or after a blank starts a comment, so "C:\BIN;C:\DOS" survives.
+std::string_view withoutComment(std::string_view line) {
+    std::string_view t = trim(line);
+    if (!t.empty() && (t.front() == ';' || t.front() == '#')) return {};
+    for (std::size_t i = 1; i < line.size(); ++i) {
+        if (line[i] == ';' && (line[i - 1] == ' ' || line[i - 1] == '\t')) return line.substr(0, i);
+    }
+    return line;
+}
+
+std::filesystem::path expandHome(std::string_view path, const std::filesystem::path& userHome,
+                                 const std::filesystem::path& base) {
+    if (path == "~") return userHome;
+    if (path.size() >= 2 && path[0] == '~' && path[1] == '/') return userHome / path.substr(2);
+    std::filesystem::path p(path);
+    return p.is_absolute() ? p : base / p;
+}
+
+std::optional<DisketteDriveType> floppyType(std::string_view text) {
+    std::string t = lower(text);
+    if (t == "360k") return DisketteDriveType::K360;
+    if (t == "1.2m") return DisketteDriveType::M1_2;
+    if (t == "720k") return DisketteDriveType::K720;
+    if (t == "1.44m") return DisketteDriveType::M1_44;
+    if (t == "2.88m") return DisketteDriveType::M2_88;
+    return std::nullopt;
+}
+
+class Parser {
+  public:
+    Parser(const std::string& fileName, MachineConfig& config, const std::filesystem::path& home)
+        : fileName_(fileName), config_(config), userHome_(home) {}
+
+    void line(std::size_t number, std::string_view raw) {
+        number_ = number;
+        std::string_view text = trim(withoutComment(raw));
+        if (text.empty()) return;
+        if (text.front() == '[') {
+            if (text.back() != ']') fail("expected a section name in brackets, such as [drives]");
+            section_ = lower(trim(text.substr(1, text.size() - 2)));
+            if (section_ != "drives" && section_ != "devices" && section_ != "dos") {
+                fail("expected the section [drives], [devices] or [dos]");
+            }
+            return;
+        }
+        auto eq = text.find('=');
+        if (eq == std::string_view::npos) fail("expected a setting of the form KEY = VALUE");
+        std::string key = lower(trim(text.substr(0, eq)));
+        std::string_view value = trim(text.substr(eq + 1));
+        if (section_.empty()) fail("expected a section such as [drives] before the first setting");
+        if (!seen_.insert(section_ + "." + key).second) {
+            fail("expected " + key + " to be set only once in [" + section_ + "]");
+        }
+        if (section_ == "drives")
+            drive(key, value);
+        else if (section_ == "devices")
+            device(key, value);
+        else
+            dos(key, value);
+    }
+
+  private:
+    [[noreturn]] void fail(const std::string& expected) const {
+        throw ConfigError(fileName_ + ":" + std::to_string(number_) + ": " + expected);
+    }
+
+    void drive(const std::string& key, std::string_view value) {
+        if (key.size() != 1 || key[0] < 'a' || key[0] > 'z') fail("expected a drive letter A to Z");
+        int letter = key[0] - 'a';
+        std::istringstream words{std::string(value)};
+        std::string kind;
+        words >> kind;
+        kind = lower(kind);
+        if (kind == "none") {
+            config_.drives[letter] = std::monostate{};
+        } else if (kind == "floppy") {
+            if (letter > 1) fail("expected floppy drives on A or B only");
+            config_.drives[letter] = floppy(letter, words);
+        } else if (kind == "dir") {
+            std::string_view path = trim(value.substr(3));
+            if (path.empty()) fail("expected a host directory after dir");
+            config_.drives[letter] = DirDriveConfig{expandHome(path, userHome_, config_.home)};
+        } else {
+            fail("expected floppy, dir or none for drive " +
+                 std::string(1, static_cast<char>('A' + letter)));
+        }
+    }
+
+    FloppyDriveConfig floppy(int letter, std::istringstream& words) {
+        FloppyDriveConfig f;
+        f.image =
+            config_.home / (std::string("floppy-") + static_cast<char>('a' + letter) + ".img");
+        std::string word;
+        while (words >> word) {
+            auto eq = word.find('=');
+            std::string name = lower(word.substr(0, eq == std::string::npos ? word.size() : eq));
+            std::string v = eq == std::string::npos ? "" : word.substr(eq + 1);
+            if (name == "type") {
+                auto t = floppyType(v);
+                if (!t) fail("expected type=360K, 1.2M, 720K, 1.44M or 2.88M");
+                f.type = *t;
+            } else if (name == "image" && !v.empty()) {
+                f.image = expandHome(v, userHome_, config_.home);
+            } else {
+                fail("expected type=TYPE or image=FILE after floppy");
+            }
+        }
+        return f;
+    }
+
+    void device(const std::string& key, std::string_view value) {
+        if (key.size() == 4 && key.compare(0, 3, "com") == 0 && key[3] >= '1' && key[3] <= '4') {
+            if (value.empty()) fail("expected a host device such as /dev/ttyS0, or none");
+            config_.serialPorts[key[3] - '1'] = lower(value) == "none" ? "" : std::string(value);
+        } else if (key == "lpt1") {
+            printer(value);
+        } else {
+            fail("expected COM1, COM2, COM3, COM4 or LPT1");
+        }
+    }
+
+    void printer(std::string_view value) {
+        std::string head = lower(value.substr(0, value.find_first_of(" \t")));
+        if (head == "none" && value.size() == 4) {
+            config_.printer = {PrinterConfig::Kind::None, ""};
+        } else if (head == "lp") {
+            config_.printer = {PrinterConfig::Kind::Command, std::string(value)};
+        } else if (head == "file" && !trim(value.substr(4)).empty()) {
+            config_.printer = {PrinterConfig::Kind::File,
+                               expandHome(trim(value.substr(4)), userHome_, config_.home).string()};
+        } else {
+            fail("expected lp, file NAME or none for LPT1");
+        }
+    }
+
+    void dos(const std::string& key, std::string_view value) {
+        if (key == "version") {
+            unsigned major = 0, minor = 0;
+            char dot = 0, extra = 0;
+            std::string v(value);
+            int n = std::sscanf(v.c_str(), "%u%c%u%c", &major, &dot, &minor, &extra);
+            bool fractionOk = n == 3 && dot == '.' && minor < 100;
+            if (!((n == 1 || fractionOk) && major >= 2 && major <= 9)) {
+                fail("expected a DOS version such as 6.22");
+            }
+            // 3.3 is 3.30: the minor number counts hundredths.
+            std::size_t digits = v.size() - v.find('.') - 1;
+            if (n == 3 && digits == 1) minor *= 10;
+            config_.dosVersion = {static_cast<std::uint8_t>(major),
+                                  static_cast<std::uint8_t>(minor)};
+        } else if (key == "path") {
+            config_.dosPath = std::string(value);
+        } else {
+            fail("expected version or path");
+        }
+    }
+
+    const std::string& fileName_;
+    MachineConfig& config_;
+    std::filesystem::path userHome_;
+    std::size_t number_ = 0;
+    std::string section_;
+    std::set<std::string> seen_;
+};
+
+}  // namespace
+
+MachineConfig MachineConfig::defaults(const std::filesystem::path& home,
+                                      const std::filesystem::path& userHome) {
+    MachineConfig c;
+    c.home = home;
+    c.drives[0] = FloppyDriveConfig{DisketteDriveType::M1_44, home / "floppy-a.img"};
+    c.drives[2] = DirDriveConfig{userHome};
+    c.drives[3] = DirDriveConfig{"/"};
+    c.serialPorts = {"/dev/ttyS0", "/dev/ttyS1", "", ""};
+    return c;
+}
+
+void parseMachineIni(std::string_view text, const std::string& fileName, MachineConfig& config,
+                     const std::filesystem::path& userHome) {
+    Parser parser(fileName, config, userHome);
+    std::size_t number = 1;
+    while (!text.empty() || number == 1) {
+        auto end = text.find('\n');
+        parser.line(number, text.substr(0, end));
+        if (end == std::string_view::npos) break;
+        text.remove_prefix(end + 1);
+        ++number;
+    }
+}
+
+std::filesystem::path userHomeFromEnvironment() {
+    const char* home = std::getenv("HOME");
+    return home && *home ? std::filesystem::path(home) : std::filesystem::path("/");
+}
+
+std::filesystem::path zelHomeFromEnvironment() {
+    const char* zel = std::getenv("ZEL_HOME");
+    if (zel && *zel) return std::filesystem::absolute(zel);
+    return userHomeFromEnvironment() / ".local" / "share" / "zel";
+}
+
+MachineConfig loadMachineConfig(const std::filesystem::path& home,
+                                const std::filesystem::path& userHome) {
+    std::error_code ec;
+    if (!std::filesystem::exists(home, ec)) {
+        std::filesystem::create_directories(home, ec);
+        if (ec)
+            throw ConfigError(home.string() +
+                              ": cannot create the desktop directory: " + ec.message());
+        for (const SeedFile& seed : seedFiles()) {
+            std::ofstream out(home / seed.name, std::ios::binary);
+            out.write(seed.content.data(), static_cast<std::streamsize>(seed.content.size()));
+            if (!out) throw ConfigError((home / seed.name).string() + ": cannot write the file");
+        }
+    } else if (!std::filesystem::is_directory(home, ec)) {
+        throw ConfigError(home.string() + ": expected the desktop directory, found a file");
+    }
+    MachineConfig config = MachineConfig::defaults(home, userHome);
+    auto ini = home / "machine.ini";
+    if (std::filesystem::exists(ini, ec)) {
+        std::ifstream in(ini, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        if (!in) throw ConfigError(ini.string() + ": cannot read the file");
+        parseMachineIni(text.str(), ini.string(), config, userHome);
+    }
+    return config;
+}
+
+MachineConfig loadMachineConfigOrExit() {
+    try {
+        return loadMachineConfig(zelHomeFromEnvironment(), userHomeFromEnvironment());
+    } catch (const ConfigError& e) {
+        std::fprintf(stderr, "zeldesk: %s\n", e.what());
+        std::exit(2);
+    }
+}
+
+}  // namespace pc

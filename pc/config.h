@@ -1,0 +1,96 @@
+#pragma once
+// The machine the desktop runs on: its own directory ZEL_HOME (default ~/.local/share/zel,
+// created and seeded with the delivered data files on first start), and ZEL_HOME/machine.ini
+// with the drive table, the devices and the DOS settings. Every key has a default that works:
+//
+//   [drives]
+//   A = floppy type=1.44M image=floppy-a.img   ; image relative to ZEL_HOME
+//   C = dir ~                                  ; a host directory, ~ is the home directory
+//   B = none
+//   [devices]
+//   COM2 = /dev/ttyS1
+//   LPT1 = lp                                  ; or: file printer.txt (in ZEL_HOME)
+//   [dos]
+//   version = 6.22
+//   path = C:\BIN
+//
+// A semicolon at the start of a line or after a blank starts a comment.
+
+#include <array>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "pc/diskette.h"
+#include "pc/dos.h"
+
+namespace pc {
+
+struct FloppyDriveConfig {
+    DisketteDriveType type = DisketteDriveType::M1_44;
+    std::filesystem::path image;  // absolute once loaded
+    friend bool operator==(const FloppyDriveConfig&, const FloppyDriveConfig&) = default;
+};
+
+struct DirDriveConfig {
+    std::filesystem::path directory;
+    friend bool operator==(const DirDriveConfig&, const DirDriveConfig&) = default;
+};
+
+using DriveConfig = std::variant<std::monostate, FloppyDriveConfig, DirDriveConfig>;
+
+struct PrinterConfig {
+    enum class Kind : std::uint8_t { Command, File, None };
+    Kind kind = Kind::Command;
+    std::string value = "lp";  // the command line, or the file (absolute once loaded)
+    friend bool operator==(const PrinterConfig&, const PrinterConfig&) = default;
+};
+
+struct MachineConfig {
+    std::filesystem::path home;              // ZEL_HOME
+    std::array<DriveConfig, 26> drives;      // A to Z; monostate = no drive
+    std::array<std::string, 4> serialPorts;  // COM1 to COM4 host devices; empty = none
+    PrinterConfig printer;                   // LPT1
+    DosVersionNumber dosVersion;
+    std::string dosPath = "C:\\BIN";
+
+    // The built-in table: A: a 1.44 MB drive with floppy-a.img in ZEL_HOME, C: the home
+    // directory, D: the root of the host, COM1 and COM2 the first two serial devices.
+    static MachineConfig defaults(const std::filesystem::path& home,
+                                  const std::filesystem::path& userHome);
+};
+
+// One message naming the file, the line and what was expected there.
+class ConfigError : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+// Reads machine.ini text over the defaults in config; throws ConfigError.
+void parseMachineIni(std::string_view text, const std::string& fileName, MachineConfig& config,
+                     const std::filesystem::path& userHome);
+
+// ZEL_HOME from the environment or the default below the user's home directory.
+std::filesystem::path zelHomeFromEnvironment();
+std::filesystem::path userHomeFromEnvironment();
+
+// Creates ZEL_HOME when it is missing and seeds it with the delivered data files; then reads
+// machine.ini when there is one. Throws ConfigError (also for files it cannot read or write).
+MachineConfig loadMachineConfig(const std::filesystem::path& home,
+                                const std::filesystem::path& userHome);
+
+// For main: the configuration, or the message on standard error and exit status 2.
+MachineConfig loadMachineConfigOrExit();
+
+// The delivered data files, built into the program.
+struct SeedFile {
+    std::string_view name;
+    std::string_view content;
+};
+std::span<const SeedFile> seedFiles();
+
+}  // namespace pc

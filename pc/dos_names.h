@@ -1,0 +1,37 @@
+#pragma once
+// DOS names: the 8.3 form the desktop sees, the short aliases that stand for host names that
+// do not fit it, and DOS wildcard matching within the 8-character and 3-character fields.
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pc {
+
+std::string upperAscii(std::string_view s);
+
+// A character DOS allows in a file name (upper or lower case letters included).
+bool isShortNameChar(char c);
+
+// An upper-case name of 1 to 8 allowed characters, optionally a dot and 1 to 3 more.
+bool isValidShortName(std::string_view name);
+
+// The name DOS makes of one path component: upper-cased, each field cut to its length as DOS
+// does, checked character by character. With allowWildcards, '*' and '?' may appear.
+// Empty when DOS would refuse the name.
+std::optional<std::string> canonicalShortName(std::string_view component, bool allowWildcards);
+
+bool hasWildcards(std::string_view s);
+
+// Whether a canonical pattern ("*.*", "A?C.TXT", "*") matches a short name; "." and ".."
+// are names with an empty extension. "*" alone matches names without an extension only.
+bool matchesPattern(std::string_view pattern, std::string_view shortName);
+
+// The short names of one host directory's entries, given sorted bytewise (without "." and
+// ".."); the result is aligned with the input. Valid names claim themselves first, the rest
+// get aliases NAME~N.EXT unique among all names of the directory.
+std::vector<std::string> assignShortNames(std::span<const std::string> sortedHostNames);
+
+}  // namespace pc

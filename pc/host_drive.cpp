@@ -1,0 +1,392 @@
+#include "pc/host_drive.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+
+#include "pc/dos_names.h"
+#include "pc/host_errors.h"
+#include "pc/host_file.h"
+
+namespace pc {
+
+namespace {
+
+struct Info {
+    std::uint32_t mode = 0;
+    std::uint64_t size = 0;
+    std::int64_t mtime = 0;
+    std::uint32_t uid = 0;
+    std::uint32_t gid = 0;
+    bool immutable = false;
+};
+
+std::string join(const std::string& dir, const std::string& name) {
+    return dir == "/" ? "/" + name : dir + "/" + name;
+}
+
+std::optional<std::string> realPath(const std::string& path) {
+    char* real = ::realpath(path.c_str(), nullptr);
+    if (!real) return std::nullopt;
+    std::string out(real);
+    std::free(real);
+    return out;
+}
+
+bool within(const std::string& real, const std::string& root) {
+    if (root == "/") return true;
+    return real == root || (real.size() > root.size() && real.compare(0, root.size(), root) == 0 &&
+                            real[root.size()] == '/');
+}
+
+// A symbolic link counts only when it leads to something inside the drive.
+bool linkStaysInside(const std::string& link, const std::string& root) {
+    auto target = realPath(link);
+    return target && within(*target, root);
+}
+
+bool statAt(int dirfd, const char* path, Info& out) {
+    struct statx sx {};
+    if (::statx(dirfd, path, AT_STATX_SYNC_AS_STAT, STATX_BASIC_STATS, &sx) != 0) return false;
+    out.mode = sx.stx_mode;
+    out.size = sx.stx_size;
+    out.mtime = sx.stx_mtime.tv_sec;
+    out.uid = sx.stx_uid;
+    out.gid = sx.stx_gid;
+    out.immutable = (sx.stx_attributes & STATX_ATTR_IMMUTABLE) != 0;
+    return true;
+}
+
+bool inGroup(std::uint32_t gid) {
+    if (gid == ::getegid()) return true;
+    gid_t groups[256];
+    int n = ::getgroups(256, groups);
+    return std::find(groups, groups + std::max(n, 0), static_cast<gid_t>(gid)) !=
+           groups + std::max(n, 0);
+}
+
+// DOS's read-only attribute: the user may not write the file (the superuser only when it is
+// immutable or carries no write permission for anyone).
+bool refusesWriting(const Info& info) {
+    if (info.immutable || (info.mode & 0222) == 0) return true;
+    uid_t euid = ::geteuid();
+    if (euid == 0) return false;
+    if (info.uid == euid) return (info.mode & S_IWUSR) == 0;
+    if (inGroup(info.gid)) return (info.mode & S_IWGRP) == 0;
+    return (info.mode & S_IWOTH) == 0;
+}
+
+bool isSystem(std::uint32_t mode) {
+    return S_ISSOCK(mode) || S_ISCHR(mode) || S_ISBLK(mode) || S_ISFIFO(mode);
+}
+
+DosDirEntry toEntry(std::string shortName, const std::string& hostName, const Info& info,
+                    bool readOnlyMedia) {
+    DosDirEntry e;
+    e.name = std::move(shortName);
+    if (S_ISDIR(info.mode)) {
+        e.attributes |= attr::Directory;
+    } else {
+        e.size = static_cast<std::uint32_t>(std::min<std::uint64_t>(info.size, 0x7FFFFFFF));
+        if (readOnlyMedia || refusesWriting(info)) e.attributes |= attr::ReadOnly;
+    }
+    if (!hostName.empty() && hostName.front() == '.') e.attributes |= attr::Hidden;
+    if (isSystem(info.mode)) e.attributes |= attr::System;
+    e.written = dosTimeFromHost(static_cast<std::time_t>(info.mtime));
+    return e;
+}
+
+DosError lookupError(int err, bool last) {
+    if (err == ENOENT || err == ENOTDIR)
+        return last ? DosError::FileNotFound : DosError::PathNotFound;
+    return dosErrorFromErrno(err, HostOp::Lookup);
+}
+
+class Fd {
+  public:
+    explicit Fd(int fd) : fd_(fd) {}
+    ~Fd() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int get() const { return fd_; }
+
+  private:
+    int fd_;
+};
+
+}  // namespace
+
+struct HostDrive::Located {
+    std::string host;
+    bool exists = false;
+    Info info;
+    std::string name;  // the host name of the last component
+};
+
+HostDrive::HostDrive(std::filesystem::path root) : root_(std::move(root)) {}
+
+DosResult<std::string> HostDrive::realRoot() const {
+    auto real = realPath(root_.string());
+    if (!real) {
+        return errno == ENOENT || errno == ENOTDIR ? DosError::DriveNotReady
+                                                   : dosErrorFromErrno(errno, HostOp::Lookup);
+    }
+    return *real;
+}
+
+DosResult<std::vector<HostEntry>> HostDrive::listHost(const std::string& hostDir) {
+    auto root = realRoot();
+    if (!root) return root.error;
+    DIR* dir = ::opendir(hostDir.c_str());
+    if (!dir) return lookupError(errno, false);
+    std::vector<std::string> names;
+    while (struct dirent* e = ::readdir(dir)) {
+        std::string name = e->d_name;
+        if (name == "." || name == "..") continue;
+        if (e->d_type == DT_LNK || e->d_type == DT_UNKNOWN) {
+            std::string full = join(hostDir, name);
+            struct stat lst {};
+            if (::lstat(full.c_str(), &lst) != 0) continue;
+            if (S_ISLNK(lst.st_mode) && !linkStaysInside(full, root.value)) continue;
+        }
+        names.push_back(std::move(name));
+    }
+    ::closedir(dir);
+    std::sort(names.begin(), names.end());
+    auto shortNames = assignShortNames(names);
+    std::vector<HostEntry> out;
+    out.reserve(names.size());
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        out.push_back(HostEntry{std::move(names[i]), std::move(shortNames[i])});
+    }
+    return out;
+}
+
+DosResult<HostDrive::Located> HostDrive::locate(const DosPath& path, bool lastMayBeMissing) {
+    auto root = realRoot();
+    if (!root) return root.error;
+    Located loc;
+    loc.host = root.value;
+    for (std::size_t i = 0; i < path.size(); ++i) {
+        const std::string& component = path[i];
+        bool last = i + 1 == path.size();
+        std::optional<std::string> hostName;
+        // A host name that is already the DOS name claims it before any other, so a direct
+        // look saves listing the whole directory.
+        std::string exact = join(loc.host, component);
+        struct stat lst {};
+        if (::lstat(exact.c_str(), &lst) == 0) {
+            if (!S_ISLNK(lst.st_mode) || linkStaysInside(exact, root.value)) hostName = component;
+        } else if (errno != ENOENT) {
+            return lookupError(errno, last);
+        }
+        if (!hostName) {
+            auto entries = listHost(loc.host);
+            if (!entries) return entries.error;
+            for (auto& e : entries.value) {
+                if (e.shortName == component) {
+                    hostName = std::move(e.hostName);
+                    break;
+                }
+            }
+        }
+        if (!hostName) {
+            if (last && lastMayBeMissing) {
+                loc.host = exact;
+                loc.name = component;
+                loc.exists = false;
+                return loc;
+            }
+            return last ? DosError::FileNotFound : DosError::PathNotFound;
+        }
+        std::string next = join(loc.host, *hostName);
+        Info info;
+        if (!statAt(AT_FDCWD, next.c_str(), info)) return lookupError(errno, last);
+        if (!last && !S_ISDIR(info.mode)) return DosError::PathNotFound;
+        loc.host = std::move(next);
+        loc.info = info;
+        loc.name = std::move(*hostName);
+    }
+    if (path.empty() && !statAt(AT_FDCWD, loc.host.c_str(), loc.info)) {
+        return DosError::DriveNotReady;
+    }
+    loc.exists = true;
+    return loc;
+}
+
+DosResult<std::vector<DosDirEntry>> HostDrive::readDirectory(const DosPath& dir) {
+    auto loc = locate(dir, false);
+    if (!loc) return loc.error == DosError::FileNotFound ? DosError::PathNotFound : loc.error;
+    if (!S_ISDIR(loc.value.info.mode)) return DosError::PathNotFound;
+    auto entries = listHost(loc.value.host);
+    if (!entries) return entries.error;
+    Fd dirfd(::open(loc.value.host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dirfd.get() < 0) return lookupError(errno, false);
+    struct statvfs vfs {};
+    bool readOnlyMedia = ::fstatvfs(dirfd.get(), &vfs) == 0 && (vfs.f_flag & ST_RDONLY) != 0;
+    std::vector<DosDirEntry> out;
+    out.reserve(entries.value.size() + 2);
+    if (!dir.empty()) {
+        out.push_back(toEntry(".", "", loc.value.info, readOnlyMedia));
+        out.push_back(toEntry("..", "", loc.value.info, readOnlyMedia));
+    }
+    for (const auto& e : entries.value) {
+        Info info;
+        if (!statAt(dirfd.get(), e.hostName.c_str(), info)) continue;  // gone meanwhile
+        out.push_back(toEntry(e.shortName, e.hostName, info, readOnlyMedia));
+    }
+    return out;
+}
+
+DosResult<DosDirEntry> HostDrive::stat(const DosPath& path) {
+    auto loc = locate(path, false);
+    if (!loc) return loc.error;
+    struct statvfs vfs {};
+    bool readOnlyMedia =
+        ::statvfs(loc.value.host.c_str(), &vfs) == 0 && (vfs.f_flag & ST_RDONLY) != 0;
+    return toEntry(path.empty() ? "" : path.back(), loc.value.name, loc.value.info, readOnlyMedia);
+}
+
+DosResult<std::unique_ptr<DriveFile>> HostDrive::open(const DosPath& file, OpenMode mode) {
+    if (file.empty()) return DosError::AccessDenied;
+    auto loc = locate(file, false);
+    if (!loc) return loc.error;
+    const Info& info = loc.value.info;
+    if (!S_ISREG(info.mode)) return DosError::AccessDenied;
+    if (mode != OpenMode::Read && refusesWriting(info)) return DosError::AccessDenied;
+    int flags = mode == OpenMode::Read ? O_RDONLY : mode == OpenMode::Write ? O_WRONLY : O_RDWR;
+    int fd = ::open(loc.value.host.c_str(), flags | O_CLOEXEC);
+    if (fd < 0)
+        return dosErrorFromErrno(errno, mode == OpenMode::Read ? HostOp::Read : HostOp::Write);
+    return makeHostFile(fd);
+}
+
+DosResult<std::unique_ptr<DriveFile>> HostDrive::create(const DosPath& file,
+                                                        std::uint8_t attributes) {
+    if (file.empty()) return DosError::AccessDenied;
+    auto loc = locate(file, true);
+    if (!loc) return loc.error;
+    int flags = O_RDWR | O_CLOEXEC;
+    if (loc.value.exists) {
+        const Info& info = loc.value.info;
+        if (!S_ISREG(info.mode) || refusesWriting(info)) return DosError::AccessDenied;
+        flags |= O_TRUNC;
+    } else {
+        flags |= O_CREAT | O_EXCL;
+    }
+    int fd = ::open(loc.value.host.c_str(), flags, 0666);
+    if (fd < 0) return dosErrorFromErrno(errno, HostOp::Write);
+    if (attributes & attr::ReadOnly) {
+        struct stat st {};
+        if (::fstat(fd, &st) == 0) ::fchmod(fd, st.st_mode & ~static_cast<mode_t>(0222));
+    }
+    return makeHostFile(fd);
+}
+
+DosError HostDrive::remove(const DosPath& file) {
+    if (file.empty()) return DosError::AccessDenied;
+    auto loc = locate(file, false);
+    if (!loc) return loc.error;
+    const Info& info = loc.value.info;
+    if (S_ISDIR(info.mode) || refusesWriting(info)) return DosError::AccessDenied;
+    if (::unlink(loc.value.host.c_str()) != 0) return dosErrorFromErrno(errno, HostOp::Write);
+    return DosError::None;
+}
+
+DosError HostDrive::rename(const DosPath& from, const DosPath& to) {
+    if (from.empty() || to.empty()) return DosError::AccessDenied;
+    auto source = locate(from, false);
+    if (!source) return source.error;
+    auto target = locate(to, true);
+    if (!target)
+        return target.error == DosError::FileNotFound ? DosError::PathNotFound : target.error;
+    if (target.value.exists) return DosError::AccessDenied;
+    const char* a = source.value.host.c_str();
+    const char* b = target.value.host.c_str();
+    if (::renameat2(AT_FDCWD, a, AT_FDCWD, b, RENAME_NOREPLACE) != 0) {
+        if (errno != EINVAL || ::rename(a, b) != 0) return dosErrorFromErrno(errno, HostOp::Write);
+    }
+    return DosError::None;
+}
+
+DosError HostDrive::makeDirectory(const DosPath& dir) {
+    if (dir.empty()) return DosError::AccessDenied;
+    auto loc = locate(dir, true);
+    if (!loc) return loc.error == DosError::FileNotFound ? DosError::PathNotFound : loc.error;
+    if (loc.value.exists) return DosError::AccessDenied;
+    if (::mkdir(loc.value.host.c_str(), 0777) != 0) return dosErrorFromErrno(errno, HostOp::Write);
+    return DosError::None;
+}
+
+DosError HostDrive::removeDirectory(const DosPath& dir) {
+    if (dir.empty()) return DosError::AccessDenied;
+    auto loc = locate(dir, false);
+    if (!loc) return loc.error == DosError::FileNotFound ? DosError::PathNotFound : loc.error;
+    if (!S_ISDIR(loc.value.info.mode)) return DosError::PathNotFound;
+    if (::rmdir(loc.value.host.c_str()) != 0) return dosErrorFromErrno(errno, HostOp::Write);
+    return DosError::None;
+}
+
+DosResult<DiskFreeInfo> HostDrive::freeSpace() {
+    auto root = realRoot();
+    if (!root) return root.error;
+    struct statvfs vfs {};
+    if (::statvfs(root.value.c_str(), &vfs) != 0) return dosErrorFromErrno(errno, HostOp::Read);
+    return dosFreeSpace(std::uint64_t{vfs.f_bavail} * vfs.f_frsize,
+                        std::uint64_t{vfs.f_blocks} * vfs.f_frsize);
+}
+
+std::optional<std::filesystem::path> HostDrive::hostPath(const DosPath& path) {
+    auto loc = locate(path, false);
+    if (!loc) return std::nullopt;
+    return std::filesystem::path(loc.value.host);
+}
+
+std::optional<DosPath> HostDrive::dosPathOf(const std::filesystem::path& host) {
+    auto root = realRoot();
+    auto real = realPath(host.string());
+    if (!root || !real || !within(*real, root.value)) return std::nullopt;
+    DosPath out;
+    std::string current = root.value;
+    std::string rest = real->substr(root.value == "/" ? 1 : root.value.size());
+    for (const auto& part : std::filesystem::path(rest)) {
+        std::string name = part.string();
+        if (name.empty() || name == "/") continue;
+        auto entries = listHost(current);
+        if (!entries) return std::nullopt;
+        auto it = std::find_if(entries.value.begin(), entries.value.end(),
+                               [&](const HostEntry& e) { return e.hostName == name; });
+        if (it == entries.value.end()) return std::nullopt;
+        out.push_back(it->shortName);
+        current = join(current, name);
+    }
+    return out;
+}
+
+DiskFreeInfo dosFreeSpace(std::uint64_t availableBytes, std::uint64_t totalBytes) {
+    std::uint64_t perCluster = 512;
+    std::uint16_t sectors = 1;
+    while (sectors < 64 && availableBytes / perCluster > 65535) {
+        sectors = static_cast<std::uint16_t>(sectors * 2);
+        perCluster *= 2;
+    }
+    DiskFreeInfo info;
+    info.bytesPerSector = 512;
+    info.sectorsPerCluster = sectors;
+    info.availableClusters =
+        static_cast<std::uint16_t>(std::min<std::uint64_t>(availableBytes / perCluster, 65535));
+    info.totalClusters =
+        static_cast<std::uint16_t>(std::min<std::uint64_t>(totalBytes / perCluster, 65535));
+    return info;
+}
+
+}  // namespace pc

@@ -1,0 +1,59 @@
+#pragma once
+// A DOS drive over a host directory. The desktop sees each host entry under its 8.3 name or a
+// stable alias (see dos_names.h), with attributes read from the host: dot-files hidden, files
+// the user cannot write read-only (DOS then refuses to write, truncate or delete them, even
+// for the superuser), sockets, devices and fifos system. No DOS path reaches a host file
+// outside the drive's directory: ".." stops at the root and symbolic links that lead out of
+// it are neither listed nor followed. A missing drive directory is a drive that is not ready.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "pc/drive.h"
+
+namespace pc {
+
+// One entry of a host directory as DOS names it.
+struct HostEntry {
+    std::string hostName;
+    std::string shortName;
+};
+
+class HostDrive final : public Drive {
+  public:
+    explicit HostDrive(std::filesystem::path root);
+
+    DriveKind kind() const override { return DriveKind::HostDirectory; }
+    DosResult<std::vector<DosDirEntry>> readDirectory(const DosPath& dir) override;
+    DosResult<DosDirEntry> stat(const DosPath& path) override;
+    DosResult<std::unique_ptr<DriveFile>> open(const DosPath& file, OpenMode mode) override;
+    DosResult<std::unique_ptr<DriveFile>> create(const DosPath& file,
+                                                 std::uint8_t attributes) override;
+    DosError remove(const DosPath& file) override;
+    DosError rename(const DosPath& from, const DosPath& to) override;
+    DosError makeDirectory(const DosPath& dir) override;
+    DosError removeDirectory(const DosPath& dir) override;
+    DosResult<DiskFreeInfo> freeSpace() override;
+    std::optional<std::filesystem::path> hostPath(const DosPath& path) override;
+
+    const std::filesystem::path& root() const { return root_; }
+    // The DOS path (below this drive's root) of a host file or directory inside the drive.
+    std::optional<DosPath> dosPathOf(const std::filesystem::path& host);
+    // The entries of a host directory of this drive, sorted bytewise, with their DOS names.
+    DosResult<std::vector<HostEntry>> listHost(const std::string& hostDir);
+
+  private:
+    struct Located;
+    DosResult<std::string> realRoot() const;
+    DosResult<Located> locate(const DosPath& path, bool lastMayBeMissing);
+
+    std::filesystem::path root_;
+};
+
+// Free space in DOS terms from the host's byte counts: 512-byte sectors, the fewest
+// sectors per cluster (a power of two up to 64) that keep the clusters within 65,535.
+DiskFreeInfo dosFreeSpace(std::uint64_t availableBytes, std::uint64_t totalBytes);
+
+}  // namespace pc

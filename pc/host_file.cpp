@@ -1,0 +1,99 @@
+#include "pc/host_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+
+#include "pc/host_errors.h"
+
+namespace pc {
+
+namespace {
+
+class HostFile final : public DriveFile {
+  public:
+    explicit HostFile(int fd) : fd_(fd) {}
+    ~HostFile() override {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    HostFile(const HostFile&) = delete;
+    HostFile& operator=(const HostFile&) = delete;
+
+    DosResult<std::size_t> read(std::span<std::byte> buffer) override {
+        std::size_t done = 0;
+        while (done < buffer.size()) {
+            ssize_t n = ::read(fd_, buffer.data() + done, buffer.size() - done);
+            if (n == 0) break;
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                return dosErrorFromErrno(errno, HostOp::Read);
+            }
+            done += static_cast<std::size_t>(n);
+        }
+        return done;
+    }
+
+    DosResult<std::size_t> write(std::span<const std::byte> data) override {
+        std::size_t done = 0;
+        while (done < data.size()) {
+            ssize_t n = ::write(fd_, data.data() + done, data.size() - done);
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                if (errno == ENOSPC || errno == EFBIG || errno == EDQUOT) break;
+                if (done > 0) break;
+                return dosErrorFromErrno(errno, HostOp::Write);
+            }
+            done += static_cast<std::size_t>(n);
+        }
+        return done;
+    }
+
+    DosResult<std::uint32_t> seek(std::int64_t offset, SeekOrigin origin) override {
+        int whence = origin == SeekOrigin::Start     ? SEEK_SET
+                     : origin == SeekOrigin::Current ? SEEK_CUR
+                                                     : SEEK_END;
+        off_t at = ::lseek(fd_, static_cast<off_t>(offset), whence);
+        if (at < 0) return dosErrorFromErrno(errno, HostOp::Read);
+        if (at > static_cast<off_t>(UINT32_MAX)) return DosError::AccessDenied;
+        return static_cast<std::uint32_t>(at);
+    }
+
+    DosResult<DosFileTime> writtenTime() override {
+        struct stat st {};
+        if (::fstat(fd_, &st) != 0) return dosErrorFromErrno(errno, HostOp::Read);
+        return dosTimeFromHost(st.st_mtime);
+    }
+
+    DosError setWrittenTime(DosFileTime t) override {
+        struct timespec times[2];
+        times[0].tv_sec = 0;
+        times[0].tv_nsec = UTIME_OMIT;
+        times[1].tv_sec = hostTimeFromDos(t);
+        times[1].tv_nsec = 0;
+        if (::futimens(fd_, times) != 0) return dosErrorFromErrno(errno, HostOp::Write);
+        return DosError::None;
+    }
+
+    DosError close() override {
+        int fd = fd_;
+        fd_ = -1;
+        if (fd >= 0 && ::close(fd) != 0 && errno != EINTR) {
+            return dosErrorFromErrno(errno, HostOp::Write);
+        }
+        return DosError::None;
+    }
+
+  private:
+    int fd_;
+};
+
+}  // namespace
+
+std::unique_ptr<DriveFile> makeHostFile(int fd) {
+    return std::make_unique<HostFile>(fd);
+}
+
+}  // namespace pc
