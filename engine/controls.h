@@ -316,6 +316,10 @@ class ListBox : public Control {
     void onClick(Handler h) { click_ = std::move(h); }
     void onDblClick(Handler h) { dblClick_ = std::move(h); }
 
+    // The first item shown, and scrolling an item into view.
+    int topIndex() const { return items_.topItem; }
+    void showItem(int i);
+
     void draw(const Canvas& c) const override;
     bool canFocus() const override { return true; }
     bool key(const term::KeyEvent& k) override;
@@ -411,6 +415,10 @@ class DirListBox : public Control {
     int listIndex() const { return items_.selected; }
     void onChange(Handler h) { change_ = std::move(h); }
 
+    // The first item shown, and scrolling an item into view.
+    int topIndex() const { return items_.topItem; }
+    void showItem(int i);
+
     void draw(const Canvas& c) const override;
     bool canFocus() const override { return true; }
     bool key(const term::KeyEvent& k) override;
@@ -453,6 +461,10 @@ class FileListBox : public Control {
     void onDblClick(Handler h) { dblClick_ = std::move(h); }
     void onClick(Handler h) { click_ = std::move(h); }
     void onPathChange(Handler h) { pathChange_ = std::move(h); }
+
+    // The first item shown, and scrolling an item into view.
+    int topIndex() const { return items_.topItem; }
+    void showItem(int i);
 
     void draw(const Canvas& c) const override;
     bool canFocus() const override { return true; }

@@ -32,6 +32,8 @@ class Dos;
 
 namespace engine {
 
+class TextClipboard;
+
 // Called at every Load, after the live form is built and before its Load event: binds the
 // controls by name and attaches the handlers.
 using FormBinder = std::function<void(Form&)>;
@@ -148,10 +150,12 @@ class Engine {
     void changed();
     void formDestroyed(const Form& f);
     void unfocus(const Control& c);
+    TextClipboard& textClipboard();
 
     struct State;
 
   private:
+    void mouse(const term::MouseEvent& m);
     std::unique_ptr<State> s_;
 };
 

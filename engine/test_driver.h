@@ -80,10 +80,11 @@ class TestDriver {
     // The screen as it looked when the last box opened.
     const term::ScreenBuffer& screenAtLastBox() const;
 
-    // The screen: rows of text (cp437 bytes as-is, box-drawing characters mapped to
-    // + - | = # for readable pictures when plain is false), or colours as "fb" hex pairs.
+    // The screen as rows of text ending in '\n': box-drawing, block and arrow characters as
+    // ASCII (plainGlyph) for readable pictures, or the cp437 bytes as they are when raw;
+    // colours as two hex digits per cell, background then foreground ("4F").
     std::string screenText(Rect area = {0, 0, term::ScreenRows, term::ScreenCols},
-                           bool plain = false) const;
+                           bool raw = false) const;
     std::string colours(Rect area) const;
     std::string rowText(int row) const;
     const term::ScreenBuffer& screen() const;
