@@ -6,13 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "pc/scripted_clock.h"
 #include "pc/sound_sink_wav.h"
 #include "sound/wav_measure.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-using sound_test::ManualClock;
+using pc::ScriptedClock;
 
 constexpr const char* Alarm = "MBT255L16O6CO4GEDCBT255L16O6CO4GEDCBT255L16O6CO4GEDC";
 
@@ -102,7 +103,7 @@ TEST(MusicMacro, TextWithoutNotesPlaysNothing) {
 TEST(MusicMacro, BackgroundAlarmReturnsAtOnceAndPlaysSeventeenNotesInOneSecond) {
     sound_test::TempDir dir;
     const std::string path = dir.file("alarm.wav");
-    ManualClock clock;
+    ScriptedClock clock;
     const auto start = clock.now();
     {
         auto sink = pc::OpenWavSink(path, clock);
@@ -125,7 +126,7 @@ TEST(MusicMacro, BackgroundAlarmReturnsAtOnceAndPlaysSeventeenNotesInOneSecond) 
 }
 
 TEST(MusicMacro, ForegroundMusicReturnsWhenItHasEnded) {
-    ManualClock clock;
+    ScriptedClock clock;
     pc::SilentSink sink;
     const auto start = clock.now();
     pc::PlayMusic(pc::ParseMusic("MFT120L4O3CDEG"), sink, clock);

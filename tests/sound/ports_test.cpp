@@ -5,13 +5,14 @@
 #include <utility>
 #include <vector>
 
+#include "pc/scripted_clock.h"
 #include "pc/sound_sink_wav.h"
 #include "sound/wav_measure.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-using sound_test::ManualClock;
+using pc::ScriptedClock;
 
 struct PortWrite {
     std::uint16_t port;
@@ -71,7 +72,7 @@ TEST(Ports, SpeakerSoundsChannelTwoPitchOnlyWhileGateAndDataBitsAreSet) {
          0},
     };
     for (const auto& c : cases) {
-        ManualClock clock;
+        ScriptedClock clock;
         pc::SilentSink sink;
         pc::Ports ports(clock, sink);
         for (const auto& w : c.writes) {
@@ -83,7 +84,7 @@ TEST(Ports, SpeakerSoundsChannelTwoPitchOnlyWhileGateAndDataBitsAreSet) {
 }
 
 TEST(Ports, ReadsGiveBackControlBitsAndDivisorBytesInOrder) {
-    ManualClock clock;
+    ScriptedClock clock;
     pc::SilentSink sink;
     pc::Ports ports(clock, sink);
     ports.out(0x61, 0x4C);
@@ -103,7 +104,7 @@ TEST(Ports, ReadsGiveBackControlBitsAndDivisorBytesInOrder) {
 TEST(Ports, ToneChangesReachTheSinkAtTheirTimes) {
     sound_test::TempDir dir;
     const std::string path = dir.file("ports.wav");
-    ManualClock clock;
+    ScriptedClock clock;
     {
         auto sink = pc::OpenWavSink(path, clock);
         ASSERT_NE(sink, nullptr);

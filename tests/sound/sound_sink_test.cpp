@@ -14,13 +14,14 @@
 #include <vector>
 
 #include "pc/ports.h"
+#include "pc/scripted_clock.h"
 #include "pc/sound_sink_wav.h"
 #include "sound/wav_measure.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-using sound_test::ManualClock;
+using sound_test::SharedClock;
 
 // Sends everything written to standard error into a file while it lives.
 class StderrCapture {
@@ -86,7 +87,7 @@ TEST(SoundSink, EnvironmentChoosesTheSinkAndWhatDoesNotOpenIsSilentAndQuiet) {
     for (const auto& c : cases) {
         setOrClear("ZEL_SPEAKER", c.speaker);
         setOrClear("ZEL_SPEAKER_WAV", c.wav.empty() ? "" : dir.file(c.wav));
-        ManualClock clock;
+        SharedClock clock;
         StderrCapture err(dir.file("stderr.txt"));
         {
             auto sink = pc::OpenSoundSink(clock);
@@ -113,7 +114,7 @@ TEST(SoundSink, DevicesAreUsedWhereTheyOpenAndOtherwiseSilentWithoutMessages) {
     };
     sound_test::TempDir dir;
     for (const auto& [speaker, kinds] : cases) {
-        ManualClock clock;
+        SharedClock clock;
         StderrCapture err(dir.file("stderr.txt"));
         {
             auto sink = pc::OpenSoundSink(clock, {speaker, ""});
@@ -133,7 +134,7 @@ TEST(SoundSink, DevicesAreUsedWhereTheyOpenAndOtherwiseSilentWithoutMessages) {
 TEST(SoundSink, WavTonesStartAndStopWithoutClicks) {
     sound_test::TempDir dir;
     const std::string path = dir.file("tone.wav");
-    ManualClock clock;
+    pc::ScriptedClock clock;
     {
         auto sink = pc::OpenWavSink(path, clock);
         ASSERT_NE(sink, nullptr);
@@ -171,7 +172,7 @@ TEST(SoundSink, WavTonesStartAndStopWithoutClicks) {
 TEST(SoundSink, WavKeepsShortSilencesAndCutsLongOnes) {
     sound_test::TempDir dir;
     const std::string path = dir.file("gaps.wav");
-    ManualClock clock;
+    pc::ScriptedClock clock;
     const auto t0 = clock.now();
     {
         auto sink = pc::OpenWavSink(path, clock);

@@ -13,15 +13,18 @@
 
 namespace sound_test {
 
-// Emulated time that moves only when told to, or when something sleeps on it.
-class ManualClock final : public pc::MonotonicClock {
+// Emulated time that moves only when told to, or when something sleeps on it, and that a
+// device sink's own thread may read while the test moves it.
+class SharedClock final : public pc::MonotonicClock {
   public:
-    std::chrono::nanoseconds now() const override { return now_; }
-    void sleepUntil(std::chrono::nanoseconds t) override { now_ = std::max(now_, t); }
-    void advance(std::chrono::nanoseconds d) { now_ += d; }
+    std::chrono::nanoseconds now() const override { return std::chrono::nanoseconds(now_.load()); }
+    void sleepUntil(std::chrono::nanoseconds t) override {
+        now_.store(std::max(now_.load(), t.count()));
+    }
+    void advance(std::chrono::nanoseconds d) { now_ += d.count(); }
 
   private:
-    std::chrono::nanoseconds now_{std::chrono::seconds(1000)};
+    std::atomic<std::int64_t> now_{1'000'000'000'000};
 };
 
 struct Wav {
