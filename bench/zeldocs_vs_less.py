@@ -30,7 +30,10 @@ TIMEOUT = 10.0
 def spawn(argv, env):
     pid, fd = pty.fork()
     if pid == 0:
-        os.execvpe(argv[0], argv, env)
+        try:
+            os.execvpe(argv[0], argv, env)
+        finally:
+            os._exit(127)
     fcntl.ioctl(fd, termios.TIOCSWINSZ, struct.pack("HHHH", ROWS, COLS, 0, 0))
     return pid, fd
 

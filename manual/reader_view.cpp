@@ -95,7 +95,7 @@ std::string Reader::statusText() const {
     if (!message_.empty()) return message_;
     const int count = static_cast<int>(document_.body().size());
     const int last = std::min(count, top_ + PageRows);
-    std::string keys = " F1 Help  PgUp PgDn Home End  F Find  R Repeat  P Print  Esc Quit";
+    std::string keys = " F1 Help   F Find   R Repeat   P Print   Esc Quit";
     const std::string where = "Lines " + std::to_string(top_ + 2) + "-" + std::to_string(last + 1) +
                               " of " + std::to_string(count + 1) + " ";
     const auto room = static_cast<std::size_t>(term::ScreenCols);
