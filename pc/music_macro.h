@@ -1,5 +1,5 @@
 #pragma once
-// The music macro language of the PC's BASIC, played on the speaker. Commands (letters in
+// The classic music macro language (MML), played on the speaker. Commands (letters in
 // either case, blanks and anything not understood skipped):
 //   A to G      a note of the current octave; # or + raises it a semitone, - lowers it;
 //               then an optional length (1 to 64, as for L) and dots, each adding half of
