@@ -190,4 +190,20 @@ TEST(SoundSink, WavKeepsShortSilencesAndCutsLongOnes) {
     EXPECT_NEAR(sound_test::SoxLengthSeconds(path), 0.3 + 0.1 + 1.0 + 0.1, 0.02);
 }
 
+// The desktop may end by becoming another program, so no destructor runs: the file must be
+// whole after every tone.
+TEST(SoundSink, WavFileIsWholeWhileTheSinkIsStillOpen) {
+    sound_test::TempDir dir;
+    const std::string path = dir.file("open.wav");
+    pc::ScriptedClock clock;
+    auto sink = pc::OpenWavSink(path, clock);
+    ASSERT_NE(sink, nullptr);
+    sink->tone({clock.now(), 880});
+    sink->tone({clock.now() + 250ms, 0});
+    EXPECT_NEAR(sound_test::SoxLengthSeconds(path), 0.25, 0.006);
+    sink->tone({clock.now() + 500ms, 440});
+    sink->tone({clock.now() + 600ms, 0});
+    EXPECT_NEAR(sound_test::SoxLengthSeconds(path), 0.6, 0.006);
+}
+
 }  // namespace
