@@ -1,0 +1,432 @@
+// Forms and their states, z-order, settings, devices and the loop.
+
+#include "engine/engine.h"
+
+#include <algorithm>
+
+#include "engine/engine_state.h"
+
+namespace engine {
+
+Engine::Engine(term::FrontEnd& frontEnd, pc::MonotonicClock& clock, Devices devices)
+    : s_(std::make_unique<State>(*this, frontEnd, clock, devices)) {}
+
+Engine::~Engine() {
+    // Forms call back into the engine as they go; drop them while the state still stands.
+    for (auto& e : s_->forms) e.live.reset();
+    s_->graveyard.clear();
+}
+
+Engine::State::Entry* Engine::State::find(std::string_view name) {
+    for (auto& e : forms)
+        if (e.design.name == name) return &e;
+    return nullptr;
+}
+
+Engine::State::Entry& Engine::State::entry(std::string_view name) {
+    if (auto* e = find(name)) return *e;
+    throw EngineError(Errc::NoSuchForm, "Form " + std::string(name) + " not found");
+}
+
+void Engine::registerForm(FormDesign design, FormBinder bind) {
+    if (auto* e = s_->find(design.name)) {
+        e->design = std::move(design);
+        e->bind = std::move(bind);
+        return;
+    }
+    s_->forms.push_back({std::move(design), std::move(bind), nullptr});
+}
+
+bool Engine::isRegistered(std::string_view name) const {
+    return s_->find(name) != nullptr;
+}
+
+Form& Engine::load(std::string_view name) {
+    auto& e = s_->entry(name);
+    if (e.live) return *e.live;
+    e.live = std::make_unique<Form>(*this, e.design);
+    Form& f = *e.live;
+    if (e.bind) {
+        try {
+            e.bind(f);
+        } catch (...) {
+            s_->graveyard.push_back(std::move(e.live));
+            throw;
+        }
+    }
+    f.raiseLoad();
+    return f;
+}
+
+void Engine::unload(std::string_view name) {
+    auto& e = s_->entry(name);
+    if (!e.live) return;
+    Form* f = e.live.get();
+    std::erase(s_->z, f);
+    f->setVisibleFlag(false);
+    if (s_->capture && &s_->capture->form() == f) s_->capture = nullptr;
+    for (const auto& c : f->controls()) c->closePopup();
+    s_->graveyard.push_back(std::move(e.live));
+    changed();
+}
+
+Form& Engine::show(std::string_view name) {
+    Form& f = load(name);
+    std::erase(s_->z, &f);
+    s_->z.push_back(&f);
+    f.setVisibleFlag(true);
+    s_->present();
+    return f;
+}
+
+void Engine::hide(std::string_view name) {
+    auto& e = s_->entry(name);
+    if (!e.live || !e.live->visible()) return;
+    std::erase(s_->z, e.live.get());
+    e.live->setVisibleFlag(false);
+    for (const auto& c : e.live->controls()) c->closePopup();
+    changed();
+}
+
+void Engine::setFocus(std::string_view name) {
+    auto& e = s_->entry(name);
+    // A form that is not on screen cannot take the focus; asking for it changes nothing.
+    if (!e.live || !e.live->visible()) return;
+    Form* f = e.live.get();
+    if (s_->z.back() != f) {
+        if (Control* owner = s_->popupOwner()) owner->closePopup();
+        std::erase(s_->z, f);
+        s_->z.push_back(f);
+    }
+    changed();
+}
+
+bool Engine::isLoaded(std::string_view name) const {
+    auto* e = s_->find(name);
+    return e && e->live;
+}
+
+bool Engine::isVisible(std::string_view name) const {
+    auto* e = s_->find(name);
+    return e && e->live && e->live->visible();
+}
+
+Form& Engine::form(std::string_view name) const {
+    auto& e = s_->entry(name);
+    if (!e.live)
+        throw EngineError(Errc::FormNotLoaded, "Form " + std::string(name) + " not loaded");
+    return *e.live;
+}
+
+std::vector<const Form*> Engine::zOrder() const {
+    return {s_->z.begin(), s_->z.end()};
+}
+
+Form* Engine::activeForm() const {
+    return s_->z.empty() ? nullptr : s_->z.back();
+}
+
+void Engine::hideAllWindows() {
+    if (Control* owner = s_->popupOwner()) owner->closePopup();
+    s_->windowsHidden = true;
+    s_->bare.cells().fill({' ', 0x07});
+    s_->bare.present();
+}
+
+void Engine::showAllWindows() {
+    s_->windowsHidden = false;
+    s_->present();
+}
+
+BareScreen& Engine::bareScreen() {
+    return s_->bare;
+}
+
+std::optional<term::KeyEvent> BareScreenImpl::readKey() {
+    while (auto ev = fe_->waitEvent(std::chrono::nanoseconds(0))) {
+        if (auto* k = std::get_if<term::KeyEvent>(&*ev)) return *k;
+    }
+    return std::nullopt;
+}
+
+void Engine::setScreenRows(int rows) {
+    // The screen is always 80 x 50; other heights the program never asks for are ignored.
+    (void)rows;
+    changed();
+}
+
+void Engine::setScreenSetting(int index, int value) {
+    if (s_->settings.set(index, value)) changed();
+}
+
+int Engine::screenSetting(int index) const {
+    return s_->settings.get(index);
+}
+
+void Engine::setClipboardText(std::string text) {
+    s_->clipboard = std::move(text);
+    s_->fe.exportClipboard(s_->clipboard);
+}
+
+std::string Engine::clipboardText() const {
+    return s_->clipboard;
+}
+
+TextClipboard& Engine::textClipboard() {
+    return s_->clipboardAdapter;
+}
+
+void Engine::printLine(std::string_view text) {
+    if (!s_->devices.printer) throw EngineError(Errc::DeviceUnavailable, "Device unavailable");
+    s_->devices.printer->print(std::string(text));
+}
+
+void Engine::runCommand(std::string_view commandLine) {
+    if (!s_->devices.commands) throw EngineError(Errc::DeviceUnavailable, "Device unavailable");
+    if (Control* owner = s_->popupOwner()) owner->closePopup();
+    bool insert = s_->insert;
+    s_->windowsHidden = true;
+    s_->fe.releaseTerminal();
+    struct Reclaim {
+        State& s;
+        bool insert;
+        ~Reclaim() {
+            s.fe.reclaimTerminal();
+            s.insert = insert;
+            s.windowsHidden = false;
+            s.present();
+        }
+    } reclaim{*s_, insert};
+    s_->devices.commands->run(commandLine);
+}
+
+void Engine::endProgram() {
+    s_->ended = true;
+    s_->z.clear();
+    for (auto& e : s_->forms)
+        if (e.live) {
+            e.live->setVisibleFlag(false);
+            s_->graveyard.push_back(std::move(e.live));
+        }
+    if (s_->depth == 0) s_->graveyard.clear();
+}
+
+bool Engine::ended() const {
+    return s_->ended;
+}
+
+void Engine::start(std::string_view startupForm) {
+    auto& e = s_->entry(startupForm);
+    bool visible = e.design.visible;
+    raise([this, name = std::string(startupForm), visible] {
+        load(name);
+        if (visible && isLoaded(name) && !ended()) show(name);
+    });
+    s_->present();
+}
+
+void Engine::run(std::string_view startupForm) {
+    start(startupForm);
+    while (!ended() && step()) {
+    }
+}
+
+bool Engine::step() {
+    if (s_->ended) return false;
+    auto due = nextTimerDue();
+    std::optional<std::chrono::nanoseconds> timeout;
+    if (due) timeout = std::max(std::chrono::nanoseconds(0), *due - s_->clock.now());
+    auto ev = s_->fe.waitEvent(timeout);
+    if (ev) dispatch(*ev);
+    fireDueTimers();
+    return ev.has_value() || timeout.has_value();
+}
+
+namespace {
+std::vector<Timer*> runningTimers(std::vector<Engine::State::Entry>& forms) {
+    std::vector<Timer*> timers;
+    for (auto& e : forms)
+        if (e.live)
+            for (const auto& c : e.live->controls())
+                if (auto* t = dynamic_cast<Timer*>(c.get()); t && t->running()) timers.push_back(t);
+    return timers;
+}
+}  // namespace
+
+void Engine::fireDueTimers() {
+    if (s_->depth > 0 || s_->ended) return;
+    auto now = s_->clock.now();
+    std::vector<const Timer*> fired;
+    for (;;) {
+        Timer* next = nullptr;
+        for (Timer* t : runningTimers(s_->forms))
+            if (t->due() <= now && std::find(fired.begin(), fired.end(), t) == fired.end() &&
+                (!next || t->due() < next->due()))
+                next = t;
+        if (!next || s_->ended) break;
+        fired.push_back(next);
+        next->fire();
+    }
+}
+
+std::optional<std::chrono::nanoseconds> Engine::nextTimerDue() const {
+    std::optional<std::chrono::nanoseconds> due;
+    for (Timer* t : runningTimers(s_->forms))
+        if (!due || t->due() < *due) due = t->due();
+    return due;
+}
+
+const term::ScreenBuffer& Engine::screen() const {
+    return s_->frame;
+}
+
+void Engine::redraw() {
+    s_->present();
+}
+
+void Engine::setModalObserver(std::function<void(const ModalBox&)> observer) {
+    s_->observer = std::move(observer);
+}
+
+std::optional<ModalBox> Engine::openBox() const {
+    if (s_->boxInfo.empty()) return std::nullopt;
+    return s_->boxInfo.back();
+}
+
+bool Engine::insertMode() const {
+    return s_->insert;
+}
+void Engine::setInsertMode(bool on) {
+    s_->insert = on;
+}
+pc::Dos* Engine::dos() const {
+    return s_->devices.dos;
+}
+pc::MonotonicClock& Engine::clock() const {
+    return s_->clock;
+}
+term::FrontEnd& Engine::frontEnd() const {
+    return s_->fe;
+}
+
+void Engine::raise(const Handler& h) {
+    if (!h) return;
+    Handler run = h;  // the control holding h may be rebound or unloaded meanwhile
+    if (s_->depth > 0) {
+        ++s_->depth;
+        struct Down {
+            int& d;
+            ~Down() { --d; }
+        } down{s_->depth};
+        run();
+        return;
+    }
+    std::string failure;
+    ++s_->depth;
+    try {
+        run();
+    } catch (const EngineError& e) {
+        failure = e.what();
+    } catch (const std::exception& e) {
+        failure = e.what();
+    }
+    --s_->depth;
+    if (!failure.empty() && !s_->ended) msgBox(failure, box::Ok, "Error Message");
+    s_->graveyard.clear();
+    s_->present();
+}
+
+void Engine::changed() {
+    s_->present();
+}
+
+void Engine::formDestroyed(const Form& f) {
+    if (s_->capture && &s_->capture->form() == &f) s_->capture = nullptr;
+}
+
+void Engine::unfocus(const Control& c) {
+    if (s_->capture == &c) s_->capture = nullptr;
+}
+
+Control* Engine::State::popupOwner() const {
+    if (z.empty()) return nullptr;
+    Control* c = z.back()->focused();
+    return c && c->popup() ? c : nullptr;
+}
+
+void Engine::State::compose() {
+    auto fill = settings.get(setting::DesktopFill);
+    auto desk =
+        term::makeAttr(settings.get(setting::DesktopFore), settings.get(setting::DesktopBack));
+    frame.fill({fill, desk});
+    Rect whole{0, 0, term::ScreenRows, term::ScreenCols};
+    for (const Form* f : z) {
+        if (settings.get(setting::Shadows)) {
+            Rect o = f->outer();
+            auto shade = [&](int r, int c) {
+                if (frame.contains(r, c)) frame.at(r, c).attr = 0x08;
+            };
+            for (int r = o.top + 1; r <= o.bottom(); ++r) {
+                shade(r, o.right());
+                shade(r, o.right() + 1);
+            }
+            for (int c = o.left + 2; c < o.right(); ++c) shade(o.bottom(), c);
+        }
+        f->draw(frame, f == z.back(), 0);
+    }
+    if (Control* owner = popupOwner()) {
+        Rect r = *owner->popup();
+        owner->drawPopup(Canvas(frame, r, whole));
+    }
+    for (const ModalLayer* layer : layers) layer->draw(frame);
+    if (settings.get(setting::ShowPointer) && pointer &&
+        frame.contains(pointer->first, pointer->second)) {
+        auto& cell = frame.at(pointer->first, pointer->second);
+        cell.attr = static_cast<std::uint8_t>(cell.attr ^ 0x77);
+    }
+}
+
+void Engine::State::present() {
+    if (windowsHidden) {
+        if (layers.empty()) return;
+        frame = bare.cells();
+        for (const ModalLayer* layer : layers) layer->draw(frame);
+        fe.present(frame);
+        return;
+    }
+    compose();
+    fe.present(frame);
+}
+
+int Engine::State::modal(ModalLayer& layer, ModalBox info) {
+    if (Control* owner = popupOwner()) owner->closePopup();
+    capture = nullptr;
+    layers.push_back(&layer);
+    boxInfo.push_back(std::move(info));
+    struct Pop {
+        State& s;
+        ~Pop() {
+            s.layers.pop_back();
+            s.boxInfo.pop_back();
+            s.present();
+        }
+    } pop{*this};
+    present();
+    if (observer) observer(boxInfo.back());
+    while (!layer.done()) {
+        if (ended) {
+            layer.decline();
+            break;
+        }
+        auto ev = fe.waitEvent(std::nullopt);
+        if (!ev) {
+            layer.decline();
+            break;
+        }
+        layer.handle(*ev);
+        present();
+    }
+    return 0;
+}
+
+}  // namespace engine

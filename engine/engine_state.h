@@ -1,0 +1,107 @@
+#pragma once
+// The engine's inner state, shared by its own source files and by nothing else.
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/engine.h"
+#include "engine/text_edit.h"
+
+namespace engine {
+
+// Something drawn over all forms that takes all input while it lasts: a message or input box.
+class ModalLayer {
+  public:
+    virtual ~ModalLayer() = default;
+    virtual void draw(term::ScreenBuffer& screen) const = 0;
+    virtual void handle(const term::InputEvent& e) = 0;
+    virtual bool done() const = 0;
+    virtual void decline() = 0;  // the input ended: close as Cancel, No, or cancelled
+    virtual std::optional<std::pair<int, int>> cursor() const { return std::nullopt; }
+};
+
+class EngineClipboard : public TextClipboard {
+  public:
+    explicit EngineClipboard(Engine& e) : engine_(&e) {}
+    std::string clipboardText() const override { return engine_->clipboardText(); }
+    void setClipboardText(std::string_view text) override {
+        engine_->setClipboardText(std::string(text));
+    }
+
+  private:
+    Engine* engine_;
+};
+
+class BareScreenImpl : public BareScreen {
+  public:
+    explicit BareScreenImpl(term::FrontEnd& fe) : fe_(&fe) {}
+    term::ScreenBuffer& cells() override { return cells_; }
+    void present() override { fe_->present(cells_); }
+    std::optional<term::KeyEvent> readKey() override;
+
+  private:
+    term::FrontEnd* fe_;
+    term::ScreenBuffer cells_;
+};
+
+struct Engine::State {
+    State(Engine& e, term::FrontEnd& f, pc::MonotonicClock& c, Devices d)
+        : fe(f), clock(c), devices(d), clipboardAdapter(e), bare(f) {}
+
+    struct Entry {
+        FormDesign design;
+        FormBinder bind;
+        std::unique_ptr<Form> live;
+    };
+
+    term::FrontEnd& fe;
+    pc::MonotonicClock& clock;
+    Devices devices;
+    std::vector<Entry> forms;
+    std::vector<Form*> z;                          // visible forms, bottom to top
+    std::vector<std::unique_ptr<Form>> graveyard;  // unloaded while a handler may still run
+    int depth = 0;                                 // handlers running, nested
+    ScreenSettings settings;
+    std::string clipboard;
+    EngineClipboard clipboardAdapter;
+    term::ScreenBuffer frame;
+    bool ended = false;
+    bool inputEnded = false;
+    bool windowsHidden = false;
+    bool insert = true;
+    bool dirty = false;
+    std::function<void(const ModalBox&)> observer;
+    std::vector<ModalLayer*> layers;
+    std::vector<ModalBox> boxInfo;  // parallel to layers
+    Control* capture = nullptr;     // the control that took the mouse press
+    std::optional<std::pair<int, int>> pointer;
+    BareScreenImpl bare;
+
+    Entry* find(std::string_view name);
+    Entry& entry(std::string_view name);
+    void compose();
+    void present();
+    Control* popupOwner() const;
+    int modal(ModalLayer& layer, ModalBox info);
+};
+
+}  // namespace engine
+
+namespace engine {
+
+// Where a control lies on the screen.
+inline Rect screenRect(const Control& c) {
+    Rect client = c.form().client();
+    return {client.top + c.top(), client.left + c.left(), c.height(), c.width()};
+}
+
+// The colours of a selected item: the highlight when the list has the focus, else reversed.
+std::uint8_t selectionAttr(const Control& c, std::uint8_t normal, bool focused);
+
+// Draws a text model into a canvas (clipped), with the caret as a reversed cell when focused.
+void drawEditor(const TextEdit& editor, const Canvas& c, std::uint8_t attr, bool focused);
+
+}  // namespace engine

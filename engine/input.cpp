@@ -1,0 +1,131 @@
+// Input routing: the keyboard to the form on top and its focused control, the mouse to what
+// lies under the pointer (or to the control that took the press, until the release).
+
+#include <algorithm>
+
+#include "engine/engine_state.h"
+
+namespace engine {
+
+namespace {
+
+char upperLetter(std::uint8_t ch) {
+    if (ch >= 'a' && ch <= 'z') return static_cast<char>(ch - 'a' + 'A');
+    return static_cast<char>(ch);
+}
+
+bool usable(const Control& c) {
+    return c.visible() && c.enabled();
+}
+
+// The access key of a caption: the control it belongs to, pressed as the user would.
+bool pressAccessKey(Form& f, char letter) {
+    if (letter == 0) return false;
+    for (const auto& c : f.controls()) {
+        if (!usable(*c) || c->accessKey() != letter) continue;
+        if (c->canFocus()) f.focus(c.get());
+        c->accessKeyPressed();
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+void Engine::dispatch(const term::InputEvent& event) {
+    if (s_->ended) return;
+    if (const auto* k = std::get_if<term::KeyEvent>(&event)) {
+        Form* f = activeForm();
+        if (!f || !f->enabled()) return;
+        if (k->key == term::Key::Insert && k->mods == 0 && !f->focused()) {
+            s_->insert = !s_->insert;
+            return;
+        }
+        raise([this, f, key = *k] {
+            Control* focused = f->focused();
+            if (focused && !usable(*focused)) focused = nullptr;
+            bool alt = (key.mods & term::mod::Alt) != 0;
+            if (focused && focused->popup()) {
+                focused->key(key);
+                return;
+            }
+            if (key.key == term::Key::Tab && !alt && !(key.mods & term::mod::Ctrl)) {
+                if (!(focused && focused->takesCharacters() && focused->key(key)))
+                    f->focusNext((key.mods & term::mod::Shift) != 0);
+                return;
+            }
+            if (alt && key.key == term::Key::Char) {
+                pressAccessKey(*f, upperLetter(key.ch));
+                return;
+            }
+            if (focused && focused->key(key)) return;
+            if (key.key == term::Key::Char && key.mods == 0 &&
+                !(focused && focused->takesCharacters()))
+                pressAccessKey(*f, upperLetter(key.ch));
+        });
+        return;
+    }
+    if (const auto* m = std::get_if<term::MouseEvent>(&event)) {
+        s_->pointer = std::pair{m->row, m->col};
+        raise([this, m = *m] { mouse(m); });
+        return;
+    }
+    // A resized terminal: the front end has re-centred the screen; repaint it all.
+    redraw();
+}
+
+void Engine::mouse(const term::MouseEvent& m) {
+    using term::MouseAction;
+    if (Control* c = s_->capture) {
+        if (m.action == MouseAction::Move || m.action == MouseAction::Release) {
+            Rect at = screenRect(*c);
+            if (m.action == MouseAction::Release) s_->capture = nullptr;
+            c->mouse(m, m.row - at.top, m.col - at.left);
+            return;
+        }
+        s_->capture = nullptr;
+    }
+    if (Control* owner = s_->popupOwner()) {
+        Rect r = *owner->popup();
+        if (r.contains(m.row, m.col)) {
+            owner->popupMouse(m, m.row - r.top, m.col - r.left);
+            return;
+        }
+        if (m.action == MouseAction::Press) {
+            Rect at = screenRect(*owner);
+            if (!at.contains(m.row, m.col)) {
+                owner->closePopup();
+                return;
+            }
+        }
+    }
+    Form* f = nullptr;
+    for (auto it = s_->z.rbegin(); it != s_->z.rend(); ++it)
+        if ((*it)->outer().contains(m.row, m.col)) {
+            f = *it;
+            break;
+        }
+    if (!f) return;
+    Control* c = f->controlAt(m.row, m.col);
+    if (m.action == MouseAction::Move && m.button == term::MouseButton::None) {
+        if (c && c->enabled())
+            c->raiseMouseMove();
+        else if (!c)
+            f->raiseMouseMove();
+        return;
+    }
+    if (m.action == MouseAction::Press) {
+        if (f != activeForm()) setFocus(f->name());
+        if (!f->enabled()) return;
+        if (c && usable(*c)) {
+            if (c->canFocus()) f->focus(c);
+            s_->capture = c;
+        }
+    }
+    if (!c || !usable(*c) || !f->enabled()) return;
+    if (m.action == MouseAction::Release) return;  // a release nobody pressed
+    Rect at = screenRect(*c);
+    c->mouse(m, m.row - at.top, m.col - at.left);
+}
+
+}  // namespace engine

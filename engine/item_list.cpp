@@ -1,0 +1,134 @@
+// The scrolling item list shared by list boxes, file and directory lists and drop-downs.
+
+#include <algorithm>
+
+#include "engine/controls.h"
+#include "engine/text_edit.h"
+
+namespace engine {
+
+std::string ItemList::item(int i) const {
+    if (i < 0 || i >= count()) return {};
+    return items[static_cast<std::size_t>(i)];
+}
+
+void ItemList::scroll(int by, int rows) {
+    int maxTop = std::max(0, count() - std::max(rows, 1));
+    topItem = std::clamp(topItem + by, 0, maxTop);
+}
+
+void ItemList::clampTo(int rows) {
+    rows = std::max(rows, 1);
+    if (selected >= count()) selected = count() - 1;
+    if (selected >= 0) {
+        if (selected < topItem) topItem = selected;
+        if (selected >= topItem + rows) topItem = selected - rows + 1;
+    }
+    scroll(0, rows);
+}
+
+void ItemList::draw(const Canvas& c, std::uint8_t attr, std::uint8_t selAttr,
+                    bool scrollBar) const {
+    int rows = c.height();
+    bool bar = scrollBar && count() > rows && c.width() > 1;
+    int textWidth = c.width() - (bar ? 1 : 0);
+    for (int row = 0; row < rows; ++row) {
+        int i = topItem + row;
+        std::uint8_t a = i == selected ? selAttr : attr;
+        c.fill({row, 0, 1, textWidth}, ' ', a);
+        if (i < count()) c.text(row, 0, items[static_cast<std::size_t>(i)], a, textWidth);
+    }
+    if (!bar) return;
+    int col = c.width() - 1;
+    c.put(0, col, bar_glyph::Up, attr);
+    c.put(rows - 1, col, bar_glyph::Down, attr);
+    int track = rows - 2;
+    for (int row = 1; row <= track; ++row) c.put(row, col, bar_glyph::Track, attr);
+    if (track > 0) {
+        int range = std::max(1, count() - rows);
+        int thumb = 1 + (topItem * (track - 1) + range / 2) / range;
+        c.put(std::min(thumb, track), col, bar_glyph::Thumb, attr);
+    }
+}
+
+int ItemList::hit(int row, int rows) const {
+    if (row < 0 || row >= rows) return -1;
+    int i = topItem + row;
+    return i < count() ? i : -1;
+}
+
+bool ItemList::scrollBarMouse(const term::MouseEvent& m, int row, int col, int rows, int width) {
+    if (count() <= rows || col != width - 1 || width < 2) return false;
+    if (m.action != term::MouseAction::Press) return true;
+    if (row == 0)
+        scroll(-1, rows);
+    else if (row == rows - 1)
+        scroll(1, rows);
+    else {
+        int track = rows - 2;
+        int range = std::max(1, count() - rows);
+        int thumb = 1 + (topItem * (track - 1) + range / 2) / range;
+        scroll(row < thumb ? -(rows - 1) : rows - 1, rows);
+    }
+    return true;
+}
+
+bool ItemList::navigate(const term::KeyEvent& k, int rows) {
+    if (k.mods & (term::mod::Alt | term::mod::Ctrl)) return false;
+    int last = count() - 1;
+    int page = std::max(1, rows - 1);
+    int s = selected;
+    switch (k.key) {
+        case term::Key::Up:
+            s = std::max(0, s - 1);
+            break;
+        case term::Key::Down:
+            s = std::min(last, s + 1);
+            break;
+        case term::Key::PageUp:
+            s = std::max(0, s - page);
+            break;
+        case term::Key::PageDown:
+            s = std::min(last, std::max(s, 0) + page);
+            break;
+        case term::Key::Home:
+            s = 0;
+            break;
+        case term::Key::End:
+            s = last;
+            break;
+        default:
+            return false;
+    }
+    if (last < 0) return true;
+    selected = s;
+    clampTo(rows);
+    return true;
+}
+
+}  // namespace engine
+
+namespace engine {
+
+namespace {
+void showIn(ItemList& list, int i, int rows) {
+    if (i < 0 || i >= list.count()) return;
+    if (i < list.topItem) list.topItem = i;
+    if (i >= list.topItem + rows) list.topItem = i - rows + 1;
+}
+}  // namespace
+
+void ListBox::showItem(int i) {
+    showIn(items_, i, height());
+    changed();
+}
+void DirListBox::showItem(int i) {
+    showIn(items_, i, height());
+    changed();
+}
+void FileListBox::showItem(int i) {
+    showIn(items_, i, height());
+    changed();
+}
+
+}  // namespace engine

@@ -1,0 +1,290 @@
+// List boxes and combo boxes.
+
+#include <algorithm>
+
+#include "engine/engine_state.h"
+
+namespace engine {
+
+namespace {
+
+bool press(const term::MouseEvent& m) {
+    return m.action == term::MouseAction::Press && m.button == term::MouseButton::Left;
+}
+
+int wheelBy(const term::MouseEvent& m) {
+    if (m.action == term::MouseAction::WheelUp) return -3;
+    if (m.action == term::MouseAction::WheelDown) return 3;
+    return 0;
+}
+
+std::string upper(std::string_view s) {
+    std::string u(s);
+    for (char& c : u)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return u;
+}
+
+void insertItem(ItemList& list, std::string item, bool sorted) {
+    if (!sorted) {
+        list.items.push_back(std::move(item));
+        return;
+    }
+    std::string key = upper(item);
+    auto at =
+        std::upper_bound(list.items.begin(), list.items.end(), key,
+                         [](const std::string& k, const std::string& e) { return k < upper(e); });
+    int pos = static_cast<int>(at - list.items.begin());
+    list.items.insert(at, std::move(item));
+    if (list.selected >= pos) ++list.selected;
+}
+
+void eraseItem(ItemList& list, int i) {
+    if (i < 0 || i >= list.count()) throw EngineError(Errc::InvalidIndex, "Invalid procedure call");
+    list.items.erase(list.items.begin() + i);
+    if (list.selected == i)
+        list.selected = -1;
+    else if (list.selected > i)
+        --list.selected;
+}
+
+}  // namespace
+
+std::uint8_t selectionAttr(const Control& c, std::uint8_t normal, bool focused) {
+    if (!focused) return reverseAttr(normal);
+    Engine& e = c.form().engine();
+    return term::makeAttr(e.screenSetting(setting::HighlightFore),
+                          e.screenSetting(setting::HighlightBack));
+}
+
+void drawEditor(const TextEdit& editor, const Canvas& c, std::uint8_t attr, bool focused) {
+    term::ScreenBuffer scratch;
+    TextEditColors colours{attr, reverseAttr(attr), attr};
+    editor.draw(scratch, 0, 0, colours, {.showSelection = focused, .drawBars = true});
+    int rows = std::min(c.height(), term::ScreenRows), cols = std::min(c.width(), term::ScreenCols);
+    for (int r = 0; r < rows; ++r)
+        for (int col = 0; col < cols; ++col) {
+            const auto& cell = scratch.at(r, col);
+            c.put(r, col, cell.ch, cell.attr);
+        }
+    if (!focused) return;
+    if (auto caret = editor.caretCell()) {
+        const auto& cell = scratch.at(std::min(caret->row, term::ScreenRows - 1),
+                                      std::min(caret->col, term::ScreenCols - 1));
+        c.put(caret->row, caret->col, cell.ch, reverseAttr(cell.attr));
+    }
+}
+
+ListBox::ListBox(Form& form, const ControlDesign& d) : Control(form, d), sorted_(d.sorted) {}
+
+void ListBox::setListIndex(int i) {
+    if (i < -1 || i >= listCount()) throw EngineError(Errc::InvalidIndex, "Invalid property value");
+    if (items_.selected == i) return;
+    pick(i);
+}
+
+void ListBox::pick(int i) {
+    items_.selected = i;
+    items_.clampTo(height());
+    changed();
+    raise(click_);
+}
+
+void ListBox::addItem(std::string item) {
+    insertItem(items_, std::move(item), sorted_);
+    changed();
+}
+
+void ListBox::removeItem(int i) {
+    eraseItem(items_, i);
+    items_.clampTo(height());
+    changed();
+}
+
+void ListBox::clear() {
+    items_ = {};
+    changed();
+}
+
+void ListBox::draw(const Canvas& c) const {
+    bool focus = hasFocus();
+    items_.draw(c, attr(), selectionAttr(*this, attr(), focus), true);
+}
+
+bool ListBox::key(const term::KeyEvent& k) {
+    if (k.key == term::Key::Enter && k.mods == 0) {
+        if (items_.selected >= 0) raise(dblClick_);
+        return true;
+    }
+    int before = items_.selected;
+    if (!items_.navigate(k, height())) return false;
+    changed();
+    if (items_.selected != before) raise(click_);
+    return true;
+}
+
+void ListBox::mouse(const term::MouseEvent& m, int row, int col) {
+    if (int by = wheelBy(m)) {
+        items_.scroll(by, height());
+        changed();
+        return;
+    }
+    if (items_.scrollBarMouse(m, row, col, height(), width())) {
+        changed();
+        return;
+    }
+    if (!press(m)) return;
+    int i = items_.hit(row, height());
+    if (i < 0) return;
+    if (i != items_.selected) pick(i);
+    if (m.clicks >= 2) raise(dblClick_);
+}
+
+ComboBox::ComboBox(Form& form, const ControlDesign& d)
+    : Control(form, d), editor_(std::make_unique<TextEdit>(false)), sorted_(d.sorted) {
+    editor_->setText(d.caption);
+    editor_->setViewSize(1, std::max(1, width() - 1));
+}
+
+ComboBox::~ComboBox() = default;
+
+std::string ComboBox::text() const {
+    return editor_->text();
+}
+
+void ComboBox::setText(std::string_view text) {
+    if (editor_->text() == text) return;
+    editor_->setText(text);
+    changed();
+    raise(change_);
+}
+
+void ComboBox::addItem(std::string item) {
+    insertItem(items_, std::move(item), sorted_);
+    changed();
+}
+
+void ComboBox::removeItem(int i) {
+    eraseItem(items_, i);
+    changed();
+}
+
+void ComboBox::draw(const Canvas& c) const {
+    bool focus = hasFocus();
+    drawEditor(*editor_, c.sub({0, 0, 1, c.width() - 1}), attr(), focus);
+    c.put(0, c.width() - 1, 0x19, reverseAttr(attr()));
+}
+
+std::optional<std::pair<int, int>> ComboBox::cursor() const {
+    if (auto cell = editor_->caretCell()) return std::pair{cell->row, cell->col};
+    return std::nullopt;
+}
+
+std::optional<Rect> ComboBox::popup() const {
+    if (!open_) return std::nullopt;
+    Rect at = screenRect(*this);
+    int rows = std::clamp(items_.count(), 1, 8);
+    int top = at.top + 1;
+    if (top + rows > term::ScreenRows) top = std::max(0, at.top - rows);
+    return Rect{top, at.left, rows, at.width};
+}
+
+void ComboBox::drawPopup(const Canvas& c) const {
+    items_.draw(c, attr(), selectionAttr(*this, attr(), true), true);
+}
+
+void ComboBox::popupMouse(const term::MouseEvent& m, int row, int col) {
+    int rows = popup() ? popup()->height : 1;
+    if (int by = wheelBy(m)) {
+        items_.scroll(by, rows);
+        changed();
+        return;
+    }
+    if (items_.scrollBarMouse(m, row, col, rows, width())) {
+        changed();
+        return;
+    }
+    if (press(m)) {
+        int i = items_.hit(row, rows);
+        if (i >= 0) pickItem(i);
+    }
+}
+
+void ComboBox::closePopup() {
+    if (!open_) return;
+    open_ = false;
+    changed();
+}
+
+void ComboBox::focusChanged(bool focused) {
+    if (!focused) closePopup();
+}
+
+void ComboBox::pickItem(int i) {
+    items_.selected = i;
+    open_ = false;
+    editor_->setText(items_.item(i));
+    editor_->setSelection(0, editor_->text().size());
+    changed();
+    raise(click_);
+}
+
+void ComboBox::afterEdit(std::uint64_t revisionBefore) {
+    changed();
+    if (editor_->revision() != revisionBefore) raise(change_);
+}
+
+bool ComboBox::key(const term::KeyEvent& k) {
+    bool alt = (k.mods & term::mod::Alt) != 0;
+    int rows = std::clamp(items_.count(), 1, 8);
+    if (open_) {
+        if (k.key == term::Key::Escape || (alt && k.key == term::Key::Up)) {
+            closePopup();
+            return true;
+        }
+        if (k.key == term::Key::Enter) {
+            if (items_.selected >= 0)
+                pickItem(items_.selected);
+            else
+                closePopup();
+            return true;
+        }
+        if (items_.navigate(k, rows)) {
+            changed();
+            return true;
+        }
+        return true;
+    }
+    if (k.key == term::Key::F4 || (alt && k.key == term::Key::Down)) {
+        open_ = items_.count() > 0;
+        items_.clampTo(rows);
+        changed();
+        return true;
+    }
+    if (k.mods == 0 && (k.key == term::Key::Up || k.key == term::Key::Down) && items_.count() > 0) {
+        int s = items_.selected;
+        s = k.key == term::Key::Up ? std::max(0, s - 1) : std::min(items_.count() - 1, s + 1);
+        pickItem(s);
+        return true;
+    }
+    auto before = editor_->revision();
+    editor_->setInsertMode(engine().insertMode());
+    bool used = editor_->handleKey(k, engine().textClipboard());
+    engine().setInsertMode(editor_->insertMode());
+    if (used) afterEdit(before);
+    return used;
+}
+
+void ComboBox::mouse(const term::MouseEvent& m, int row, int col) {
+    if (press(m) && col == width() - 1 && row == 0) {
+        open_ = !open_ && items_.count() > 0;
+        items_.clampTo(std::clamp(items_.count(), 1, 8));
+        changed();
+        return;
+    }
+    Rect at = screenRect(*this);
+    auto before = editor_->revision();
+    if (editor_->handleMouse(m, at.top, at.left)) afterEdit(before);
+}
+
+}  // namespace engine

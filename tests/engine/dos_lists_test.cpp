@@ -1,0 +1,320 @@
+// The drive, directory and file lists over a real DOS layer: host directories as drives C:
+// and D:, and a diskette drive A: with no diskette in it.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "demo_forms.h"
+#include "pc/dos.h"
+#include "pc/host_drive.h"
+
+namespace fs = std::filesystem;
+using engine::ControlKind;
+using engine::TestDriver;
+
+namespace {
+
+void touch(const fs::path& p) {
+    std::ofstream(p) << "x";
+}
+
+class TempDir {
+  public:
+    TempDir() {
+        path_ = fs::temp_directory_path() /
+                ("zel-lists-" + std::to_string(::getpid()) + "-" + std::to_string(counter_++));
+        fs::create_directories(path_);
+    }
+    ~TempDir() {
+        std::error_code ec;
+        fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
+        fs::remove_all(path_, ec);
+    }
+    const fs::path& path() const { return path_; }
+
+  private:
+    static inline int counter_ = 0;
+    fs::path path_;
+};
+
+// A control panel in miniature, wired as the desktop's: Drive1 -> Dir1 -> File1, with the
+// drive change trapped and Combo1 setting the pattern.
+engine::FormDesign browserDesign() {
+    return {.name = "Browser",
+            .caption = "Browser",
+            .top = 0,
+            .left = 0,
+            .height = 30,
+            .width = 40,
+            .visible = true,
+            .controls = {
+                {.name = "Drive1",
+                 .kind = ControlKind::DriveListBox,
+                 .top = 0,
+                 .left = 1,
+                 .height = 1,
+                 .width = 12,
+                 .backColor = 9,
+                 .foreColor = 15},
+                {.name = "Dir1",
+                 .kind = ControlKind::DirListBox,
+                 .top = 1,
+                 .left = 1,
+                 .height = 12,
+                 .width = 16,
+                 .backColor = 9,
+                 .foreColor = 15},
+                {.name = "File1",
+                 .kind = ControlKind::FileListBox,
+                 .top = 1,
+                 .left = 18,
+                 .height = 12,
+                 .width = 16,
+                 .backColor = 9,
+                 .foreColor = 15,
+                 .pattern = "*.*"},
+                {.name = "Combo1",
+                 .kind = ControlKind::ComboBox,
+                 .top = 0,
+                 .left = 18,
+                 .height = 1,
+                 .width = 12,
+                 .caption = "*.*"},
+            }};
+}
+
+struct ListsTest : ::testing::Test {
+    TempDir c, d;
+    std::unique_ptr<pc::Dos> dos;
+    std::unique_ptr<TestDriver> t;
+    std::vector<std::string> log;
+
+    void SetUp() override {
+        fs::create_directories(c.path() / "games" / "doom");
+        fs::create_directories(c.path() / "games" / "chess");
+        fs::create_directories(c.path() / "util");
+        for (auto f : {"A.EXE", "B.BAT", "C.COM", "README.TXT", ".secret"}) touch(c.path() / f);
+        touch(c.path() / "games" / "DOOM.EXE");
+        fs::create_directories(d.path() / "sub");
+        touch(d.path() / "sub" / "NOTES.TXT");
+        touch(d.path() / "TOP.TXT");
+
+        std::vector<std::unique_ptr<pc::Drive>> drives(4);
+        drives[0] = std::make_unique<pc::HostDrive>(c.path() / "no-diskette-here");
+        drives[2] = std::make_unique<pc::HostDrive>(c.path());
+        drives[3] = std::make_unique<pc::HostDrive>(d.path());
+        dos = std::make_unique<pc::Dos>(std::move(drives), pc::DosVersionNumber{}, 2);
+        t = std::make_unique<TestDriver>(engine::Devices{.dos = dos.get()});
+        t->engine().registerForm(browserDesign(), [this](engine::Form& f) { bind(f); });
+    }
+
+    void bind(engine::Form& f) {
+        auto& drive1 = f.get<engine::DriveListBox>("Drive1");
+        auto& dir1 = f.get<engine::DirListBox>("Dir1");
+        auto& file1 = f.get<engine::FileListBox>("File1");
+        auto& combo1 = f.get<engine::ComboBox>("Combo1");
+        drive1.onChange([&, this] {
+            log.push_back("Drive1 Change " + drive1.drive());
+            try {
+                dir1.setPath(drive1.drive());
+            } catch (const engine::EngineError&) {
+                dir1.setPath(dir1.path());
+                drive1.setDrive(dir1.path().substr(0, 1));
+                t->engine().msgBox("Drive Error", 0, "System Message");
+            }
+        });
+        dir1.onChange([&, this] {
+            log.push_back("Dir1 Change " + dir1.path());
+            file1.setPattern(combo1.text());
+            file1.setPath(dir1.path());
+        });
+        file1.onPathChange([&, this] { log.push_back("File1 PathChange " + file1.path()); });
+        combo1.onChange([&] { file1.setPattern(combo1.text()); });
+    }
+
+    engine::DriveListBox& drive1() { return t->get<engine::DriveListBox>("Browser.Drive1"); }
+    engine::DirListBox& dir1() { return t->get<engine::DirListBox>("Browser.Dir1"); }
+    engine::FileListBox& file1() { return t->get<engine::FileListBox>("Browser.File1"); }
+
+    std::vector<std::string> files() {
+        std::vector<std::string> out;
+        for (int i = 0; i < file1().listCount(); ++i) out.push_back(file1().list(i));
+        return out;
+    }
+    std::vector<std::string> dirs() {
+        std::vector<std::string> out;
+        for (int i = 0; i < dir1().listCount(); ++i) out.push_back(dir1().list(i));
+        return out;
+    }
+};
+
+TEST_F(ListsTest, ListsStartAtDosCurrentDirectoryAndDriveTextNamesTheDrive) {
+    t->start("Browser");
+    EXPECT_EQ(drive1().drive(), "c:");
+    EXPECT_EQ(drive1().listCount(), 3);
+    EXPECT_EQ(drive1().list(0), "a:");
+    EXPECT_EQ(dir1().path(), "C:\\");
+    EXPECT_EQ(file1().path(), "C:\\");
+    EXPECT_EQ(files(), (std::vector<std::string>{"A.EXE", "B.BAT", "C.COM", "README.TXT"}));
+}
+
+TEST_F(ListsTest, DriveChangeRunsDirChangeWhichMovesTheFileListAllInsideTheAssignment) {
+    t->start("Browser");
+    drive1().setDrive("D:\\whatever");
+    EXPECT_EQ(log, (std::vector<std::string>{"Drive1 Change d:", "Dir1 Change D:\\",
+                                             "File1 PathChange D:\\"}));
+    EXPECT_EQ(files(), (std::vector<std::string>{"TOP.TXT"}));
+    EXPECT_THROW(drive1().setDrive("q"), engine::EngineError);
+    EXPECT_EQ(drive1().drive(), "d:");
+}
+
+TEST_F(ListsTest, DirListShowsRootAncestorsAndSubdirectoriesIndented) {
+    t->start("Browser");
+    dir1().setPath("C:\\GAMES");
+    EXPECT_EQ(dirs(), (std::vector<std::string>{"C:\\", "C:\\GAMES", "C:\\GAMES\\CHESS",
+                                                "C:\\GAMES\\DOOM"}));
+    EXPECT_EQ(dir1().listIndex(), 1);
+    EXPECT_EQ(t->rowText(2).substr(2, 16), "C:\\             ");
+    EXPECT_EQ(t->rowText(3).substr(2, 16), " GAMES          ");
+    EXPECT_EQ(t->rowText(4).substr(2, 16), "  CHESS         ");
+    EXPECT_EQ(t->rowText(5).substr(2, 16), "  DOOM          ");
+    EXPECT_EQ(file1().path(), "C:\\GAMES");
+    EXPECT_EQ(files(), (std::vector<std::string>{"DOOM.EXE"}));
+}
+
+TEST_F(ListsTest, DoubleClickOrEnterOpensADirectoryAndRaisesChange) {
+    t->start("Browser");
+    dir1().setPath("C:\\GAMES");
+    log.clear();
+    t->doubleClickItem("Browser.Dir1", 3);
+    EXPECT_EQ(dir1().path(), "C:\\GAMES\\DOOM");
+    EXPECT_EQ(log.front(), "Dir1 Change C:\\GAMES\\DOOM");
+    t->click("Browser.Dir1");
+    t->press(term::Key::Home);
+    t->press(term::Key::Enter);
+    EXPECT_EQ(dir1().path(), "C:\\");
+    EXPECT_EQ(dirs(), (std::vector<std::string>{"C:\\", "C:\\GAMES", "C:\\UTIL"}));
+}
+
+TEST_F(ListsTest, MissingDisketteFailsTrappablyAndLeavesPathAsItWas) {
+    t->start("Browser");
+    dir1().setPath("C:\\UTIL");
+    try {
+        dir1().setPath("a:");
+        FAIL() << "no error";
+    } catch (const engine::EngineError& e) {
+        EXPECT_EQ(e.dosError(), pc::DosError::DriveNotReady);
+    }
+    EXPECT_EQ(dir1().path(), "C:\\UTIL");
+    EXPECT_EQ(dirs().size(), 2u);
+    EXPECT_THROW(file1().setPath("A:\\"), engine::EngineError);
+    EXPECT_EQ(file1().path(), "C:\\UTIL");
+}
+
+TEST_F(ListsTest, ChoosingTheEmptyDriveShowsOneDriveErrorAndReturnsToThePreviousDrive) {
+    t->start("Browser");
+    dir1().setPath("C:\\GAMES");
+    log.clear();
+    t->answerNextBox(engine::box::AnswerOk);
+    t->click("Browser.Drive1");  // open the drop-down
+    t->clickAt(2, 2);            // its first item, "a:"
+    ASSERT_EQ(t->boxes().size(), 1u);
+    EXPECT_EQ(t->boxes()[0].text, "Drive Error");
+    EXPECT_EQ(t->boxes()[0].title, "System Message");
+    // The nested drive change takes the lists to C:'s current directory as DOS keeps it.
+    EXPECT_EQ(drive1().drive(), "c:");
+    EXPECT_EQ(dir1().path(), "C:\\");
+    EXPECT_EQ(file1().path(), "C:\\");
+    EXPECT_EQ(log.front(), "Drive1 Change a:");
+    EXPECT_EQ(log[1], "Drive1 Change c:");
+}
+
+TEST_F(ListsTest, DriveTextSelectsThatDrivesCurrentDirectoryAndListsNeverMoveDos) {
+    ASSERT_EQ(dos->changeDirectory("D:\\SUB"), pc::DosError::None);
+    t->start("Browser");
+    dir1().setPath("d:");
+    EXPECT_EQ(dir1().path(), "D:\\SUB");
+    EXPECT_EQ(file1().path(), "D:\\SUB");
+    EXPECT_EQ(files(), (std::vector<std::string>{"NOTES.TXT"}));
+    dir1().setPath("C:\\GAMES\\DOOM");
+    drive1().setDrive("d");
+    EXPECT_EQ(dos->currentDrive(), 2);
+    EXPECT_EQ(dos->currentDirectory(2).value, "C:\\");
+    EXPECT_EQ(dos->currentDirectory(3).value, "D:\\SUB");
+}
+
+TEST_F(ListsTest, PatternAndAttributeFlagsChooseTheFiles) {
+    fs::permissions(c.path() / "C.COM",
+                    fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    t->start("Browser");
+    struct Case {
+        std::string pattern;
+        bool hidden, readOnly;
+        std::vector<std::string> expected;
+    };
+    const std::vector<Case> cases{
+        {"*.EXE", false, true, {"A.EXE"}},
+        {"*.*", false, true, {"A.EXE", "B.BAT", "C.COM", "README.TXT"}},
+        {"*.*", false, false, {"A.EXE", "B.BAT", "README.TXT"}},
+        {"?.*", false, true, {"A.EXE", "B.BAT", "C.COM"}},
+        {"*.EXE;*.BAT", false, true, {"A.EXE", "B.BAT"}},
+        {"*.Z", false, true, {}},
+        {"*.E", false, true, {}},
+    };
+    for (const auto& k : cases) {
+        file1().setHidden(k.hidden);
+        file1().setReadOnly(k.readOnly);
+        file1().setPattern(k.pattern);
+        EXPECT_EQ(files(), k.expected) << k.pattern << " readOnly=" << k.readOnly;
+    }
+    file1().setHidden(true);
+    file1().setPattern("*.*");
+    EXPECT_EQ(file1().listCount(), 5);  // the dot-file is hidden and now shown
+}
+
+TEST_F(ListsTest, TypingInTheComboFiltersAtEveryKeystroke) {
+    t->start("Browser");
+    t->click("Browser.Combo1");
+    t->press(term::Key::End);
+    t->press(term::Key::Backspace);
+    EXPECT_EQ(files(), (std::vector<std::string>{}));  // "*." matches names without extension
+    t->type("B");
+    EXPECT_EQ(files(), (std::vector<std::string>{}));
+    t->type("AT");
+    EXPECT_EQ(files(), (std::vector<std::string>{"B.BAT"}));
+}
+
+TEST_F(ListsTest, SelectionGivesFileNameAndDoubleClickAndEnterRaiseDblClick) {
+    int dbl = 0;
+    t->engine().registerForm(browserDesign(), [&](engine::Form& f) {
+        bind(f);
+        f.get<engine::FileListBox>("File1").onDblClick([&] { ++dbl; });
+    });
+    t->start("Browser");
+    EXPECT_EQ(file1().fileName(), "");
+    t->clickItem("Browser.File1", 1);
+    EXPECT_EQ(file1().fileName(), "B.BAT");
+    t->doubleClickItem("Browser.File1", 3);
+    EXPECT_EQ(file1().fileName(), "README.TXT");
+    t->press(term::Key::Up);
+    t->press(term::Key::Enter);
+    EXPECT_EQ(file1().fileName(), "C.COM");
+    EXPECT_EQ(dbl, 2);
+    EXPECT_EQ(file1().list(99), "");
+}
+
+TEST_F(ListsTest, RefreshRereadsTheDisk) {
+    t->start("Browser");
+    touch(c.path() / "NEW.EXE");
+    fs::create_directories(c.path() / "added");
+    EXPECT_EQ(file1().listCount(), 4);
+    file1().refresh();
+    dir1().refresh();
+    EXPECT_EQ(file1().listCount(), 5);
+    EXPECT_EQ(dirs(), (std::vector<std::string>{"C:\\", "C:\\ADDED", "C:\\GAMES", "C:\\UTIL"}));
+}
+
+}  // namespace
