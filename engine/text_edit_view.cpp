@@ -156,54 +156,57 @@ void TextEdit::draw(term::ScreenBuffer& screen, int top, int left, const TextEdi
     };
     const std::size_t selFrom = options.showSelection ? selStart() : 0;
     const std::size_t selTo = options.showSelection ? selStart() + selLength() : 0;
-    const auto selected = [&](std::size_t pos) { return pos >= selFrom && pos < selTo; };
+    const int rows = textRows();
+    const int cols = textCols();
+    const auto leftColumn = static_cast<std::size_t>(leftCol_);
 
-    for (int row = 0; row < textRows(); ++row) {
+    // Only the part of the text area that lies on the screen is drawn; each row is its bytes,
+    // blanks after them, and the selection's colour over the selected part.
+    const int firstCol = std::max(0, -left);
+    const int endCol = std::min(cols, term::ScreenCols - left);
+    const auto toCol = [&](std::size_t column) {
+        return column <= leftColumn ? 0
+                                    : static_cast<int>(std::min<std::size_t>(
+                                          column - leftColumn, static_cast<std::size_t>(cols)));
+    };
+    for (int row = std::max(0, -top); row < std::min(rows, term::ScreenRows - top); ++row) {
+        const auto cell = [&](int col) -> term::Cell& { return screen.at(top + row, left + col); };
         const int line = topLine_ + row;
         const bool hasLine = line < lineCount();
         const std::size_t start = hasLine ? lineStart(line) : 0;
         const std::size_t length = hasLine ? lineLength(line) : 0;
-        const bool breakFollows = line + 1 < lineCount();
-        for (int col = 0; col < textCols(); ++col) {
-            const auto column = static_cast<std::size_t>(leftCol_ + col);
-            std::uint8_t ch = ' ';
-            std::uint8_t attr = colors.text;
-            if (hasLine && column < length) {
-                ch = static_cast<std::uint8_t>(text_[start + column]);
-                if (selected(start + column)) attr = colors.selection;
-            } else if (breakFollows && column == length && selected(start + length)) {
-                attr = colors.selection;  // the line break is part of the selection
-            }
-            put(row, col, ch, attr);
+        const int textEnd = std::clamp(toCol(length), firstCol, endCol);
+        for (int col = firstCol; col < textEnd; ++col) {
+            cell(col) = {static_cast<std::uint8_t>(
+                             text_[start + leftColumn + static_cast<std::size_t>(col)]),
+                         colors.text};
         }
+        for (int col = textEnd; col < endCol; ++col) cell(col) = {' ', colors.text};
+        if (!hasLine || selTo <= start || selFrom > start + length) continue;
+        // The cell after a line's last byte stands for its line break when that is selected.
+        const std::size_t lastCell = length + (line + 1 < lineCount() ? 1 : 0);
+        const int selBegin = std::max(firstCol, toCol(std::max(selFrom, start) - start));
+        const int selEnd = std::min(endCol, toCol(std::min(selTo - start, lastCell)));
+        for (int col = selBegin; col < selEnd; ++col) cell(col).attr = colors.selection;
     }
     if (!options.drawBars) return;
-
-    if (hasBar(Axis::Vertical)) {
-        const BarGeometry bar = barGeometry(Axis::Vertical);
+    for (const Axis axis : {Axis::Vertical, Axis::Horizontal}) {
+        if (!hasBar(axis)) continue;
+        const bool vertical = axis == Axis::Vertical;
+        const BarGeometry bar = barGeometry(axis);
         for (int i = 0; i < bar.length; ++i) {
-            const BarPart part = barPartAt(Axis::Vertical, i);
-            const std::uint8_t ch = part == BarPart::LineBack      ? bar_glyph::Up
-                                    : part == BarPart::LineForward ? bar_glyph::Down
-                                    : part == BarPart::Thumb       ? bar_glyph::Thumb
-                                                                   : bar_glyph::Track;
-            put(i, textCols(), ch, colors.bar);
+            std::uint8_t ch = bar_glyph::Track;
+            if (i == 0) {
+                ch = vertical ? bar_glyph::Up : bar_glyph::Left;
+            } else if (i == bar.length - 1) {
+                ch = vertical ? bar_glyph::Down : bar_glyph::Right;
+            } else if (i >= bar.thumbStart && i < bar.thumbStart + bar.thumbLength) {
+                ch = bar_glyph::Thumb;
+            }
+            put(vertical ? i : rows, vertical ? cols : i, ch, colors.bar);
         }
     }
-    if (hasBar(Axis::Horizontal)) {
-        const BarGeometry bar = barGeometry(Axis::Horizontal);
-        for (int i = 0; i < bar.length; ++i) {
-            const BarPart part = barPartAt(Axis::Horizontal, i);
-            const std::uint8_t ch = part == BarPart::LineBack      ? bar_glyph::Left
-                                    : part == BarPart::LineForward ? bar_glyph::Right
-                                    : part == BarPart::Thumb       ? bar_glyph::Thumb
-                                                                   : bar_glyph::Track;
-            put(textRows(), i, ch, colors.bar);
-        }
-    }
-    if (hasBar(Axis::Vertical) && hasBar(Axis::Horizontal)) {
-        put(textRows(), textCols(), ' ', colors.bar);
-    }
+    if (hasBar(Axis::Vertical) && hasBar(Axis::Horizontal)) put(rows, cols, ' ', colors.bar);
 }
 
 }  // namespace engine

@@ -338,6 +338,15 @@ TEST(TextEditView, DrawingNearTheScreenEdgeStaysInsideTheBuffer) {
     edit.draw(screen, term::ScreenRows - 2, term::ScreenCols - 3, {});
     EXPECT_EQ(screen.at(term::ScreenRows - 2, term::ScreenCols - 3).ch, 'e');
     EXPECT_EQ(screen.at(term::ScreenRows - 2, term::ScreenCols - 1).ch, 'g');
+
+    edit.setText("line0\r\nline1");
+    edit.setSelection(9, 2);  // "ne" of the second line, which the top left cell shows
+    edit.draw(screen, -1, -2, {0x07, 0x70, 0x07});
+    EXPECT_EQ(screen.at(0, 0), (term::Cell{'n', 0x70}));
+    EXPECT_EQ(screen.at(0, 1), (term::Cell{'e', 0x70}));
+    EXPECT_EQ(screen.at(0, 2), (term::Cell{'1', 0x07}));
+    EXPECT_EQ(screen.at(0, 3), (term::Cell{' ', 0x07}));
+    EXPECT_EQ(screen.at(0, 7).ch, engine::bar_glyph::Thumb);
 }
 
 }  // namespace
