@@ -11,7 +11,8 @@ cleanup() {
 trap cleanup EXIT
 
 t() { tmux -L "$sock" "$@"; }
-screen() { t capture-pane -p -t e2e; }
+session=e2e
+screen() { t capture-pane -p -t "$session"; }
 fail() {
   echo "FAIL: $*" >&2
   screen >&2
@@ -53,4 +54,14 @@ t send-keys -t e2e Escape
 wait_for "exit=0"
 cmp -s "$work/before" "$work/after" || fail "terminal settings not restored"
 if screen | grep -qF "F1 Help"; then fail "the reader's screen is still showing"; fi
+
+# Killed from outside, with colour scheme 5: the terminal still gets its settings back.
+session=killed
+t new-session -d -s killed -x 80 -y 50 \
+  "stty -g >'$work/before2'; sh -c 'echo \$\$ >\"$work/pid\"; exec \"$bin/zeldocs\" 5'; echo \"exit=\$?\"; stty -g >'$work/after2'; exec sleep 60"
+wait_for "CONTENTS"
+kill -TERM "$(cat "$work/pid")"
+wait_for "exit=143"
+cmp -s "$work/before2" "$work/after2" || fail "terminal settings not restored after SIGTERM"
+if screen | grep -qF "F1 Help"; then fail "the reader's screen is still showing after SIGTERM"; fi
 echo "zeldocs end-to-end: ok"

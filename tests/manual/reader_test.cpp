@@ -137,6 +137,17 @@ TEST_F(ReaderTest, FirstScreenShowsHeaderThenTheManualFromItsSecondLine) {
     EXPECT_NE(rowText(screen, 49).find("F1 Help"), std::string::npos);
 }
 
+TEST_F(ReaderTest, EverySchemeColoursHeaderTextAndStatusLine) {
+    for (int n = 0; n < manual::SchemeCount; ++n) {
+        const auto& scheme = manual::colourSchemes()[static_cast<std::size_t>(n)];
+        const Reader reader(manualDocument(), scheme, printer_);
+        const auto screen = screenOf(reader);
+        EXPECT_EQ(screen.at(0, 79).attr, scheme.header) << "scheme " << n;
+        EXPECT_EQ(screen.at(25, 0).attr, scheme.text) << "scheme " << n;
+        EXPECT_EQ(screen.at(49, 40).attr, scheme.status) << "scheme " << n;
+    }
+}
+
 TEST_F(ReaderTest, BoxCharactersReachTheScreenAsCodePage437) {
     const auto screen = screenOf(makeReader());
     bool corner = false;
