@@ -43,6 +43,8 @@ Music ParseMusic(std::string_view text);
 
 // Sends the music to the sink from the clock's present on; in the foreground it returns
 // when the music has ended on that clock, in the background at once.
+// FIXME: music goes to the sink past the ports, so a tune played on the ports while
+// background music is still sounding interleaves with it instead of taking over.
 void PlayMusic(const Music& music, SoundSink& sink, MonotonicClock& clock);
 void PlayMusic(Ports& ports, std::string_view text);
 
