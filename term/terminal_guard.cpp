@@ -8,6 +8,7 @@
 #include <array>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <stdexcept>
 #include <system_error>
 
@@ -142,6 +143,11 @@ void onSignal(int sig) {
     }
 }
 
+// A program that calls exit() skips the guard's destructor but not this.
+void leaveAtExit() {
+    if (state.installed) leaveTerminal();
+}
+
 termios makeRaw(termios t) {
     t.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL |
                                         IXON | IXOFF);
@@ -181,6 +187,8 @@ TerminalGuard::TerminalGuard(int fd) {
     }
     for (const int sig : ControlSignals) install(sig, onSignal, &state.previous[i++]);
     state.installed = 1;
+    static const bool atExit = std::atexit(leaveAtExit) == 0;
+    (void)atExit;
     enterTerminal();
 }
 

@@ -137,10 +137,14 @@ e2e_check_sane() {
     for flag in mouse_any_flag mouse_button_flag mouse_standard_flag mouse_sgr_flag; do
         [[ $(e2e_format "$flag") == 0 ]] || e2e_fail "$flag still on"
     done
-    local last
-    last=$(e2e_screen | grep -v '^$' | tail -n 1)
-    [[ $last == "${E2E_PROMPT% }" || $last == "$E2E_PROMPT" ]] ||
-        e2e_fail "stray input on the command line: '$last'"
+    # The prompt comes back a moment after the program's last output.
+    local last i
+    for ((i = 0; i < E2E_TIMEOUT * 10; i++)); do
+        last=$(e2e_screen | grep -v '^$' | tail -n 1)
+        [[ $last == "${E2E_PROMPT% }" ]] && break
+        sleep 0.1
+    done
+    [[ $last == "${E2E_PROMPT% }" ]] || e2e_fail "stray input on the command line: '$last'"
     e2e_tmux clear-history -t "$E2E_SESSION"
     e2e_run "clear; stty -a | tr ' ;' '\\n\\n' | grep -xE -- '-?(icanon|echo|isig|icrnl|opost|iexten)' | sort | tr '\\n' ' '; echo :modes"
     e2e_wait_for ":modes"

@@ -266,6 +266,21 @@ TEST(TtyFrontEnd, EveryFatalSignalRestoresTheTerminalAndStillEndsTheProgram) {
     }
 }
 
+TEST(TtyFrontEnd, ExitWithoutUnwindingStillRestoresTheTerminal) {
+    Pty pty;
+    const termios before = pty.modes();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        term::TtyFrontEnd front(pty.slave());
+        std::exit(3);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3);
+    EXPECT_TRUE(sameModes(pty.modes(), before));
+    EXPECT_NE(pty.output().find(TerminalGuard::restoreSequence()), std::string::npos);
+}
+
 TEST(TtyFrontEnd, StopRestoresTheTerminalAndContinueTakesItBack) {
     Pty pty;
     const termios before = pty.modes();
