@@ -121,8 +121,11 @@ class TextEdit {
     std::size_t lineStart(int line) const;
     std::size_t lineLength(int line) const;
 
-    // Input. Each returns true when it consumed the event; keys the box leaves alone (Tab,
-    // Enter in a single-line box, Escape, function keys, Alt combinations) return false.
+    // Input. Each returns true when it consumed the event. Keys the box leaves to the engine
+    // return false: Tab (unless acceptsTab), Escape, function keys, Alt combinations, Ctrl
+    // letters other than X, C and V, and in a single-line box Enter, Up, Down, PgUp and PgDn.
+    // Copy and cut with nothing selected leave the clipboard alone; a paste into a single-line
+    // box stops at the clipboard text's first CR or LF.
     bool handleKey(const term::KeyEvent& key, TextClipboard& clipboard);
     // top and left are the screen cell of the box's inner area, as given to draw().
     bool handleMouse(const term::MouseEvent& mouse, int top, int left);

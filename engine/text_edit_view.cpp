@@ -57,7 +57,9 @@ void TextEdit::scrollBy(int lines, int columns) {
     scrollTo(topLine_ + lines, leftCol_ + columns);
 }
 
+// Also pulls the view back when an edit has left blank rows below the last line.
 void TextEdit::ensureCaretVisible() {
+    topLine_ = std::min(topLine_, maxTopLine());
     const int line = lineOf(caret_);
     const int col = columnOf(caret_);
     if (line < topLine_) topLine_ = line;

@@ -69,6 +69,20 @@ TEST(TextEditView, ScrollingAwayHidesTheCaretUntilTheNextKey) {
     EXPECT_EQ(edit.leftColumn(), 0) << "nothing is wider than the view";
 }
 
+TEST(TextEditView, DeletingTheEndPullsTheViewBackToFillTheRows) {
+    TextEdit edit(true);
+    TestClipboard clipboard;
+    edit.setViewSize(3, 5);
+    edit.setText(numberedLines(10));
+    press(edit, {key(Key::End, term::mod::Ctrl)}, clipboard);
+    EXPECT_EQ(edit.topLine(), 7);
+    edit.setSelection(edit.lineStart(4), edit.text().size());
+    press(edit, {key(Key::Backspace)}, clipboard);
+    EXPECT_EQ(edit.text(), "0\r\n1\r\n2\r\n3\r\n");
+    EXPECT_EQ(edit.topLine(), 2);
+    EXPECT_EQ(edit.caretCell(), (CellPos{2, 0}));
+}
+
 TEST(TextEditView, ScrollBarsTakeTheirRowAndColumnFromTheText) {
     TextEdit edit(true);
     edit.setViewSize(10, 20);
