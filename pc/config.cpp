@@ -72,11 +72,12 @@ class Parser {
         }
         auto eq = text.find('=');
         if (eq == std::string_view::npos) fail("expected a setting of the form KEY = VALUE");
-        std::string key = lower(trim(text.substr(0, eq)));
+        std::string_view written = trim(text.substr(0, eq));
+        std::string key = lower(written);
         std::string_view value = trim(text.substr(eq + 1));
         if (section_.empty()) fail("expected a section such as [drives] before the first setting");
         if (!seen_.insert(section_ + "." + key).second) {
-            fail("expected " + key + " to be set only once in [" + section_ + "]");
+            fail("expected " + std::string(written) + " to be set only once in [" + section_ + "]");
         }
         if (section_ == "drives")
             drive(key, value);

@@ -1,0 +1,142 @@
+#include "pc/config.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+
+#include "pc/temp_directory.h"
+
+namespace pc {
+namespace {
+
+const std::filesystem::path Home = "/home/u/.local/share/zel";
+const std::filesystem::path UserHome = "/home/u";
+
+MachineConfig parsed(std::string_view text) {
+    MachineConfig config = MachineConfig::defaults(Home, UserHome);
+    parseMachineIni(text, "/home/u/machine.ini", config, UserHome);
+    return config;
+}
+
+TEST(MachineIni, GoodLinesSetTheirKeys) {
+    using Check = std::function<bool(const MachineConfig&)>;
+    struct Case {
+        const char* text;
+        Check check;
+    } cases[] = {
+        {"[drives]\nA = floppy type=720K image=a.img",
+         [](auto& c) {
+             return c.drives[0] ==
+                    DriveConfig{FloppyDriveConfig{DisketteDriveType::K720, Home / "a.img"}};
+         }},
+        {"[drives]\nB = floppy type=1.2m",
+         [](auto& c) {
+             return c.drives[1] ==
+                    DriveConfig{FloppyDriveConfig{DisketteDriveType::M1_2, Home / "floppy-b.img"}};
+         }},
+        {"[drives]\nA = floppy image=/img/x.img type=2.88M",
+         [](auto& c) {
+             return c.drives[0] ==
+                    DriveConfig{FloppyDriveConfig{DisketteDriveType::M2_88, "/img/x.img"}};
+         }},
+        {"[drives]\nC = dir ~",
+         [](auto& c) { return c.drives[2] == DriveConfig{DirDriveConfig{UserHome}}; }},
+        {"[drives]\nE = dir ~/My Files   ; the shared folder",
+         [](auto& c) { return c.drives[4] == DriveConfig{DirDriveConfig{UserHome / "My Files"}}; }},
+        {"; a comment\n\n[DRIVES]\r\nd = DIR /srv\r\n",
+         [](auto& c) { return c.drives[3] == DriveConfig{DirDriveConfig{"/srv"}}; }},
+        {"[drives]\nD = none", [](auto& c) { return c.drives[3].index() == 0; }},
+        {"[devices]\nCOM2 = /dev/pts/3", [](auto& c) { return c.serialPorts[1] == "/dev/pts/3"; }},
+        {"[devices]\nCOM1 = none", [](auto& c) { return c.serialPorts[0].empty(); }},
+        {"[devices]\nLPT1 = file printer.txt",
+         [](auto& c) {
+             return c.printer ==
+                    PrinterConfig{PrinterConfig::Kind::File, (Home / "printer.txt").string()};
+         }},
+        {"[devices]\nLPT1 = lp -d office",
+         [](auto& c) {
+             return c.printer == PrinterConfig{PrinterConfig::Kind::Command, "lp -d office"};
+         }},
+        {"[dos]\nversion = 3.3",
+         [](auto& c) { return c.dosVersion.major == 3 && c.dosVersion.minor == 30; }},
+        {"[dos]\nversion = 5",
+         [](auto& c) { return c.dosVersion.major == 5 && c.dosVersion.minor == 0; }},
+        {"[dos]\nversion = 6.22",
+         [](auto& c) { return c.dosVersion.major == 6 && c.dosVersion.minor == 22; }},
+        {"[dos]\npath = C:\\BIN;C:\\DOS", [](auto& c) { return c.dosPath == "C:\\BIN;C:\\DOS"; }},
+        {"", [](auto& c) { return c.drives[2] == DriveConfig{DirDriveConfig{UserHome}}; }},
+    };
+    for (const auto& k : cases) {
+        try {
+            EXPECT_TRUE(k.check(parsed(k.text))) << k.text;
+        } catch (const ConfigError& e) {
+            ADD_FAILURE() << k.text << ": " << e.what();
+        }
+    }
+}
+
+TEST(MachineIni, ABadLineIsNamedWithWhatWasExpected) {
+    struct Case {
+        const char* text;
+        const char* message;
+    } cases[] = {
+        {"A = floppy", "1: expected a section such as [drives] before the first setting"},
+        {"[drive]", "1: expected the section [drives], [devices] or [dos]"},
+        {"[drives\n", "1: expected a section name in brackets, such as [drives]"},
+        {"[drives]\nC dir ~", "2: expected a setting of the form KEY = VALUE"},
+        {"[drives]\nCC = dir ~", "2: expected a drive letter A to Z"},
+        {"[drives]\nC = floppy", "2: expected floppy drives on A or B only"},
+        {"[drives]\nA = floppy type=5M", "2: expected type=360K, 1.2M, 720K, 1.44M or 2.88M"},
+        {"[drives]\nA = floppy size=1", "2: expected type=TYPE or image=FILE after floppy"},
+        {"[drives]\nC = dir", "2: expected a host directory after dir"},
+        {"[drives]\nC = cdrom", "2: expected floppy, dir or none for drive C"},
+        {"[drives]\nC = dir ~\n\nC = dir /", "4: expected C to be set only once in [drives]"},
+        {"[devices]\nCOM5 = /dev/x", "2: expected COM1, COM2, COM3, COM4 or LPT1"},
+        {"[devices]\nLPT1 = cups", "2: expected lp, file NAME or none for LPT1"},
+        {"[dos]\nversion = six", "2: expected a DOS version such as 6.22"},
+        {"[dos]\nversion = 6.2.2", "2: expected a DOS version such as 6.22"},
+        {"[dos]\nversion = 12.0", "2: expected a DOS version such as 6.22"},
+        {"[dos]\nshell = x", "2: expected version or path"},
+    };
+    for (const auto& k : cases) {
+        try {
+            parsed(k.text);
+            ADD_FAILURE() << "accepted: " << k.text;
+        } catch (const ConfigError& e) {
+            EXPECT_EQ(std::string(e.what()), std::string("/home/u/machine.ini:") + k.message)
+                << k.text;
+        }
+    }
+}
+
+TEST(MachineConfigLoading, AFirstStartCreatesTheDesktopDirectoryWithTheDeliveredFiles) {
+    TempDirectory user;
+    auto home = user / "zel";
+    loadMachineConfig(home, user.path());
+    std::filesystem::path data = std::filesystem::path(ZEL_SOURCE_DIR) / "data";
+    for (const char* name : {"tele.dat", "dates.dat"}) {
+        EXPECT_EQ(TempDirectory::read(home / name), TempDirectory::read(data / name)) << name;
+    }
+    EXPECT_EQ(TempDirectory::read(home / "tele.dat").substr(0, 9), "1,2,555\r\n");
+    user.write("zel/tele.dat", "mine");
+    loadMachineConfig(home, user.path());
+    EXPECT_EQ(TempDirectory::read(home / "tele.dat"), "mine")
+        << "a later start keeps the user's files";
+}
+
+TEST(MachineConfigLoading, AMalformedFileStopsTheStartWithStatusTwo) {
+    TempDirectory user;
+    user.write("zel/machine.ini", "[drives]\nC = somewhere\n");
+    auto home = user / "zel";
+    EXPECT_EXIT(
+        {
+            ::setenv("ZEL_HOME", home.c_str(), 1);
+            loadMachineConfigOrExit();
+        },
+        ::testing::ExitedWithCode(2),
+        "zeldesk: .*machine.ini:2: expected floppy, dir or none for drive C");
+}
+
+}  // namespace
+}  // namespace pc
