@@ -160,9 +160,10 @@ std::optional<InputEvent> InputDecoder::next() {
         if (r == Result::Incomplete) return std::nullopt;
         buffer_.erase(0, used);
         heldSince_ = now_;
+        // Expiry covers only the bytes held when it was declared.
+        if (buffer_.empty()) expired_ = false;
         if (r == Result::Event) return event;
     }
-    expired_ = false;
     return std::nullopt;
 }
 

@@ -142,6 +142,7 @@ std::optional<InputEvent> TtyFrontEnd::toScreen(InputEvent event) const {
 
 std::optional<InputEvent> TtyFrontEnd::waitEvent(std::optional<std::chrono::nanoseconds> timeout) {
     const auto start = Clock::now();
+    bool lastLook = false;
     for (;;) {
         while (auto event = decoder_.next()) {
             if (auto shown = toScreen(*event)) return shown;
@@ -157,7 +158,12 @@ std::optional<InputEvent> TtyFrontEnd::waitEvent(std::optional<std::chrono::nano
             }
             wait = wait ? std::min(*wait, std::chrono::nanoseconds(escape)) : escape;
         }
-        if (wait && *wait <= std::chrono::nanoseconds::zero()) return std::nullopt;
+        if (wait && *wait <= std::chrono::nanoseconds::zero()) {
+            // Time is up, but input that has already arrived is still taken.
+            if (lastLook) return std::nullopt;
+            lastLook = true;
+            wait = std::chrono::nanoseconds::zero();
+        }
         std::array<pollfd, 2> fds = {{{guard_->wakeFd(), POLLIN, 0}, {fd_, POLLIN, 0}}};
         const nfds_t count = hungUp_ || !guard_->holding() ? 1 : 2;
         timespec ts{};

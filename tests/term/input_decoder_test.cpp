@@ -274,6 +274,11 @@ TEST(InputDecoder, LoneEscapeWaitsUntilExpiredThenIsTheEscapeKey) {
     EXPECT_TRUE(d.holding());
     EXPECT_EQ(d.heldSince(), T0);
     d.expire();
+    EXPECT_EQ(d.next(), InputEvent(key(Key::Escape)));
+    // Expiry covers only the bytes held when it was declared.
+    d.feed("\x1b", T0 + 1ms);
+    EXPECT_FALSE(d.next().has_value());
+    d.expire();
     EXPECT_EQ(decodeAll(d), std::vector<InputEvent>{key(Key::Escape)});
     // After expiry, a new sequence waits for its end again.
     d.feed("\x1b[", T0 + 1s);

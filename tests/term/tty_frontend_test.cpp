@@ -165,6 +165,13 @@ TEST(TtyFrontEnd, DecodesKeysAndTellsEscapeFromSequencesByTime) {
         EXPECT_EQ(std::get<term::KeyEvent>(*event), c.expected) << c.bytes;
     }
     EXPECT_EQ(front.waitEvent(20ms), std::nullopt);
+
+    // A zero timeout still takes what has already arrived.
+    pty.type("k");
+    pollfd arrived{pty.slave(), POLLIN, 0};
+    ASSERT_EQ(::poll(&arrived, 1, 5000), 1);
+    EXPECT_EQ(front.waitEvent(0ns), term::InputEvent(term::KeyEvent{term::Key::Char, 'k', 0}));
+    EXPECT_EQ(front.waitEvent(0ns), std::nullopt);
 }
 
 TEST(TtyFrontEnd, ResizeRecentresRepaintsAndWaitsWhileTooSmall) {
