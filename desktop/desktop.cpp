@@ -1,0 +1,51 @@
+#include "desktop/desktop.h"
+
+#include "calc/calc.h"
+#include "clock/clock.h"
+#include "pc/music_macro.h"
+#include "pc/sound_sink.h"
+#include "shell/ccswitch.h"
+#include "shell/launch_routines.h"
+#include "shell/rebooter.h"
+#include "shell/tunes.h"
+#include "shell/warm_reboot.h"
+#include "shell/winmenu.h"
+
+namespace desktop {
+
+Peripherals Peripherals::open(pc::MonotonicClock& clock) {
+    Peripherals p;
+    p.sound = pc::OpenSoundSink(clock);
+    p.ports = std::make_unique<pc::Ports>(clock, *p.sound);
+    return p;
+}
+
+void registerDesktop(engine::Engine& e, pc::Machine& machine, Peripherals& devices) {
+    pc::Ports& ports = *devices.ports;
+    pc::BiosDataArea& bios = machine.bios();
+    shell::WinmenuServices panel;
+    panel.programPath = [&machine] { return ProgramPath(machine); };
+    panel.playTune = [&ports, &bios](std::int16_t n) { PlayTune(ports, bios, n); };
+    shell::registerWinmenu(e, std::move(panel));
+    shell::registerCcswitch(e);
+    shell::registerRebooter(e, bios);
+    clockapp::ClockServices clock;
+    clock.now = clockapp::systemTimeOfDay;
+    clock.playMusic = [&ports](std::string_view mml) { pc::PlayMusic(ports, mml); };
+    clockapp::registerClock(e, std::move(clock));
+    calc::registerFrmCalc(e);
+}
+
+Ending runDesktop(pc::Machine& machine, term::FrontEnd& frontEnd) {
+    Peripherals devices = Peripherals::open(machine.bios().clock());
+    engine::Engine e{frontEnd, machine.bios().clock(), {.dos = &machine.dos()}};
+    registerDesktop(e, machine, devices);
+    try {
+        e.run("Winmenu");
+    } catch (const shell::MachineRestart&) {
+        return Ending::Restart;
+    }
+    return Ending::Quit;
+}
+
+}  // namespace desktop

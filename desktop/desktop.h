@@ -1,0 +1,30 @@
+#pragma once
+// The whole desktop on one machine: every window registered on the engine and wired to the
+// machine's devices, and one boot of the machine from start-up to its end.
+
+#include <memory>
+
+#include "engine/engine.h"
+#include "pc/machine.h"
+#include "pc/ports.h"
+#include "pc/speaker.h"
+#include "term/frontend.h"
+
+namespace desktop {
+
+// The devices of one boot that the windows reach besides DOS and the BIOS data area.
+struct Peripherals {
+    std::unique_ptr<pc::SoundSink> sound;
+    std::unique_ptr<pc::Ports> ports;
+
+    static Peripherals open(pc::MonotonicClock& clock);
+};
+
+void registerDesktop(engine::Engine& e, pc::Machine& machine, Peripherals& devices);
+
+enum class Ending { Quit, Restart };
+
+// Boots the machine's desktop on the front end and runs it until it quits or restarts.
+Ending runDesktop(pc::Machine& machine, term::FrontEnd& frontEnd);
+
+}  // namespace desktop

@@ -1,0 +1,15 @@
+#pragma once
+// `WarmReboot`: restarts the emulated machine. The reset flag tells the BIOS to skip its
+// memory test; nothing of the desktop is closed, saved or flushed first.
+
+#include "pc/bios_data.h"
+
+namespace shell {
+
+// Thrown through every handler to the boot loop, which drops the machine and boots a new
+// one. It is deliberately no std::exception, so no error trap or dispatcher catches it.
+struct MachineRestart {};
+
+[[noreturn]] void WarmReboot(pc::BiosDataArea& bda);
+
+}  // namespace shell
