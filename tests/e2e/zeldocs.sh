@@ -1,67 +1,50 @@
 #!/usr/bin/env bash
-# The manual reader in a real terminal: start, page down, search, quit, terminal as before.
-set -euo pipefail
-bin="$1"
-sock="zeldocs-e2e-$$"
-work="$(mktemp -d)"
-cleanup() {
-  tmux -L "$sock" kill-server 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+# The manual reader in a real terminal: start, page down, scroll with the wheel, search, quit,
+# and the terminal is given back in its normal modes, also when the reader is terminated.
+set -uo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+e2e_init "$1"
 
-t() { tmux -L "$sock" "$@"; }
-session=e2e
-screen() { t capture-pane -p -t "$session"; }
-fail() {
-  echo "FAIL: $*" >&2
-  screen >&2
-  exit 1
-}
-wait_for() {
-  for _ in $(seq 1 100); do
-    screen | grep -qF -- "$1" && return 0
-    sleep 0.1
-  done
-  fail "timed out waiting for: $1"
-}
+top_line() { e2e_screen | sed -n 1p; }
+first_text_line() { e2e_screen | sed -n 2p; }
 
-t new-session -d -s e2e -x 80 -y 50 \
-  "stty -g >'$work/before'; '$bin/zeldocs'; echo \"exit=\$?\"; stty -g >'$work/after'; exec sleep 60"
+e2e_start_shell
+e2e_run "clear; $E2E_BIN/zeldocs; echo zeldocs-exit=\$?"
+e2e_wait_for "CONTENTS"
+[[ $(top_line) == "ZEL Desktop Version 1.10"* ]] || e2e_fail "header not on the top row"
+e2e_wait_for "Lines 2-49 of"
 
-wait_for "CONTENTS"
-[[ "$(screen | sed -n 1p)" == "ZEL Desktop Version 1.10"* ]] || fail "header not on the top row"
-wait_for "Lines 2-49 of"
+e2e_keys NPage
+e2e_wait_for "Lines 50-97 of"
+[[ $(top_line) == "ZEL Desktop Version 1.10"* ]] || e2e_fail "header lost after paging"
 
-t send-keys -t e2e NPage
-wait_for "Lines 50-97 of"
-[[ "$(screen | sed -n 1p)" == "ZEL Desktop Version 1.10"* ]] || fail "header lost after paging"
+e2e_bytes "\\033[<65;10;10M"
+e2e_wait_for "Lines 53-100 of"
 
-t send-keys -t e2e F
-wait_for "Find: _"
-t send-keys -t e2e -l "REBOOT button"
-t send-keys -t e2e Enter
-wait_for '"REBOOT button" found on line'
-[[ "$(screen | sed -n 2p)" == *"The REBOOT button restarts"* ]] || fail "found line not on top"
+e2e_keys F
+e2e_wait_for "Find: _"
+e2e_type "REBOOT button"
+e2e_keys Enter
+e2e_wait_for '"REBOOT button" found on line'
+[[ $(first_text_line) == *"The REBOOT button restarts"* ]] || e2e_fail "found line not on top"
 
-t send-keys -t e2e F
-t send-keys -t e2e -l "no such words here"
-t send-keys -t e2e Enter
-wait_for '"no such words here" not found'
-[[ "$(screen | sed -n 2p)" == *"The REBOOT button restarts"* ]] || fail "a failed search moved"
+e2e_keys F
+e2e_type "no such words here"
+e2e_keys Enter
+e2e_wait_for '"no such words here" not found'
+[[ $(first_text_line) == *"The REBOOT button restarts"* ]] || e2e_fail "a failed search moved"
 
-t send-keys -t e2e Escape
-wait_for "exit=0"
-cmp -s "$work/before" "$work/after" || fail "terminal settings not restored"
-if screen | grep -qF "F1 Help"; then fail "the reader's screen is still showing"; fi
+e2e_keys Escape
+e2e_wait_for "zeldocs-exit=0"
+e2e_check_sane
 
-# Killed from outside, with colour scheme 5: the terminal still gets its settings back.
-session=killed
-t new-session -d -s killed -x 80 -y 50 \
-  "stty -g >'$work/before2'; sh -c 'echo \$\$ >\"$work/pid\"; exec \"$bin/zeldocs\" 5'; echo \"exit=\$?\"; stty -g >'$work/after2'; exec sleep 60"
-wait_for "CONTENTS"
-kill -TERM "$(cat "$work/pid")"
-wait_for "exit=143"
-cmp -s "$work/before2" "$work/after2" || fail "terminal settings not restored after SIGTERM"
-if screen | grep -qF "F1 Help"; then fail "the reader's screen is still showing after SIGTERM"; fi
+# Terminated from outside while showing colour scheme 5.
+e2e_run "clear; $E2E_BIN/zeldocs 5; echo zeldocs-exit=\$?"
+e2e_wait_for "CONTENTS"
+shell_pid=$(e2e_format pane_pid)
+reader_pid=$(ps -o pid= --ppid "$shell_pid" | tr -d ' ' | head -n 1)
+[[ -n $reader_pid ]] || e2e_fail "no reader process under the shell"
+kill -TERM "$reader_pid"
+e2e_wait_for "zeldocs-exit=143"
+e2e_check_sane
 echo "zeldocs end-to-end: ok"
