@@ -166,13 +166,19 @@ bool TextEdit::handleMouse(const term::MouseEvent& mouse, int top, int left) {
                 if (barPartAt(axis, offset) == BarPart::Thumb) {
                     drag_ = {Drag::Kind::Thumb, axis, offset - barGeometry(axis).thumbStart};
                 } else {
+                    // FIXME: a held arrow or track scrolls once; repeating needs the engine's
+                    // timer.
                     pressBar(axis, offset);
                 }
                 return true;
             }
             return false;
         case term::MouseAction::Move:
-            if (mouse.button != term::MouseButton::Left) return false;
+            // A move with the button up ends a drag whose release went elsewhere.
+            if (mouse.button != term::MouseButton::Left) {
+                drag_ = {};
+                return false;
+            }
             if (drag_.kind == Drag::Kind::Text) {
                 moveCaret(posAtCell(row, col), true);
                 ensureCaretVisible();

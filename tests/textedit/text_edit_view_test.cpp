@@ -216,6 +216,9 @@ TEST(TextEditView, MouseSelectsText) {
     EXPECT_EQ(mouse(MouseAction::Move, 3, 1), "one two\n^three\nfour\nf|ive")
         << "dragging below the view selects on and scrolls";
     EXPECT_EQ(edit.topLine(), 1);
+    edit.handleMouse({MouseAction::Move, term::MouseButton::None, 10, 20}, 10, 20);
+    EXPECT_EQ(mouse(MouseAction::Move, 0, 0), "one two\n^three\nfour\nf|ive")
+        << "a move with the button up ended the drag";
 }
 
 TEST(TextEditView, WheelScrollsAMultiLineBoxOnly) {
