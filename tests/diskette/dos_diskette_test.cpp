@@ -1,0 +1,131 @@
+#include <gtest/gtest.h>
+
+#include "diskette/image_tools.h"
+#include "filemgr/dosfile.h"
+#include "pc/bios_diskette.h"
+#include "pc/dos.h"
+#include "pc/fat12_drive.h"
+#include "pc/host_drive.h"
+
+namespace {
+
+using namespace diskette_test;
+using pc::DosError;
+using Type = pc::DisketteDriveType;
+
+// A machine with diskette drive A: and a host directory as C:, the current drive.
+struct Machine {
+    explicit Machine(const std::string& mformatArgs, Type type = Type::M1_44)
+        : bios({pc::DisketteDriveConfig{type, dir / "a.img"}, std::nullopt}) {
+        fs::create_directory(dir / "c");
+        auto r = mtool("mformat", image(), "-C " + mformatArgs + " ::");
+        EXPECT_EQ(r.exitCode, 0) << r.output;
+        std::vector<std::unique_ptr<pc::Drive>> drives;
+        drives.push_back(pc::makeFat12Drive(bios, 0));
+        drives.push_back(nullptr);
+        drives.push_back(std::make_unique<pc::HostDrive>(dir / "c"));
+        dos = std::make_unique<pc::Dos>(std::move(drives), pc::DosVersionNumber{6, 22}, 2);
+    }
+    fs::path image() const { return dir / "a.img"; }
+    // What mdir reports as free, "1 456 128 bytes free".
+    std::int64_t mtoolsFreeBytes() {
+        auto out = mtool("mdir", image(), "::").output;
+        auto end = out.find(" bytes free");
+        EXPECT_NE(end, std::string::npos) << out;
+        auto start = out.rfind('\n', end) + 1;
+        std::string digits;
+        for (auto c : out.substr(start, end - start))
+            if (c >= '0' && c <= '9') digits += c;
+        return std::stoll(digits);
+    }
+
+    TempDir dir;
+    pc::ImageDisketteBios bios;
+    std::unique_ptr<pc::Dos> dos;
+};
+
+TEST(DisketteThroughDos, TheFileRoutinesWorkOnADisketteAsOnAnyDrive) {
+    Machine m("-f 1440 -v WORK");
+    auto source = pattern(10000, 1);
+    writeFile(m.dir / "c" / "SRC.TXT", source);
+    std::string buffer(4096, ' ');
+
+    MakeDir(*m.dos, "A:\\DOCS");
+    ASSERT_EQ(LastCallFailed(), 0);
+    CopyFile(*m.dos, "C:\\SRC.TXT", "A:\\DOCS\\COPY.TXT", buffer);
+    ASSERT_EQ(LastCallFailed(), 0);
+    EXPECT_EQ(FileExists(*m.dos, "A:\\DOCS\\*.TXT"), -1);
+    EXPECT_EQ(FileExists(*m.dos, "A:\\DOCS"), 0) << "a directory is no file";
+    EXPECT_EQ(FileSize(*m.dos, "a:\\docs\\copy.txt"), 10000);
+    EXPECT_EQ(DiskFree(*m.dos, "a"), m.mtoolsFreeBytes());
+    EXPECT_EQ(DiskFree(*m.dos, "A"), 1457664 - 512 - 10240);
+
+    writeFile(m.dir / "out.bin", {});
+    ASSERT_EQ(mtool("mcopy", m.image(), "-o ::DOCS/COPY.TXT " + quoted(m.dir / "out.bin")).exitCode,
+              0);
+    EXPECT_EQ(readFile(m.dir / "out.bin"), source);
+
+    RenameFile(*m.dos, "A:\\DOCS\\COPY.TXT", "A:\\MOVED.TXT");
+    ASSERT_EQ(LastCallFailed(), 0);
+    pc::DiskTransferArea dta;
+    std::vector<std::string> names;
+    for (auto e = m.dos->findFirst("A:\\*.*", 0x37, dta); e == DosError::None;
+         e = m.dos->findNext(dta))
+        names.push_back(dta.name());
+    EXPECT_EQ(names, (std::vector<std::string>{"DOCS", "MOVED.TXT"})) << "the label is no file";
+
+    DeleteFile(*m.dos, "A:\\MOVED.TXT");
+    ASSERT_EQ(LastCallFailed(), 0);
+    EXPECT_EQ(FileExists(*m.dos, "A:\\MOVED.TXT"), 0);
+    auto check = fsck(m.image());
+    EXPECT_TRUE(check.clean()) << check.output;
+    EXPECT_EQ(check.summary, "2 files, 1/2847 clusters") << "the label and DOCS";
+}
+
+TEST(DisketteThroughDos, CopyingOntoAFullDisketteFailsAndLeavesNoPartialCopy) {
+    Machine m("-f 360", Type::M1_2);
+    writeFile(m.dir / "big.bin", pattern(300000, 2));
+    ASSERT_EQ(mtool("mcopy", m.image(), quoted(m.dir / "big.bin") + " ::BIG.BIN").exitCode, 0);
+    const auto freeBefore = DiskFree(*m.dos, "A");
+    ASSERT_GT(freeBefore, 0);
+    writeFile(m.dir / "c" / "MORE.BIN", pattern(std::size_t(freeBefore) + 5000, 3));
+    std::string buffer(4096, ' ');
+
+    CopyFile(*m.dos, "C:\\MORE.BIN", "A:\\MORE.BIN", buffer);
+    EXPECT_EQ(LastCallFailed(), -1);
+    EXPECT_EQ(FileExists(*m.dos, "A:\\MORE.BIN"), 0);
+    EXPECT_EQ(DiskFree(*m.dos, "A"), freeBefore);
+    auto check = fsck(m.image());
+    EXPECT_TRUE(check.clean()) << check.output;
+    EXPECT_EQ(check.summary.substr(0, 8), "1 files,");
+}
+
+TEST(DisketteThroughDos, DeviceErrorsReachTheCriticalErrorHandlerAndTheRoutinesFailQuietly) {
+    Machine m("-f 1440");
+    std::vector<pc::CriticalError> seen;
+    m.dos->setCriticalErrorHandler([&](const pc::CriticalError& e) {
+        seen.push_back(e);
+        return pc::CriticalAnswer::Fail;
+    });
+    auto image = readFile(m.image());
+    fs::remove(m.image());
+    EXPECT_EQ(m.dos->diskFree(1).error, DosError::DriveNotReady);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].drive, 0);
+    EXPECT_EQ(seen[0].code, 2) << "drive not ready";
+    EXPECT_EQ(DiskFree(*m.dos, "A"), 0);
+    EXPECT_EQ(LastCallFailed(), -1);
+    EXPECT_EQ(seen.size(), 1u) << "the routine's own handler took the error";
+
+    writeFile(m.image(), image);
+    makeReadOnly(m.image());
+    EXPECT_EQ(m.dos->create("A:\\NEW.TXT", 0).error, DosError::WriteProtected);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[1].code, 0) << "write-protected";
+    EXPECT_TRUE(seen[1].writing);
+    MakeDir(*m.dos, "A:\\NEWDIR");
+    EXPECT_EQ(LastCallFailed(), -1);
+    EXPECT_EQ(readFile(m.image()), image);
+}
+
+}  // namespace
