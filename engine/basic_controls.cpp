@@ -255,7 +255,7 @@ void Frame::draw(const Canvas& c) const {
     c.box({0, 0, c.height(), c.width()}, Line::Single, attr());
     if (!caption_.empty() && c.width() > 4) {
         c.put(0, 1, ' ', attr());
-        int n = drawAccessText(c, 0, 2, caption_, attr(), accessAttr(), c.width() - 5);
+        int n = drawAccessText(c, 0, 2, caption_, attr(), accessAttr(), c.width() - 4);
         c.put(0, 2 + n, ' ', attr());
     }
 }

@@ -1,0 +1,195 @@
+// The loop's waiting, the printer, running a command, hiding all windows and the clipboard.
+
+#include <gtest/gtest.h>
+
+#include "demo_forms.h"
+#include "engine/text_edit.h"
+#include "term/headless_frontend.h"
+
+using engine::TestDriver;
+
+namespace {
+
+term::HeadlessFrontEnd& headless(TestDriver& t) {
+    return dynamic_cast<term::HeadlessFrontEnd&>(t.engine().frontEnd());
+}
+
+TEST(EventLoop, WaitsWithoutTimeoutWhenNoTimerRunsAndUntilTheNextTickWhenOneDoes) {
+    TestDriver t;
+    auto design = demo::panelDesign();
+    int ticks = 0;
+    t.engine().registerForm(design, [&](engine::Form& f) {
+        f.get<engine::Timer>("tmrTick").onTimer([&] { ++ticks; });
+    });
+    t.start("Panel");
+    std::vector<std::optional<std::chrono::nanoseconds>> waits;
+    headless(t).setIdleHook([&](std::optional<std::chrono::nanoseconds> timeout) {
+        waits.push_back(timeout);
+        if (timeout) t.clock().sleepUntil(t.clock().now() + *timeout);
+    });
+    EXPECT_FALSE(t.engine().step());  // no timer, no input: the wait had no timeout
+    ASSERT_EQ(waits.size(), 1u);
+    EXPECT_FALSE(waits[0].has_value());
+
+    t.get<engine::Timer>("Panel.tmrTick").setInterval(250);
+    t.clock().sleepUntil(t.clock().now() + std::chrono::milliseconds(100));
+    EXPECT_TRUE(t.engine().step());
+    ASSERT_EQ(waits.size(), 2u);
+    EXPECT_EQ(waits[1], std::chrono::nanoseconds(std::chrono::milliseconds(150)));
+    EXPECT_EQ(ticks, 1);
+}
+
+TEST(EventLoop, RunDispatchesQueuedInputUntilEndProgram) {
+    TestDriver t;
+    t.engine().registerForm(demo::panelDesign(), [&](engine::Form& f) {
+        f.get<engine::CommandButton>("cmdStop").onClick([&] { t.engine().endProgram(); });
+    });
+    auto& fe = headless(t);
+    fe.push(term::KeyEvent{term::Key::Char, 's', term::mod::Alt});
+    fe.push(term::KeyEvent{term::Key::Char, 'g', term::mod::Alt});
+    t.engine().run("Panel");
+    EXPECT_TRUE(t.engine().ended());
+    EXPECT_EQ(fe.pending(), 1u);  // nothing is taken after the end
+    EXPECT_FALSE(t.engine().isLoaded("Panel"));
+}
+
+struct PaperPrinter : engine::Printer {
+    std::vector<std::string> lines;
+    bool jammed = false;
+    void print(std::string line) override {
+        if (jammed) throw engine::EngineError(pc::DosError::WriteFault);
+        lines.push_back(std::move(line));
+    }
+};
+
+TEST(Devices, PrintGoesToThePrinterAndItsFailureIsTrappable) {
+    PaperPrinter printer;
+    TestDriver t(engine::Devices{.printer = &printer});
+    t.engine().printLine("first line");
+    t.engine().printLine("");
+    EXPECT_EQ(printer.lines, (std::vector<std::string>{"first line", ""}));
+    printer.jammed = true;
+    EXPECT_THROW(t.engine().printLine("lost"), engine::EngineError);
+}
+
+struct RecordingInterpreter : engine::CommandRunner {
+    TestDriver* t = nullptr;
+    std::vector<std::string> lines;
+    bool releasedDuringRun = false;
+    void run(std::string_view line) override {
+        lines.emplace_back(line);
+        releasedDuringRun =
+            dynamic_cast<term::HeadlessFrontEnd&>(t->engine().frontEnd()).released();
+        t->engine().setInsertMode(false);  // whatever the command does to the keyboard
+    }
+};
+
+TEST(Devices, RunCommandHandsTheTerminalOverKeepsInsertStateAndRedraws) {
+    RecordingInterpreter shell;
+    TestDriver t(engine::Devices{.commands = &shell});
+    shell.t = &t;
+    t.engine().registerForm(demo::panelDesign());
+    t.start("Panel");
+    auto before = t.screen();
+    int frames = headless(t).frameCount();
+    ASSERT_TRUE(t.engine().insertMode());
+    t.engine().runCommand("PKUNZIP A.ZIP C:\\OUT\\");
+    EXPECT_EQ(shell.lines, (std::vector<std::string>{"PKUNZIP A.ZIP C:\\OUT\\"}));
+    EXPECT_TRUE(shell.releasedDuringRun);
+    EXPECT_FALSE(headless(t).released());
+    EXPECT_TRUE(t.engine().insertMode());
+    EXPECT_GT(headless(t).frameCount(), frames);
+    EXPECT_EQ(headless(t).frame(), before);
+}
+
+TEST(Devices, HideAllGivesTheBareScreenAndShowAllBringsEverythingBack) {
+    TestDriver t;
+    t.engine().registerForm(demo::panelDesign());
+    t.start("Panel");
+    auto before = t.screen();
+    t.engine().hideAllWindows();
+    auto& bare = t.engine().bareScreen();
+    EXPECT_EQ(headless(t).frame().at(3, 6).ch, ' ');
+    bare.cells().at(13, 29) = {'Z', term::makeAttr(3, 0)};
+    bare.present();
+    EXPECT_EQ(headless(t).frame().at(13, 29).ch, 'Z');
+    // Forms keep their state but stay off the screen meanwhile.
+    t.get<engine::Label>("Panel.lblInfo").setCaption("changed");
+    EXPECT_EQ(headless(t).frame().at(13, 29).ch, 'Z');
+    headless(t).push(term::MouseEvent{});
+    headless(t).push(term::KeyEvent{term::Key::F1, 0, 0});
+    auto key = bare.readKey();
+    ASSERT_TRUE(key.has_value());
+    EXPECT_EQ(key->key, term::Key::F1);
+    EXPECT_FALSE(bare.readKey().has_value());
+    t.engine().showAllWindows();
+    EXPECT_NE(t.rowText(3).find("changed"), std::string::npos);
+    EXPECT_EQ(t.screen().at(0, 0), before.at(0, 0));
+}
+
+TEST(Devices, ClipboardIsSharedByTextBoxesAndOfferedToTheHost) {
+    TestDriver t;
+    t.engine().registerForm(demo::panelDesign());
+    t.start("Panel");
+    t.engine().setClipboardText("pasted");
+    t.click("Panel.txtName");
+    t.press(term::Key::End);
+    t.ctrl('v');
+    EXPECT_EQ(t.get<engine::TextBox>("Panel.txtName").text(), "abcpasted");
+    t.press(term::Key::Home, term::mod::Shift);
+    t.ctrl('c');
+    EXPECT_EQ(t.engine().clipboardText(), "abcpasted");
+    EXPECT_EQ(headless(t).clipboardExports().back(), "abcpasted");
+}
+
+TEST(MouseMove, RaisedForTheControlOrTheFormUnderThePointer) {
+    TestDriver t;
+    std::vector<std::string> log;
+    t.engine().registerForm(demo::panelDesign(), [&](engine::Form& f) {
+        f.onMouseMove([&] { log.push_back("Panel"); });
+        f.get<engine::ListBox>("lstItems").onMouseMove([&] { log.push_back("lstItems"); });
+    });
+    t.start("Panel");
+    t.moveOver("Panel.lstItems");
+    t.moveTo(3 + 18, 5 + 30);  // bare client area
+    t.moveTo(40, 70);          // the desktop
+    EXPECT_EQ(log, (std::vector<std::string>{"lstItems", "Panel"}));
+}
+
+TEST(TextBoxes, MultiLineBoxScrollsWithItsScrollBarAndTheCaret) {
+    TestDriver t;
+    engine::FormDesign d{.name = "Ed",
+                         .caption = "Ed",
+                         .top = 0,
+                         .left = 0,
+                         .height = 8,
+                         .width = 30,
+                         .visible = true,
+                         .controls = {{.name = "txt",
+                                       .kind = engine::ControlKind::TextBox,
+                                       .top = 0,
+                                       .left = 0,
+                                       .height = 6,
+                                       .width = 20,
+                                       .borderStyle = 1,
+                                       .multiLine = true,
+                                       .scrollBars = 2}}};
+    t.engine().registerForm(d);
+    t.start("Ed");
+    auto& txt = t.get<engine::TextBox>("Ed.txt");
+    std::string text;
+    for (int i = 0; i < 30; ++i) text += "line " + std::to_string(i) + "\r\n";
+    txt.setText(text);
+    EXPECT_EQ(txt.editor().topLine(), 0);
+    // The bar's down arrow is the last cell of the column inside the right border.
+    t.clickAt(1 + 1 + 3, 1 + 18);
+    EXPECT_EQ(txt.editor().topLine(), 1);
+    EXPECT_NE(t.rowText(2).find("line 1"), std::string::npos);
+    t.click("Ed.txt");
+    t.press(term::Key::End, term::mod::Ctrl);
+    EXPECT_GT(txt.editor().topLine(), 20);
+    t.type("end");
+    EXPECT_EQ(txt.text(), text + "end");
+}
+
+}  // namespace
