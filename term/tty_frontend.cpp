@@ -140,12 +140,21 @@ std::optional<InputEvent> TtyFrontEnd::toScreen(InputEvent event) const {
     return event;
 }
 
+void TtyFrontEnd::takeDecoded() {
+    while (auto event = decoder_.next()) {
+        if (auto shown = toScreen(*event)) decoded_.push_back(*shown);
+    }
+}
+
 std::optional<InputEvent> TtyFrontEnd::waitEvent(std::optional<std::chrono::nanoseconds> timeout) {
     const auto start = Clock::now();
     bool lastLook = false;
     for (;;) {
-        while (auto event = decoder_.next()) {
-            if (auto shown = toScreen(*event)) return shown;
+        takeDecoded();
+        if (!decoded_.empty()) {
+            const InputEvent event = decoded_.front();
+            decoded_.pop_front();
+            return event;
         }
         const auto now = Clock::now();
         std::optional<std::chrono::nanoseconds> wait;
@@ -170,10 +179,14 @@ std::optional<InputEvent> TtyFrontEnd::waitEvent(std::optional<std::chrono::nano
         if (wait) ts = toTimespec(*wait);
         const int ready = ::ppoll(fds.data(), count, wait ? &ts : nullptr, nullptr);
         if (ready < 0) continue;  // a signal; its news is in the pipe
-        if (fds[0].revents & POLLIN) {
-            if (handleWake()) return ResizeEvent{rows_, cols_};
+        // Input that came before a resize is placed on the screen as it was then.
+        if (count == 2 && (fds[1].revents & (POLLIN | POLLHUP | POLLERR))) {
+            readInput();
+            takeDecoded();
         }
-        if (count == 2 && (fds[1].revents & (POLLIN | POLLHUP | POLLERR))) readInput();
+        if ((fds[0].revents & POLLIN) && handleWake()) {
+            decoded_.push_back(ResizeEvent{rows_, cols_});
+        }
     }
 }
 

@@ -2,6 +2,7 @@
 // The front end on a real terminal: draws the 80 x 50 screen centred on the terminal through
 // termios and escape sequences, and turns the terminal's bytes into key and mouse events.
 
+#include <deque>
 #include <memory>
 #include <optional>
 
@@ -40,6 +41,8 @@ class TtyFrontEnd : public FrontEnd {
     void paint();
     bool handleWake();
     void readInput();
+    // Moves complete events out of the decoder, placed on the screen as it is now.
+    void takeDecoded();
     std::optional<InputEvent> toScreen(InputEvent event) const;
 
     int fd_ = -1;
@@ -47,6 +50,7 @@ class TtyFrontEnd : public FrontEnd {
     std::unique_ptr<TerminalGuard> guard_;
     FrameEncoder encoder_;
     InputDecoder decoder_;
+    std::deque<InputEvent> decoded_;
     std::optional<ScreenBuffer> frame_;
     int rows_ = 0;
     int cols_ = 0;
