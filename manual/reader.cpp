@@ -34,12 +34,12 @@ void Reader::handle(const term::InputEvent& event) {
         return;
     }
     if (const auto* mouse = std::get_if<term::MouseEvent>(&event)) {
-        if (mode_ != Mode::Reading && mode_ != Mode::Help) return;
-        if (mouse->action == term::MouseAction::WheelUp) scrollTo(top_ - WheelLines);
-        if (mouse->action == term::MouseAction::WheelDown) scrollTo(top_ + WheelLines);
-        if (mouse->action == term::MouseAction::Press && mode_ == Mode::Help) {
+        if (mode_ == Mode::Help && mouse->action == term::MouseAction::Press) {
             mode_ = Mode::Reading;
         }
+        if (mode_ != Mode::Reading) return;
+        if (mouse->action == term::MouseAction::WheelUp) scrollTo(top_ - WheelLines);
+        if (mouse->action == term::MouseAction::WheelDown) scrollTo(top_ + WheelLines);
     }
 }
 
