@@ -22,6 +22,20 @@ ControlDesign button(std::string name, int index, int top, int left, int width,
             .tabStop = false};
 }
 
+// The readout's inner width: the label's columns inside its border.
+constexpr std::size_t kReadoutColumns = 25;
+// cp437 174, a left-pointing double angle, marks a display cut at its left end.
+constexpr char kCutMark = static_cast<char>(174);
+
+// A display longer than the readout shows its last digits, the ones just typed, behind a mark
+// that says more digits lie to the left; the calculation always uses the whole display.
+std::string readoutText(const std::string& display) {
+    if (display.size() <= kReadoutColumns) {
+        return display;
+    }
+    return kCutMark + display.substr(display.size() - (kReadoutColumns - 1));
+}
+
 ControlDesign single(std::string name, int top, int left, std::string caption) {
     return button(std::move(name), engine::NotAnArray, top, left, 5, std::move(caption));
 }
@@ -112,7 +126,7 @@ void FrmCalc::frmCalc_Load() {
     if (separator == ",") {
         c_->cmdDecimal.setCaption(",");
     }
-    c_->lblReadout.setCaption(calculator_.display());
+    c_->lblReadout.setCaption(readoutText(calculator_.display()));
 }
 
 void FrmCalc::cmdNumber_Click(int index) {
@@ -168,7 +182,7 @@ void FrmCalc::finish(const Outcome& outcome) {
     if (outcome.message) {
         engine_.msgBox(outcome.message->text, engine::box::Ok, outcome.message->title);
     }
-    c_->lblReadout.setCaption(calculator_.display());
+    c_->lblReadout.setCaption(readoutText(calculator_.display()));
     c_->pctKeyTrap.setFocus();
 }
 
