@@ -1,7 +1,7 @@
 #include "filemgr/dosfile.h"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -48,8 +48,9 @@ class DosFileRoutines : public ::testing::Test {
         ::stat(p.c_str(), &st);
         struct tm tm {};
         localtime_r(&st.st_mtime, &tm);
-        return {static_cast<std::uint16_t>((tm.tm_year - 80) << 9 | (tm.tm_mon + 1) << 5 | tm.tm_mday),
-                static_cast<std::uint16_t>(tm.tm_hour << 11 | tm.tm_min << 5 | tm.tm_sec / 2)};
+        return {
+            static_cast<std::uint16_t>((tm.tm_year - 80) << 9 | (tm.tm_mon + 1) << 5 | tm.tm_mday),
+            static_cast<std::uint16_t>(tm.tm_hour << 11 | tm.tm_min << 5 | tm.tm_sec / 2)};
     }
 
     void setOldTime(const std::filesystem::path& p) {
@@ -74,8 +75,8 @@ TEST_F(DosFileRoutines, DiskFreeTakesTheDriveFromTheFirstCharacter) {
         const char* drive;
         bool works;
     } cases[] = {
-        {"C", true}, {"c", true}, {"c:\\games", true}, {"D:", true},
-        {"\\", false}, {"Q", false}, {"1", false}, {"E", false},
+        {"C", true},   {"c", true},  {"c:\\games", true}, {"D:", true},
+        {"\\", false}, {"Q", false}, {"1", false},        {"E", false},
     };
     for (const auto& k : cases) {
         std::int32_t free = DiskFree(*dos, k.drive);
