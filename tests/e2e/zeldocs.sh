@@ -38,6 +38,13 @@ e2e_keys Escape
 e2e_wait_for "zeldocs-exit=0"
 e2e_check_sane
 
+# Ctrl+C ends the reader as Esc does.
+e2e_run "clear; $E2E_BIN/zeldocs 18; echo zeldocs-exit=\$?"
+e2e_wait_for "CONTENTS"
+e2e_keys C-c
+e2e_wait_for "zeldocs-exit=0"
+e2e_check_sane
+
 # Terminated from outside while showing colour scheme 5.
 e2e_run "clear; $E2E_BIN/zeldocs 5; echo zeldocs-exit=\$?"
 e2e_wait_for "CONTENTS"
