@@ -1,6 +1,7 @@
 #include "term/tty_output.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "term/cp437.h"
 
@@ -86,7 +87,8 @@ void FrameEncoder::moveTo(std::string& out, int row, int col, const ScreenBuffer
         const int dr = row - cursorRow_;
         const std::string vertical = dr > 0 ? down(dr) : dr < 0 ? relative(-dr, 'A') : "";
         const int toCol = originCol_ + col;
-        std::string horizontal = toCol > 0 ? "\r" + relative(toCol, 'C') : "\r";
+        std::string horizontal = "\r";
+        if (toCol > 0) horizontal += relative(toCol, 'C');
         if (cursorCol_ >= 0) {
             const int dc = col - cursorCol_;
             std::string step = dc > 0 ? relative(dc, 'C') : dc < 0 ? relative(-dc, 'D') : "";
@@ -103,7 +105,10 @@ void FrameEncoder::moveTo(std::string& out, int row, int col, const ScreenBuffer
             if (step.size() < horizontal.size()) horizontal = step;
         }
         // Horizontal first: a carriage return also settles a cursor left waiting to wrap.
-        if (vertical.size() + horizontal.size() < best.size()) best = horizontal + vertical;
+        if (vertical.size() + horizontal.size() < best.size()) {
+            best = std::move(horizontal);
+            best += vertical;
+        }
     }
     out += best;
     cursorRow_ = row;
