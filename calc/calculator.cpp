@@ -91,46 +91,65 @@ Outcome Calculator::operate(std::string_view caption) {
         ++state_.OperandCount;
     }
     if (state_.OperandCount == 1) {
-        if (const auto value = readDisplay()) {
-            state_.Accumulator = *value;
-        } else {
-            outcome = overflow();
-        }
+        outcome = loadAccumulator();
     }
     if (state_.OperandCount == 2) {
-        if (const auto value = readDisplay()) {
-            state_.Operand = *value;
-            const std::string& op = state_.PendingOp;
-            double result = state_.Accumulator;
-            if (op == "+") {
-                result = state_.Accumulator + state_.Operand;
-            } else if (op == "-") {
-                result = state_.Accumulator - state_.Operand;
-            } else if (op == "*") {
-                result = state_.Accumulator * state_.Operand;
-            } else if (op == "/") {
-                if (state_.Operand == 0) {
-                    outcome.message = Notice{std::string(kDivideByZero), std::string(kTitle)};
-                } else {
-                    result = state_.Accumulator / state_.Operand;
-                }
-            } else if (op == "=") {
-                result = state_.Operand;
-            }
-            if (std::isfinite(result)) {
-                state_.Accumulator = result;
-                show(state_.Accumulator);
-            } else {
-                outcome = overflow();
-            }
-        } else {
-            outcome = overflow();
-        }
+        outcome = applyPendingOp();
         state_.OperandCount = 1;
     }
     state_.InputKind = Input::OPS;
     state_.PendingOp = caption;
     return outcome;
+}
+
+Outcome Calculator::loadAccumulator() {
+    const auto value = readDisplay();
+    if (!value) {
+        return overflow();
+    }
+    state_.Accumulator = *value;
+    return {};
+}
+
+Outcome Calculator::applyPendingOp() {
+    const auto value = readDisplay();
+    if (!value) {
+        return overflow();
+    }
+    state_.Operand = *value;
+    if (state_.PendingOp == "/" && state_.Operand == 0) {
+        show(state_.Accumulator);
+        return {false, Notice{std::string(kDivideByZero), std::string(kTitle)}};
+    }
+    const double result = pendingResult();
+    if (!std::isfinite(result)) {
+        return overflow();
+    }
+    state_.Accumulator = result;
+    show(state_.Accumulator);
+    return {};
+}
+
+double Calculator::pendingResult() const {
+    const double a = state_.Accumulator;
+    const double b = state_.Operand;
+    const std::string& op = state_.PendingOp;
+    if (op == "+") {
+        return a + b;
+    }
+    if (op == "-") {
+        return a - b;
+    }
+    if (op == "*") {
+        return a * b;
+    }
+    if (op == "/") {
+        return a / b;
+    }
+    if (op == "=") {
+        return b;
+    }
+    return a;
 }
 
 Outcome Calculator::percent() {

@@ -85,6 +85,12 @@ class Calculator {
     // The display's number with the separator read as a point; empty when beyond double range.
     std::optional<double> readDisplay() const;
     void show(double value);
+    // Operator steps 2 and 3: the display becomes the first operand, or the pending operation
+    // is carried out with it as the second.
+    Outcome loadAccumulator();
+    Outcome applyPendingOp();
+    // `Accumulator` combined with `Operand` by `PendingOp`; nothing pending leaves it as it is.
+    double pendingResult() const;
     // Shows `Accumulator` and asks for the overflow message.
     Outcome overflow();
 
