@@ -120,6 +120,7 @@ void TtyFrontEnd::readInput() {
         decoder_.feed(std::string_view(bytes.data(), static_cast<std::size_t>(n)), Clock::now());
     } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
         // The terminal has gone; SIGHUP ends the program, and until then nothing is read.
+        // FIXME: with SIGHUP ignored (nohup), a wait without a timeout never returns.
         hungUp_ = true;
     }
 }
