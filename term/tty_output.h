@@ -2,6 +2,8 @@
 // Turns composed frames into the bytes a terminal needs: only the cells that changed since
 // the last frame, reached by the shortest cursor moves, with colour codes only where the
 // colour changes.
+// FIXME: glyphs are always sent as UTF-8; a terminal set to another character set, or one
+// that draws box-drawing characters double width, shows them wrongly.
 
 #include <optional>
 #include <string>
