@@ -406,8 +406,8 @@ class DirListBox : public Control {
     DirListBox(Form& form, const ControlDesign& d);
     const std::string& path() const { return path_; }
     // A full or relative path, or a drive text ("a:") for that drive's current directory.
-    // Raises Change when the path differs; a failure (no diskette, no such directory) is an
-    // EngineError and leaves Path and the list as they were.
+    // Raises Change, also when the path is the one shown; a failure (no diskette, no such
+    // directory) is an EngineError and leaves Path and the list as they were.
     void setPath(std::string_view path);
     void refresh();
     int listCount() const { return items_.count(); }

@@ -263,11 +263,13 @@ void DirListBox::load(const std::string& fullPath) {
     path_ = p.where.text();
 }
 
+// Every assignment raises Change, even of the path already shown: the program relies on
+// its Change handler running when it points the list somewhere (the start-up form does so
+// with the root, which may already be the current directory).
 void DirListBox::setPath(std::string_view path) {
-    std::string before = path_;
     load(std::string(path));
     changed();
-    if (path_ != before) raise(change_);
+    raise(change_);
 }
 
 void DirListBox::refresh() {

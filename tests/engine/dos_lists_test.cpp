@@ -160,6 +160,14 @@ TEST_F(ListsTest, ListsStartAtDosCurrentDirectoryAndDriveTextNamesTheDrive) {
     EXPECT_EQ(files(), (std::vector<std::string>{"A.EXE", "B.BAT", "C.COM", "README.TXT"}));
 }
 
+TEST_F(ListsTest, SettingTheShownPathStillRaisesChangeButFileListOnlyOnAMove) {
+    t->start("Browser");
+    ASSERT_EQ(dir1().path(), "C:\\");
+    dir1().setPath("C:\\");
+    file1().setPath("C:\\");
+    EXPECT_EQ(log, (std::vector<std::string>{"Dir1 Change C:\\"}));
+}
+
 TEST_F(ListsTest, DriveChangeRunsDirChangeWhichMovesTheFileListAllInsideTheAssignment) {
     t->start("Browser");
     drive1().setDrive("D:\\whatever");
@@ -227,8 +235,9 @@ TEST_F(ListsTest, ChoosingTheEmptyDriveShowsOneDriveErrorAndReturnsToThePrevious
     EXPECT_EQ(drive1().drive(), "c:");
     EXPECT_EQ(dir1().path(), "C:\\");
     EXPECT_EQ(file1().path(), "C:\\");
-    EXPECT_EQ(log.front(), "Drive1 Change a:");
-    EXPECT_EQ(log[1], "Drive1 Change c:");
+    EXPECT_EQ(log, (std::vector<std::string>{"Drive1 Change a:", "Dir1 Change C:\\GAMES",
+                                             "Drive1 Change c:", "Dir1 Change C:\\",
+                                             "File1 PathChange C:\\"}));
 }
 
 TEST_F(ListsTest, DriveTextSelectsThatDrivesCurrentDirectoryAndListsNeverMoveDos) {
