@@ -82,6 +82,8 @@ ShortName DirEntryView::name() const {
 void DirEntryView::setName(const ShortName& name) {
     for (std::size_t i = 0; i < name.size(); ++i) b_[i] = static_cast<std::byte>(name[i]);
     if (b_[0] == std::byte{0xE5}) b_[0] = std::byte{0x05};
+    // Other systems keep lower-case flags for the old name here.
+    b_[12] = std::byte{0};
 }
 
 std::uint16_t DirEntryView::firstCluster() const {

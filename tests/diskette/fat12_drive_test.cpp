@@ -377,6 +377,7 @@ TEST(Fat12Drive, RenamesInPlaceAndMovesFilesBetweenDirectories) {
     d.mcopyIn(pattern(3000, 1), "::REPORT.TXT");
     d.mcopyIn(pattern(20, 2), "::OTHER.TXT");
     d.mcopyIn(pattern(30, 3), "::a long name.doc");
+    d.mcopyIn(pattern(40, 4), "::lower.txt");
     ASSERT_EQ(mtool("mmd", d.image(), "::ARCHIVE").exitCode, 0);
     ASSERT_EQ(mtool("mmd", d.image(), "::OLDDIR").exitCode, 0);
 
@@ -395,6 +396,7 @@ TEST(Fat12Drive, RenamesInPlaceAndMovesFilesBetweenDirectories) {
         {"a directory in place", {"OLDDIR"}, {"NEWDIR"}, DosError::None},
         {"a directory elsewhere", {"NEWDIR"}, {"ARCHIVE", "NEWDIR"}, DosError::AccessDenied},
         {"to a bad name", {"OTHER.TXT"}, {"BAD?.TXT"}, DosError::BadFileName},
+        {"a name stored in lower case", {"LOWER.TXT"}, {"UPPER.TXT"}, DosError::None},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -408,6 +410,7 @@ TEST(Fat12Drive, RenamesInPlaceAndMovesFilesBetweenDirectories) {
     EXPECT_EQ(root.count("REPORT.TXT") + root.count("OLDDIR") + root.count("ALONGN~1.DOC"), 0u);
     EXPECT_EQ(root.count("NEWDIR"), 1u);
     EXPECT_EQ(d.listing({"ARCHIVE"}).size(), 2u) << "only . and ..";
+    EXPECT_NE(d.mdir().find("UPPER    TXT        40"), std::string::npos) << d.mdir();
 }
 
 TEST(Fat12Drive, DeletesFilesAndRemovesOnlyEmptyDirectories) {
