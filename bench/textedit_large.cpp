@@ -100,6 +100,7 @@ BENCHMARK(BM_PeerReloadWholeTextPerKeystroke);
 // Prints the usual table, then how many times slower the peer is than each keystroke.
 class RatioReporter : public benchmark::ConsoleReporter {
   public:
+    RatioReporter() : ConsoleReporter(OO_Tabular) {}
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) times_[run.benchmark_name()] = run.GetAdjustedRealTime();
         ConsoleReporter::ReportRuns(runs);
