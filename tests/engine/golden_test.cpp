@@ -190,3 +190,27 @@ TEST(GoldenScreens, EveryControlKind) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GoldenScreens, YesNoMessageBox) {
+    TestDriver t;
+    t.engine().msgBox("Are you sure you want to REBOOT?", 4, "System Message");
+    std::string shown;
+    const auto& s = t.screenAtLastBox();
+    for (int r = 21; r < 28; ++r) {
+        for (int c = 18; c < 62; ++c) shown += engine::plainGlyph(s.at(r, c).ch);
+        shown += '\n';
+    }
+    // The focused button is marked with pointers instead of brackets.
+    EXPECT_EQ(shown,
+              "...+========== System Message ==========+...\n"
+              "...|                                    |...\n"
+              "...|  Are you sure you want to REBOOT?  |...\n"
+              "...|                                    |...\n"
+              "...|          > Yes <  [ No ]           |...\n"
+              "...|                                    |...\n"
+              "...+====================================+...\n");
+}
+
+}  // namespace
