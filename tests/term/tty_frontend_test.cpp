@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <sys/ioctl.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -242,47 +243,81 @@ TEST(TtyFrontEnd, BellAndClipboardSequences) {
     EXPECT_EQ(pty.output(), "\x1b]52;c;aGkKw6k=\a");
 }
 
+// A child process that takes over the pseudo-terminal and then runs the body; killed if the
+// test ends before it does.
+class Child {
+  public:
+    using Body = void (*)(term::TtyFrontEnd&);
+    static void waitForever(term::TtyFrontEnd& front) {
+        for (;;) front.waitEvent(std::nullopt);
+    }
+
+    explicit Child(const Pty& pty, Body body = waitForever) {
+        int fds[2];
+        if (::pipe(fds) != 0) return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+            rlimit none{0, 0};
+            ::setrlimit(RLIMIT_CORE, &none);
+            ::close(fds[0]);
+            term::TtyFrontEnd front(pty.slave());
+            [[maybe_unused]] const ssize_t n = ::write(fds[1], "r", 1);
+            body(front);
+            ::_exit(0);
+        }
+        ::close(fds[1]);
+        char c = 0;
+        ready_ = ::read(fds[0], &c, 1) == 1;
+        ::close(fds[0]);
+    }
+    ~Child() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+
+    bool ready() const { return ready_; }
+    void signal(int sig) const { ::kill(pid_, sig); }
+    // The status of the child's end, or of its stop with WUNTRACED.
+    int wait(int options = 0) {
+        int status = 0;
+        if (::waitpid(pid_, &status, options) != pid_) return -1;
+        if (!WIFSTOPPED(status)) pid_ = -1;
+        return status;
+    }
+
+  private:
+    pid_t pid_ = -1;
+    bool ready_ = false;
+};
+
 TEST(TtyFrontEnd, EveryFatalSignalRestoresTheTerminalAndStillEndsTheProgram) {
     const int signals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGBUS, SIGABRT, SIGFPE};
     for (const int sig : signals) {
         Pty pty;
         const termios before = pty.modes();
-        int fds[2];
-        ASSERT_EQ(::pipe(fds), 0);
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            rlimit none{0, 0};
-            ::setrlimit(RLIMIT_CORE, &none);
-            term::TtyFrontEnd front(pty.slave());
-            [[maybe_unused]] const ssize_t n = ::write(fds[1], "r", 1);
-            for (;;) front.waitEvent(std::nullopt);
-        }
-        char c = 0;
-        ASSERT_EQ(::read(fds[0], &c, 1), 1);
+        Child child(pty);
+        ASSERT_TRUE(child.ready()) << strsignal(sig);
         EXPECT_TRUE(isRaw(pty.modes()));
         pty.output();
-        ::kill(pid, sig);
-        int status = 0;
-        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        child.signal(sig);
+        const int status = child.wait();
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << strsignal(sig);
         EXPECT_TRUE(sameModes(pty.modes(), before)) << strsignal(sig);
         EXPECT_NE(pty.output().find(TerminalGuard::restoreSequence()), std::string::npos)
             << strsignal(sig);
-        ::close(fds[0]);
-        ::close(fds[1]);
     }
 }
 
 TEST(TtyFrontEnd, ExitWithoutUnwindingStillRestoresTheTerminal) {
     Pty pty;
     const termios before = pty.modes();
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        term::TtyFrontEnd front(pty.slave());
-        std::exit(3);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    Child child(pty, [](term::TtyFrontEnd&) { std::exit(3); });
+    const int status = child.wait();
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3);
     EXPECT_TRUE(sameModes(pty.modes(), before));
     EXPECT_NE(pty.output().find(TerminalGuard::restoreSequence()), std::string::npos);
@@ -291,32 +326,20 @@ TEST(TtyFrontEnd, ExitWithoutUnwindingStillRestoresTheTerminal) {
 TEST(TtyFrontEnd, StopRestoresTheTerminalAndContinueTakesItBack) {
     Pty pty;
     const termios before = pty.modes();
-    int fds[2];
-    ASSERT_EQ(::pipe(fds), 0);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        term::TtyFrontEnd front(pty.slave());
-        [[maybe_unused]] const ssize_t n = ::write(fds[1], "r", 1);
-        for (;;) front.waitEvent(std::nullopt);
-    }
-    char c = 0;
-    ASSERT_EQ(::read(fds[0], &c, 1), 1);
+    Child child(pty);
+    ASSERT_TRUE(child.ready());
     pty.output();
-    ::kill(pid, SIGTSTP);
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, WUNTRACED), pid);
-    EXPECT_TRUE(WIFSTOPPED(status));
+    child.signal(SIGTSTP);
+    EXPECT_TRUE(WIFSTOPPED(child.wait(WUNTRACED)));
     EXPECT_TRUE(sameModes(pty.modes(), before));
     EXPECT_NE(pty.output().find(TerminalGuard::restoreSequence()), std::string::npos);
 
-    ::kill(pid, SIGCONT);
+    child.signal(SIGCONT);
     pty.outputUntil(TerminalGuard::enterSequence());
     EXPECT_TRUE(isRaw(pty.modes()));
-    ::kill(pid, SIGTERM);
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    child.signal(SIGTERM);
+    EXPECT_TRUE(WIFSIGNALED(child.wait()));
     EXPECT_TRUE(sameModes(pty.modes(), before));
-    ::close(fds[0]);
-    ::close(fds[1]);
 }
 
 }  // namespace
