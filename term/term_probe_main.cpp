@@ -36,11 +36,18 @@ const char* actionName(term::MouseAction a) {
     return "?";
 }
 
+const char* keyName(term::Key k) {
+    static constexpr const char* Names[] = {
+        "Char", "Enter", "Escape", "Tab",      "Backspace", "Up",     "Down", "Left", "Right",
+        "Home", "End",   "PageUp", "PageDown", "Insert",    "Delete", "F1",   "F2",   "F3",
+        "F4",   "F5",    "F6",     "F7",       "F8",        "F9",     "F10",  "F11",  "F12"};
+    return Names[static_cast<int>(k)];
+}
+
 std::string describe(const term::InputEvent& event) {
     if (const auto* k = std::get_if<term::KeyEvent>(&event)) {
-        std::string s = "key " + std::to_string(static_cast<int>(k->key)) + " ch " +
-                        std::to_string(k->ch) + " mods " + std::to_string(k->mods);
-        return s;
+        return std::string("key ") + keyName(k->key) + " ch " + std::to_string(k->ch) + " mods " +
+               std::to_string(k->mods);
     }
     if (const auto* m = std::get_if<term::MouseEvent>(&event)) {
         return std::string("mouse ") + actionName(m->action) + " button " +

@@ -34,10 +34,33 @@ e2e_click 49 79 2
 e2e_wait_for "mouse press button 3 row 49 col 79 clicks 1"
 e2e_move 5 6
 e2e_wait_for "mouse move button 0 row 5 col 6"
-e2e_keys Up
-e2e_wait_for "key 5 ch 0 mods 0"
+# Keys as tmux encodes them for its terminal type (tmux key name, then what the probe shows).
+while read -r name expected; do
+    e2e_keys "$name"
+    e2e_wait_for "$expected"
+done <<'KEYS'
+Up key Up ch 0 mods 0
+S-Up key Up ch 0 mods 1
+C-Right key Right ch 0 mods 2
+Home key Home ch 0 mods 0
+End key End ch 0 mods 0
+PPage key PageUp ch 0 mods 0
+DC key Delete ch 0 mods 0
+IC key Insert ch 0 mods 0
+F1 key F1 ch 0 mods 0
+F5 key F5 ch 0 mods 0
+F12 key F12 ch 0 mods 0
+BTab key Tab ch 0 mods 1
+Escape key Escape ch 0 mods 0
+M-x key Char ch 120 mods 4
+C-b key Char ch 2 mods 2
+BSpace key Backspace ch 0 mods 0
+Enter key Enter ch 0 mods 0
+KEYS
+e2e_type "é"
+e2e_wait_for "key Char ch 130 mods 0"
 e2e_type "x"
-e2e_wait_for "key 0 ch 120 mods 0"
+e2e_wait_for "key Char ch 120 mods 0"
 # Motion keeps arriving until the program turns reporting off; none may reach the shell.
 e2e_move 7 7
 e2e_type "q"
