@@ -46,8 +46,9 @@ std::size_t TextEdit::selLength() const {
 }
 
 void TextEdit::setSelection(std::size_t start, std::size_t length) {
-    anchor_ = clampPos(std::min(start, text_.size()));
-    caret_ = clampPos(std::min(start + std::min(length, text_.size()), text_.size()));
+    start = std::min(start, text_.size());
+    anchor_ = clampPos(start);
+    caret_ = clampPos(start + std::min(length, text_.size() - start));
     goalColumn_ = -1;
     ensureCaretVisible();
 }

@@ -49,6 +49,10 @@ TEST(TextEditContent, SelectionIsClampedAndNeverSplitsALineBreak) {
     edit.setSelection(100, 5);
     EXPECT_EQ(edit.selStart(), 6u);
     EXPECT_EQ(edit.selLength(), 0u);
+    edit.setSelection(1, std::string::npos);
+    EXPECT_EQ(edit.selLength(), 5u);
+    edit.setSelection(std::string::npos, std::string::npos);
+    EXPECT_EQ(edit.selStart(), 6u);
     edit.setCaret(3);
     EXPECT_EQ(edit.caret(), 2u);
 }
