@@ -1,6 +1,5 @@
 #include "filemgr/dosfile.h"
 
-#include <optional>
 #include <span>
 
 namespace {
@@ -69,26 +68,29 @@ class RoutineGuard {
 // mark is cleared before the deletion, so a clean-up resumed after a device error never
 // repeats a step.
 struct CopyState {
-    std::optional<std::uint16_t> source;
-    std::optional<std::uint16_t> destination;
+    static constexpr int Closed = -1;
+    int source = Closed;
+    int destination = Closed;
     bool diskFull = false;
 };
+
+// Marks a handle closed and gives the handle that was open.
+std::uint16_t takeHandle(int& slot) {
+    auto h = static_cast<std::uint16_t>(slot);
+    slot = CopyState::Closed;
+    return h;
+}
 
 void cleanUp(pc::Dos& dos, RoutineGuard& guard, CopyState& s, std::string_view destination) {
     for (;;) {
         try {
-            if (auto h = s.destination) {
-                s.destination.reset();
-                guard.gate(dos.close(*h));
-            }
+            if (s.destination != CopyState::Closed)
+                guard.gate(dos.close(takeHandle(s.destination)));
             if (s.diskFull) {
                 s.diskFull = false;
                 guard.gate(dos.deleteFile(destination));
             }
-            if (auto h = s.source) {
-                s.source.reset();
-                guard.gate(dos.close(*h));
-            }
+            if (s.source != CopyState::Closed) guard.gate(dos.close(takeHandle(s.source)));
             return;
         } catch (const DeviceFailure&) {
         }

@@ -76,7 +76,7 @@ class Parser {
         std::string key = lower(written);
         std::string_view value = trim(text.substr(eq + 1));
         if (section_.empty()) fail("expected a section such as [drives] before the first setting");
-        if (!seen_.insert(section_ + "." + key).second) {
+        if (!seen_.insert(section_ + '.' + key).second) {
             fail("expected " + std::string(written) + " to be set only once in [" + section_ + "]");
         }
         if (section_ == "drives")

@@ -73,7 +73,10 @@ std::string makeAlias(const AliasParts& parts, unsigned n) {
     std::string suffix = "~" + std::to_string(n);
     std::size_t keep = std::min(parts.base.size(), 8 - std::min<std::size_t>(suffix.size(), 7));
     std::string alias = parts.base.substr(0, keep) + suffix;
-    if (!parts.ext.empty()) alias += "." + parts.ext;
+    if (!parts.ext.empty()) {
+        alias += '.';
+        alias += parts.ext;
+    }
     return alias;
 }
 
@@ -116,7 +119,10 @@ std::optional<std::string> canonicalShortName(std::string_view component, bool a
         if (c != '.' && !isAllowedOrWildcard(c, allowWildcards)) return std::nullopt;
     }
     std::string out = upperAscii(base.substr(0, 8));
-    if (!ext.empty()) out += "." + upperAscii(ext.substr(0, 3));
+    if (!ext.empty()) {
+        out += '.';
+        out += upperAscii(ext.substr(0, 3));
+    }
     return out;
 }
 
@@ -147,7 +153,7 @@ std::vector<std::string> assignShortNames(std::span<const std::string> sortedHos
     for (std::size_t i = 0; i < sortedHostNames.size(); ++i) {
         if (!out[i].empty()) continue;
         AliasParts parts = aliasParts(sortedHostNames[i]);
-        unsigned& n = nextNumber.try_emplace(parts.base + "." + parts.ext, 1).first->second;
+        unsigned& n = nextNumber.try_emplace(parts.base + '.' + parts.ext, 1).first->second;
         std::string alias = makeAlias(parts, n);
         while (!taken.insert(alias).second) alias = makeAlias(parts, ++n);
         ++n;

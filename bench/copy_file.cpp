@@ -1,0 +1,129 @@
+// CopyFile of a 256 MiB file that sits in the page cache, with the 4096-byte buffer the file
+// manager lends, against a plain loop of 4096-byte read and write calls on the same file,
+// with cp beside them. Target: at least 0.95x the plain loop's throughput.
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+
+#include "bench/dos_peer.h"
+#include "filemgr/dosfile.h"
+#include "pc/host_drive.h"
+#include "pc/temp_directory.h"
+
+namespace {
+
+constexpr std::size_t CopyBytes = 256u << 20;
+
+const pc::TempDirectory& directory() {
+    static pc::TempDirectory dir;
+    static bool filled = false;
+    if (!filled) {
+        std::string chunk(1 << 20, 'c');
+        for (std::size_t i = 0; i < chunk.size(); ++i) chunk[i] = static_cast<char>(i * 31);
+        int fd = ::open((dir / "SOURCE.BIN").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        for (std::size_t done = 0; done < CopyBytes; done += chunk.size()) {
+            if (::write(fd, chunk.data(), chunk.size()) < 0) break;
+        }
+        ::close(fd);
+        filled = true;
+    }
+    return dir;
+}
+
+void removeCopy() {
+    std::filesystem::remove(directory() / "COPY.BIN");
+}
+
+void plainLoop() {
+    int in = ::open((directory() / "SOURCE.BIN").c_str(), O_RDONLY);
+    int out = ::open((directory() / "COPY.BIN").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    char buffer[4096];
+    for (;;) {
+        ssize_t n = ::read(in, buffer, sizeof buffer);
+        if (n <= 0 || ::write(out, buffer, static_cast<std::size_t>(n)) != n) break;
+    }
+    ::close(in);
+    ::close(out);
+}
+
+struct DosCopier {
+    DosCopier() {
+        std::vector<std::unique_ptr<pc::Drive>> drives(3);
+        drives[2] = std::make_unique<pc::HostDrive>(directory().path());
+        dos = std::make_unique<pc::Dos>(std::move(drives), pc::DosVersionNumber{}, 2);
+    }
+    void copy() { CopyFile(*dos, "C:\\SOURCE.BIN", "C:\\COPY.BIN", buffer); }
+    std::unique_ptr<pc::Dos> dos;
+    std::string buffer = std::string(4096, ' ');
+};
+
+template <class F>
+void timeCopies(benchmark::State& state, F copy) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        removeCopy();
+        state.ResumeTiming();
+        copy();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * CopyBytes));
+}
+
+void BM_CopyFile(benchmark::State& state) {
+    DosCopier copier;
+    timeCopies(state, [&] { copier.copy(); });
+    if (LastCallFailed()) state.SkipWithError("CopyFile failed");
+}
+void BM_PlainLoop(benchmark::State& state) {
+    timeCopies(state, plainLoop);
+}
+void BM_Cp(benchmark::State& state) {
+    std::string from = (directory() / "SOURCE.BIN").string();
+    std::string to = (directory() / "COPY.BIN").string();
+    timeCopies(state, [&] { zel_bench::runQuietly({"cp", from, to}); });
+}
+BENCHMARK(BM_CopyFile)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(6);
+BENCHMARK(BM_PlainLoop)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(6);
+BENCHMARK(BM_Cp)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(6);
+
+// The fastest of several alternating runs of each, so both meet the same cache and disk.
+double bestSeconds(void (*run)(DosCopier&), DosCopier& copier, int rounds) {
+    double best = 1e9;
+    for (int i = 0; i < rounds; ++i) {
+        removeCopy();
+        auto start = std::chrono::steady_clock::now();
+        run(copier);
+        best = std::min(
+            best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    return best;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    directory();
+    zel_bench::TimeKeeper keeper;
+    benchmark::RunSpecifiedBenchmarks(&keeper);
+
+    DosCopier copier;
+    double ours = 1e9, plain = 1e9;
+    for (int round = 0; round < 4; ++round) {
+        ours = std::min(ours, bestSeconds([](DosCopier& c) { c.copy(); }, copier, 1));
+        plain = std::min(plain, bestSeconds([](DosCopier&) { plainLoop(); }, copier, 1));
+    }
+    removeCopy();
+    double mib = static_cast<double>(CopyBytes) / (1 << 20);
+    double ratio = plain / ours;
+    std::printf("CopyFile %.0f MiB/s, plain loop %.0f MiB/s, cp %.0f MiB/s\n", mib / ours,
+                mib / plain,
+                keeper.times["BM_Cp"] > 0 ? mib / (keeper.times["BM_Cp"] / 1000) : 0.0);
+    std::printf("CopyFile / plain loop throughput: %.3fx (target: at least 0.95x) %s\n", ratio,
+                ratio >= 0.95 ? "PASS" : "FAIL");
+    return ratio >= 0.95 ? 0 : 1;
+}

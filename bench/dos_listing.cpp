@@ -1,0 +1,68 @@
+// Listing a directory of 10,000 host files through find-first and find-next, with every
+// name that is no 8.3 name aliased, against `ls -f` on the same directory. Target: within 3x.
+
+#include <cstdio>
+#include <memory>
+
+#include "bench/dos_peer.h"
+#include "pc/dos.h"
+#include "pc/host_drive.h"
+#include "pc/temp_directory.h"
+
+namespace {
+
+constexpr int FileCount = 10'000;
+
+const pc::TempDirectory& directory() {
+    static pc::TempDirectory dir;
+    static bool filled = false;
+    if (!filled) {
+        for (int i = 0; i < FileCount; ++i) {
+            // Half plain 8.3 names, half long names sharing one prefix (the hard case).
+            std::string name = i % 2 ? "file" + std::to_string(i) + ".txt"
+                                     : "Long report number " + std::to_string(i) + ".text";
+            dir.write(name, "x");
+        }
+        filled = true;
+    }
+    return dir;
+}
+
+void BM_DosFindFirstNext(benchmark::State& state) {
+    std::vector<std::unique_ptr<pc::Drive>> drives(3);
+    drives[2] = std::make_unique<pc::HostDrive>(directory().path());
+    pc::Dos dos(std::move(drives), pc::DosVersionNumber{}, 2);
+    for (auto _ : state) {
+        pc::DiskTransferArea dta;
+        int count = 0;
+        if (dos.findFirst("C:\\*.*", 0x37, dta) == pc::DosError::None) {
+            do ++count;
+            while (dos.findNext(dta) == pc::DosError::None);
+        }
+        if (count != FileCount) state.SkipWithError("wrong number of entries");
+        benchmark::DoNotOptimize(count);
+    }
+}
+BENCHMARK(BM_DosFindFirstNext)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_LsF(benchmark::State& state) {
+    std::string path = directory().path().string();
+    for (auto _ : state) zel_bench::runQuietly({"ls", "-f", path});
+}
+BENCHMARK(BM_LsF)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    directory();
+    zel_bench::TimeKeeper keeper;
+    benchmark::RunSpecifiedBenchmarks(&keeper);
+    double ours = keeper.times["BM_DosFindFirstNext"];
+    double peer = keeper.times["BM_LsF"];
+    if (ours <= 0 || peer <= 0) return 0;
+    double ratio = ours / peer;
+    std::printf("DOS listing of %d files / ls -f: %.2fx (target: at most 3x) %s\n", FileCount,
+                ratio, ratio <= 3.0 ? "PASS" : "FAIL");
+    return ratio <= 3.0 ? 0 : 1;
+}
