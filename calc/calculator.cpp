@@ -63,7 +63,7 @@ void Calculator::load(std::string decimalSep) {
     state_.PendingOp.clear();
     state_.DecimalSep = std::move(decimalSep);
     // A freshly loaded form shows its display's design value.
-    state_.Display = "0";
+    state_.Display.assign(1, '0');
 }
 
 void Calculator::digit(std::string_view caption) {
@@ -154,10 +154,7 @@ double Calculator::pendingResult() const {
 
 Outcome Calculator::percent() {
     const auto value = readDisplay();
-    if (!value) {
-        return overflow();
-    }
-    const double r = *value * state_.Accumulator / 100;
+    const double r = value ? *value * state_.Accumulator / 100 : HUGE_VAL;
     if (!std::isfinite(r)) {
         // The percentage cannot be shown; the display keeps the number it was taken of.
         return {false, Notice{std::string(kOverflow), std::string(kTitle)}};
@@ -167,7 +164,7 @@ Outcome Calculator::percent() {
 }
 
 void Calculator::clearAll() {
-    state_.Display = "0";
+    state_.Display.assign(1, '0');
     state_.PointEntered = false;
     state_.OperandCount = 0;
     state_.InputKind = Input::NONE;
@@ -175,7 +172,7 @@ void Calculator::clearAll() {
 }
 
 void Calculator::clearEntry() {
-    state_.Display = "0";
+    state_.Display.assign(1, '0');
     state_.PointEntered = false;
     state_.InputKind = Input::CE;
 }

@@ -97,6 +97,7 @@ inline const std::vector<KeyCase>& keySequenceCases() {
         {".", "4 + " + huge + " =", "4", 4, "Calculator: Overflow"},
         {".", huge + " +", "0", 0, "Calculator: Overflow"},
         {".", big + " + " + big + " %", big, 1e200, "Calculator: Overflow"},
+        {".", huge + " %", huge, 0, "Calculator: Overflow"},
         {",", "1 . 5 + 1 , 2 5 =", "2,75", 2.75, ""},
         {",", "1 / 4 =", ",25", 0.25, ""},
         {",", ",", "0,", 0, ""},
