@@ -40,14 +40,9 @@ struct SharedState {
 };
 SharedState state;
 
+// Only async-signal-safe calls from here on: these run inside signal handlers too.
 void writeRaw(std::string_view bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(state.fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
-        done += static_cast<std::size_t>(n);
-    }
+    writeAll(state.fd, bytes);
 }
 
 // Reads away what the terminal still sends (mouse reports already on their way) until it
@@ -61,7 +56,6 @@ void drainInput() {
     }
 }
 
-// Only async-signal-safe calls from here on: these run inside signal handlers too.
 void leaveTerminal() {
     if (!state.holding) return;
     state.holding = 0;
@@ -223,6 +217,7 @@ std::string_view TerminalGuard::restoreSequence() {
     return Restore;
 }
 
+// Signal handlers use this too: write and poll only.
 bool writeAll(int fd, std::string_view bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {
