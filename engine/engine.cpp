@@ -215,67 +215,6 @@ bool Engine::ended() const {
     return s_->ended;
 }
 
-void Engine::start(std::string_view startupForm) {
-    auto& e = s_->entry(startupForm);
-    bool visible = e.design.visible;
-    raise([this, name = std::string(startupForm), visible] {
-        load(name);
-        if (visible && isLoaded(name) && !ended()) show(name);
-    });
-    s_->present();
-}
-
-void Engine::run(std::string_view startupForm) {
-    start(startupForm);
-    while (!ended() && step()) {
-    }
-}
-
-bool Engine::step() {
-    if (s_->ended) return false;
-    auto due = nextTimerDue();
-    std::optional<std::chrono::nanoseconds> timeout;
-    if (due) timeout = std::max(std::chrono::nanoseconds(0), *due - s_->clock.now());
-    auto ev = s_->fe.waitEvent(timeout);
-    if (ev) dispatch(*ev);
-    fireDueTimers();
-    return ev.has_value() || timeout.has_value();
-}
-
-namespace {
-std::vector<Timer*> runningTimers(std::vector<Engine::State::Entry>& forms) {
-    std::vector<Timer*> timers;
-    for (auto& e : forms)
-        if (e.live)
-            for (const auto& c : e.live->controls())
-                if (auto* t = dynamic_cast<Timer*>(c.get()); t && t->running()) timers.push_back(t);
-    return timers;
-}
-}  // namespace
-
-void Engine::fireDueTimers() {
-    if (s_->depth > 0 || s_->ended) return;
-    auto now = s_->clock.now();
-    std::vector<const Timer*> fired;
-    for (;;) {
-        Timer* next = nullptr;
-        for (Timer* t : runningTimers(s_->forms))
-            if (t->due() <= now && std::find(fired.begin(), fired.end(), t) == fired.end() &&
-                (!next || t->due() < next->due()))
-                next = t;
-        if (!next || s_->ended) break;
-        fired.push_back(next);
-        next->fire();
-    }
-}
-
-std::optional<std::chrono::nanoseconds> Engine::nextTimerDue() const {
-    std::optional<std::chrono::nanoseconds> due;
-    for (Timer* t : runningTimers(s_->forms))
-        if (!due || t->due() < *due) due = t->due();
-    return due;
-}
-
 const term::ScreenBuffer& Engine::screen() const {
     return s_->frame;
 }
@@ -309,124 +248,12 @@ term::FrontEnd& Engine::frontEnd() const {
     return s_->fe;
 }
 
-void Engine::raise(const Handler& h) {
-    if (!h) return;
-    Handler run = h;  // the control holding h may be rebound or unloaded meanwhile
-    if (s_->depth > 0) {
-        ++s_->depth;
-        struct Down {
-            int& d;
-            ~Down() { --d; }
-        } down{s_->depth};
-        run();
-        return;
-    }
-    std::string failure;
-    ++s_->depth;
-    try {
-        run();
-    } catch (const EngineError& e) {
-        failure = e.what();
-    } catch (const std::exception& e) {
-        failure = e.what();
-    }
-    --s_->depth;
-    if (!failure.empty() && !s_->ended) msgBox(failure, box::Ok, "Error Message");
-    s_->graveyard.clear();
-    s_->present();
-}
-
-void Engine::changed() {
-    s_->present();
-}
-
 void Engine::formDestroyed(const Form& f) {
     if (s_->capture && &s_->capture->form() == &f) s_->capture = nullptr;
 }
 
 void Engine::unfocus(const Control& c) {
     if (s_->capture == &c) s_->capture = nullptr;
-}
-
-Control* Engine::State::popupOwner() const {
-    if (z.empty()) return nullptr;
-    Control* c = z.back()->focused();
-    return c && c->popup() ? c : nullptr;
-}
-
-void Engine::State::compose() {
-    auto fill = settings.get(setting::DesktopFill);
-    auto desk =
-        term::makeAttr(settings.get(setting::DesktopFore), settings.get(setting::DesktopBack));
-    frame.fill({fill, desk});
-    Rect whole{0, 0, term::ScreenRows, term::ScreenCols};
-    for (const Form* f : z) {
-        if (settings.get(setting::Shadows)) {
-            Rect o = f->outer();
-            auto shade = [&](int r, int c) {
-                if (frame.contains(r, c)) frame.at(r, c).attr = 0x08;
-            };
-            for (int r = o.top + 1; r <= o.bottom(); ++r) {
-                shade(r, o.right());
-                shade(r, o.right() + 1);
-            }
-            for (int c = o.left + 2; c < o.right(); ++c) shade(o.bottom(), c);
-        }
-        f->draw(frame, f == z.back(), 0);
-    }
-    if (Control* owner = popupOwner()) {
-        Rect r = *owner->popup();
-        owner->drawPopup(Canvas(frame, r, whole));
-    }
-    for (const ModalLayer* layer : layers) layer->draw(frame);
-    if (settings.get(setting::ShowPointer) && pointer &&
-        frame.contains(pointer->first, pointer->second)) {
-        auto& cell = frame.at(pointer->first, pointer->second);
-        cell.attr = static_cast<std::uint8_t>(cell.attr ^ 0x77);
-    }
-}
-
-void Engine::State::present() {
-    if (windowsHidden) {
-        if (layers.empty()) return;
-        frame = bare.cells();
-        for (const ModalLayer* layer : layers) layer->draw(frame);
-        fe.present(frame);
-        return;
-    }
-    compose();
-    fe.present(frame);
-}
-
-int Engine::State::modal(ModalLayer& layer, ModalBox info) {
-    if (Control* owner = popupOwner()) owner->closePopup();
-    capture = nullptr;
-    layers.push_back(&layer);
-    boxInfo.push_back(std::move(info));
-    struct Pop {
-        State& s;
-        ~Pop() {
-            s.layers.pop_back();
-            s.boxInfo.pop_back();
-            s.present();
-        }
-    } pop{*this};
-    present();
-    if (observer) observer(boxInfo.back());
-    while (!layer.done()) {
-        if (ended) {
-            layer.decline();
-            break;
-        }
-        auto ev = fe.waitEvent(std::nullopt);
-        if (!ev) {
-            layer.decline();
-            break;
-        }
-        layer.handle(*ev);
-        present();
-    }
-    return 0;
 }
 
 }  // namespace engine

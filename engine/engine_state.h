@@ -105,3 +105,18 @@ std::uint8_t selectionAttr(const Control& c, std::uint8_t normal, bool focused);
 void drawEditor(const TextEdit& editor, const Canvas& c, std::uint8_t attr, bool focused);
 
 }  // namespace engine
+
+namespace engine {
+
+inline bool leftPress(const term::MouseEvent& m) {
+    return m.action == term::MouseAction::Press && m.button == term::MouseButton::Left;
+}
+
+// Lines a wheel notch scrolls a list by; 0 for other mouse input.
+inline int wheelStep(const term::MouseEvent& m) {
+    if (m.action == term::MouseAction::WheelUp) return -3;
+    if (m.action == term::MouseAction::WheelDown) return 3;
+    return 0;
+}
+
+}  // namespace engine

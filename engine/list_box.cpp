@@ -8,16 +8,6 @@ namespace engine {
 
 namespace {
 
-bool press(const term::MouseEvent& m) {
-    return m.action == term::MouseAction::Press && m.button == term::MouseButton::Left;
-}
-
-int wheelBy(const term::MouseEvent& m) {
-    if (m.action == term::MouseAction::WheelUp) return -3;
-    if (m.action == term::MouseAction::WheelDown) return 3;
-    return 0;
-}
-
 std::string upper(std::string_view s) {
     std::string u(s);
     for (char& c : u)
@@ -124,7 +114,7 @@ bool ListBox::key(const term::KeyEvent& k) {
 }
 
 void ListBox::mouse(const term::MouseEvent& m, int row, int col) {
-    if (int by = wheelBy(m)) {
+    if (int by = wheelStep(m)) {
         items_.scroll(by, height());
         changed();
         return;
@@ -133,7 +123,7 @@ void ListBox::mouse(const term::MouseEvent& m, int row, int col) {
         changed();
         return;
     }
-    if (!press(m)) return;
+    if (!leftPress(m)) return;
     int i = items_.hit(row, height());
     if (i < 0) return;
     if (i != items_.selected) pick(i);
@@ -195,7 +185,7 @@ void ComboBox::drawPopup(const Canvas& c) const {
 
 void ComboBox::popupMouse(const term::MouseEvent& m, int row, int col) {
     int rows = popup() ? popup()->height : 1;
-    if (int by = wheelBy(m)) {
+    if (int by = wheelStep(m)) {
         items_.scroll(by, rows);
         changed();
         return;
@@ -204,7 +194,7 @@ void ComboBox::popupMouse(const term::MouseEvent& m, int row, int col) {
         changed();
         return;
     }
-    if (press(m)) {
+    if (leftPress(m)) {
         int i = items_.hit(row, rows);
         if (i >= 0) pickItem(i);
     }
@@ -276,7 +266,7 @@ bool ComboBox::key(const term::KeyEvent& k) {
 }
 
 void ComboBox::mouse(const term::MouseEvent& m, int row, int col) {
-    if (press(m) && col == width() - 1 && row == 0) {
+    if (leftPress(m) && col == width() - 1 && row == 0) {
         open_ = !open_ && items_.count() > 0;
         items_.clampTo(std::clamp(items_.count(), 1, 8));
         changed();

@@ -1,0 +1,62 @@
+#include "engine/dos_access.h"
+
+#include <cctype>
+
+#include "engine/engine.h"
+
+namespace engine {
+
+namespace {
+
+template <class T>
+T valueOrThrow(pc::DosResult<T> r) {
+    if (!r.ok()) throw EngineError(r.error);
+    return std::move(r.value);
+}
+
+bool isDriveText(std::string_view s) {
+    return s.size() == 2 && s[1] == ':' && std::isalpha(static_cast<unsigned char>(s[0]));
+}
+
+}  // namespace
+
+pc::Dos& dosOf(const Control& c) {
+    pc::Dos* dos = c.form().engine().dos();
+    if (!dos) throw EngineError(Errc::DeviceUnavailable, "Device unavailable");
+    return *dos;
+}
+
+QuietErrors::QuietErrors(pc::Dos& dos) : dos_(dos), saved_(dos.criticalErrorHandler()) {
+    dos_.setCriticalErrorHandler([](const pc::CriticalError&) { return pc::CriticalAnswer::Fail; });
+}
+
+QuietErrors::~QuietErrors() {
+    dos_.setCriticalErrorHandler(saved_);
+}
+
+int driveNumber(char letter) {
+    return std::toupper(static_cast<unsigned char>(letter)) - 'A';
+}
+
+std::string prefixOf(const std::string& path) {
+    return path.size() == 3 ? path : path + "\\";
+}
+
+Place readPlace(pc::Dos& dos, std::string_view text) {
+    QuietErrors quiet(dos);
+    std::string path(text);
+    if (path.empty()) path = valueOrThrow(dos.currentDirectory(dos.currentDrive()));
+    if (isDriveText(path)) {
+        int drive = driveNumber(path[0]);
+        if (!dos.driveExists(drive)) throw EngineError(pc::DosError::InvalidDrive);
+        path = valueOrThrow(dos.currentDirectory(drive));
+    }
+    Place p;
+    p.where = valueOrThrow(dos.resolve(path));
+    pc::Drive* drive = dos.drive(p.where.drive);
+    if (!drive) throw EngineError(pc::DosError::InvalidDrive);
+    p.entries = valueOrThrow(drive->readDirectory(p.where.path));
+    return p;
+}
+
+}  // namespace engine

@@ -1,0 +1,127 @@
+#pragma once
+// The drive, directory and file lists over the machine's DOS.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/list_controls.h"
+
+namespace engine {
+
+// The drives of the machine's drive table as "c:" and friends; Drive is the shown text.
+class DriveListBox : public Control {
+  public:
+    DriveListBox(Form& form, const ControlDesign& d);
+    std::string drive() const;  // "c:" or "a:": the letter and a colon first
+    // Any text that starts with a drive letter selects that drive and raises Change; an
+    // unknown drive is an EngineError and changes nothing.
+    void setDrive(std::string_view text);
+    void onChange(Handler h) { change_ = std::move(h); }
+    int listCount() const { return static_cast<int>(letters_.size()); }
+    std::string list(int i) const;
+
+    void draw(const Canvas& c) const override;
+    bool canFocus() const override { return true; }
+    bool key(const term::KeyEvent& k) override;
+    void mouse(const term::MouseEvent& m, int row, int col) override;
+    std::optional<Rect> popup() const override;
+    void drawPopup(const Canvas& c) const override;
+    void popupMouse(const term::MouseEvent& m, int row, int col) override;
+    void closePopup() override;
+    void focusChanged(bool focused) override;
+
+  private:
+    void select(int driveNumber);
+    std::vector<int> letters_;  // drive numbers, 0 = A
+    int current_ = 0;
+    bool open_ = false;
+    ItemList popupItems_;
+    Handler change_;
+};
+
+// The directory tree of one drive opened down to the current directory: the root, each
+// ancestor, the directory itself and its subdirectories indented below it.
+class DirListBox : public Control {
+  public:
+    DirListBox(Form& form, const ControlDesign& d);
+    const std::string& path() const { return path_; }
+    // A full or relative path, or a drive text ("a:") for that drive's current directory.
+    // Raises Change, also when the path is the one shown; a failure (no diskette, no such
+    // directory) is an EngineError and leaves Path and the list as they were.
+    void setPath(std::string_view path);
+    void refresh();
+    int listCount() const { return items_.count(); }
+    std::string list(int i) const;  // the full path of entry i
+    int listIndex() const { return items_.selected; }
+    void onChange(Handler h) { change_ = std::move(h); }
+
+    // The first item shown, and scrolling an item into view.
+    int topIndex() const { return items_.topItem; }
+    void showItem(int i);
+
+    void draw(const Canvas& c) const override;
+    bool canFocus() const override { return true; }
+    bool key(const term::KeyEvent& k) override;
+    void mouse(const term::MouseEvent& m, int row, int col) override;
+
+  private:
+    void open(int entry);
+    void load(const std::string& fullPath);  // throws, leaving the state untouched
+    std::string path_;
+    std::vector<std::string> fullPaths_;
+    int currentEntry_ = -1;
+    ItemList items_;
+    Handler change_;
+};
+
+class FileListBox : public Control {
+  public:
+    FileListBox(Form& form, const ControlDesign& d);
+    const std::string& path() const { return path_; }
+    // As DirListBox::setPath; raises PathChange when the path differs.
+    void setPath(std::string_view path);
+    const std::string& pattern() const { return pattern_; }
+    void setPattern(std::string_view pattern);  // rebuilds the list at once
+    std::string fileName() const;               // the selected name, empty if none
+    std::string list(int i) const { return items_.item(i); }
+    int listCount() const { return items_.count(); }
+    int listIndex() const { return items_.selected; }
+    void setListIndex(int i);
+    bool normal() const { return normal_; }
+    bool archive() const { return archive_; }
+    bool readOnly() const { return readOnly_; }
+    bool hidden() const { return hidden_; }
+    bool system() const { return system_; }
+    void setNormal(bool on);
+    void setArchive(bool on);
+    void setReadOnly(bool on);
+    void setHidden(bool on);
+    void setSystem(bool on);
+    void refresh();
+    void onDblClick(Handler h) { dblClick_ = std::move(h); }
+    void onClick(Handler h) { click_ = std::move(h); }
+    void onPathChange(Handler h) { pathChange_ = std::move(h); }
+
+    // The first item shown, and scrolling an item into view.
+    int topIndex() const { return items_.topItem; }
+    void showItem(int i);
+
+    void draw(const Canvas& c) const override;
+    bool canFocus() const override { return true; }
+    bool key(const term::KeyEvent& k) override;
+    void mouse(const term::MouseEvent& m, int row, int col) override;
+
+  private:
+    std::vector<std::string> read(const std::string& fullPath) const;
+    bool listed(std::uint8_t attributes) const;
+    void rebuild();
+    std::string path_;
+    std::string pattern_;
+    bool normal_, archive_, readOnly_, hidden_, system_;
+    ItemList items_;
+    Handler dblClick_, click_, pathChange_;
+};
+}  // namespace engine

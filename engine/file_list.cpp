@@ -1,0 +1,165 @@
+// The file list: the files of one directory that match the pattern and the attribute flags.
+
+#include <algorithm>
+#include <cctype>
+
+#include "engine/dos_access.h"
+#include "engine/engine_state.h"
+
+namespace engine {
+
+FileListBox::FileListBox(Form& form, const ControlDesign& d)
+    : Control(form, d),
+      pattern_(d.pattern),
+      normal_(d.normal),
+      archive_(d.archive),
+      readOnly_(d.readOnly),
+      hidden_(d.hidden),
+      system_(d.system) {
+    if (!form.engine().dos()) return;
+    try {
+        Place p = readPlace(dosOf(*this), {});
+        path_ = p.where.text();
+        items_.items = read(path_);
+    } catch (const EngineError&) {
+        // As the directory list: an unreadable current drive leaves the list empty.
+    }
+}
+
+bool FileListBox::listed(std::uint8_t a) const {
+    using namespace pc::attr;
+    if (a & (Directory | VolumeLabel)) return false;
+    if ((a & Hidden) && !hidden_) return false;
+    if ((a & System) && !system_) return false;
+    if ((a & ReadOnly) && !readOnly_) return false;
+    if (a & (Hidden | System | ReadOnly)) return true;
+    return (a & Archive) ? (archive_ || normal_) : normal_;
+}
+
+std::vector<std::string> FileListBox::read(const std::string& fullPath) const {
+    pc::Dos& dos = dosOf(*this);
+    QuietErrors quiet(dos);
+    std::vector<std::string> names;
+    std::string patterns = pattern_.empty() ? std::string("*.*") : pattern_;
+    std::size_t start = 0;
+    while (start <= patterns.size()) {
+        std::size_t end = patterns.find(';', start);
+        std::string one = patterns.substr(start, end == std::string::npos ? end : end - start);
+        start = end == std::string::npos ? patterns.size() + 1 : end + 1;
+        if (one.empty()) continue;
+        pc::DiskTransferArea dta;
+        auto err = dos.findFirst(prefixOf(fullPath) + one,
+                                 pc::attr::Hidden | pc::attr::System | pc::attr::ReadOnly, dta);
+        for (; err == pc::DosError::None; err = dos.findNext(dta))
+            if (listed(dta.attributes())) names.push_back(dta.name());
+        if (err != pc::DosError::NoMoreFiles && err != pc::DosError::FileNotFound &&
+            err != pc::DosError::BadFileName && err != pc::DosError::InvalidFunction)
+            throw EngineError(err);
+    }
+    std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+    return names;
+}
+
+void FileListBox::rebuild() {
+    if (path_.empty()) return;
+    std::string keep = fileName();
+    items_.items = read(path_);
+    auto at = std::find(items_.items.begin(), items_.items.end(), keep);
+    items_.selected = at == items_.items.end() ? -1 : static_cast<int>(at - items_.items.begin());
+    items_.clampTo(height());
+    changed();
+}
+
+void FileListBox::setPath(std::string_view path) {
+    Place p = readPlace(dosOf(*this), path);
+    std::string full = p.where.text();
+    auto names = read(full);
+    bool moved = full != path_;
+    path_ = full;
+    items_.items = std::move(names);
+    items_.selected = -1;
+    items_.topItem = 0;
+    changed();
+    if (moved) raise(pathChange_);
+}
+
+void FileListBox::setPattern(std::string_view pattern) {
+    pattern_ = pattern;
+    rebuild();
+}
+
+std::string FileListBox::fileName() const {
+    return items_.item(items_.selected);
+}
+
+void FileListBox::setListIndex(int i) {
+    if (i < -1 || i >= listCount()) throw EngineError(Errc::InvalidIndex, "Invalid property value");
+    items_.selected = i;
+    items_.clampTo(height());
+    changed();
+}
+
+void FileListBox::setNormal(bool on) {
+    normal_ = on;
+    rebuild();
+}
+void FileListBox::setArchive(bool on) {
+    archive_ = on;
+    rebuild();
+}
+void FileListBox::setReadOnly(bool on) {
+    readOnly_ = on;
+    rebuild();
+}
+void FileListBox::setHidden(bool on) {
+    hidden_ = on;
+    rebuild();
+}
+void FileListBox::setSystem(bool on) {
+    system_ = on;
+    rebuild();
+}
+
+void FileListBox::refresh() {
+    rebuild();
+}
+
+void FileListBox::draw(const Canvas& c) const {
+    items_.draw(c, attr(), selectionAttr(*this, attr(), hasFocus()), true);
+}
+
+bool FileListBox::key(const term::KeyEvent& k) {
+    if (k.key == term::Key::Enter && k.mods == 0) {
+        if (items_.selected >= 0) raise(dblClick_);
+        return true;
+    }
+    int before = items_.selected;
+    if (!items_.navigate(k, height())) return false;
+    changed();
+    if (before != items_.selected) raise(click_);
+    return true;
+}
+
+void FileListBox::mouse(const term::MouseEvent& m, int row, int col) {
+    if (int by = wheelStep(m)) {
+        items_.scroll(by, height());
+        changed();
+        return;
+    }
+    if (items_.scrollBarMouse(m, row, col, height(), width())) {
+        changed();
+        return;
+    }
+    if (!leftPress(m)) return;
+    int i = items_.hit(row, height());
+    if (i < 0) return;
+    if (i != items_.selected) {
+        items_.selected = i;
+        changed();
+        raise(click_);
+    }
+    if (m.clicks >= 2) raise(dblClick_);
+}
+
+}  // namespace engine

@@ -1,0 +1,101 @@
+#pragma once
+// List boxes and combo boxes, and the scrolling item list they share with the DOS lists.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "engine/control.h"
+
+namespace engine {
+
+class TextEdit;
+
+// The item list that list boxes, file lists and drop-downs share: items, selection, scrolling.
+class ItemList {
+  public:
+    std::vector<std::string> items;
+    int selected = -1;
+    int topItem = 0;
+
+    void clampTo(int rows);  // keeps the selection visible in that many rows
+    int count() const { return static_cast<int>(items.size()); }
+    std::string item(int i) const;  // empty beyond the last item
+    void draw(const Canvas& c, std::uint8_t attr, std::uint8_t selAttr, bool scrollBar) const;
+    // Mouse on the list drawn in rows x width; returns the item hit, -1 for none.
+    int hit(int row, int rows) const;
+    bool scrollBarMouse(const term::MouseEvent& m, int row, int col, int rows, int width);
+    bool navigate(const term::KeyEvent& k, int rows);  // arrows, paging; true if consumed
+    void scroll(int by, int rows);
+};
+
+class ListBox : public Control {
+  public:
+    ListBox(Form& form, const ControlDesign& d);
+    std::string list(int i) const { return items_.item(i); }
+    int listCount() const { return items_.count(); }
+    int listIndex() const { return items_.selected; }
+    void setListIndex(int i);  // -1..ListCount-1, else EngineError
+    bool sorted() const { return sorted_; }
+    void addItem(std::string item);
+    void removeItem(int i);  // outside 0..ListCount-1 is an EngineError
+    void clear();
+    void onClick(Handler h) { click_ = std::move(h); }
+    void onDblClick(Handler h) { dblClick_ = std::move(h); }
+
+    // The first item shown, and scrolling an item into view.
+    int topIndex() const { return items_.topItem; }
+    void showItem(int i);
+
+    void draw(const Canvas& c) const override;
+    bool canFocus() const override { return true; }
+    bool key(const term::KeyEvent& k) override;
+    void mouse(const term::MouseEvent& m, int row, int col) override;
+
+  private:
+    void pick(int i);
+    ItemList items_;
+    bool sorted_;
+    Handler click_, dblClick_;
+};
+
+class ComboBox : public Control {
+  public:
+    ComboBox(Form& form, const ControlDesign& d);
+    ~ComboBox() override;
+    std::string text() const;
+    void setText(std::string_view text);  // raises Change when the text differs
+    bool sorted() const { return sorted_; }
+    void addItem(std::string item);
+    void removeItem(int i);
+    std::string list(int i) const { return items_.item(i); }
+    int listCount() const { return items_.count(); }
+    void onChange(Handler h) { change_ = std::move(h); }
+    void onClick(Handler h) { click_ = std::move(h); }
+
+    void draw(const Canvas& c) const override;
+    bool canFocus() const override { return true; }
+    bool takesCharacters() const override { return true; }
+    bool key(const term::KeyEvent& k) override;
+    void mouse(const term::MouseEvent& m, int row, int col) override;
+    std::optional<std::pair<int, int>> cursor() const override;
+    std::optional<Rect> popup() const override;
+    void drawPopup(const Canvas& c) const override;
+    void popupMouse(const term::MouseEvent& m, int row, int col) override;
+    void closePopup() override;
+    void focusChanged(bool focused) override;
+
+  private:
+    void pickItem(int i);
+    void afterEdit(std::uint64_t revisionBefore);
+    std::unique_ptr<TextEdit> editor_;
+    ItemList items_;
+    bool sorted_;
+    bool open_ = false;
+    Handler change_, click_;
+};
+}  // namespace engine

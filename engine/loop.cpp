@@ -1,0 +1,102 @@
+// The event loop: start-up, waiting for input or the next timer, and running handlers under
+// the dispatch rules (one at a time; an error no handler traps becomes one message box).
+
+#include <algorithm>
+
+#include "engine/engine_state.h"
+
+namespace engine {
+
+void Engine::start(std::string_view startupForm) {
+    auto& e = s_->entry(startupForm);
+    bool visible = e.design.visible;
+    raise([this, name = std::string(startupForm), visible] {
+        load(name);
+        if (visible && isLoaded(name) && !ended()) show(name);
+    });
+    s_->present();
+}
+
+void Engine::run(std::string_view startupForm) {
+    start(startupForm);
+    while (!ended() && step()) {
+    }
+}
+
+bool Engine::step() {
+    if (s_->ended) return false;
+    auto due = nextTimerDue();
+    std::optional<std::chrono::nanoseconds> timeout;
+    if (due) timeout = std::max(std::chrono::nanoseconds(0), *due - s_->clock.now());
+    auto ev = s_->fe.waitEvent(timeout);
+    if (ev) dispatch(*ev);
+    fireDueTimers();
+    return ev.has_value() || timeout.has_value();
+}
+
+namespace {
+std::vector<Timer*> runningTimers(std::vector<Engine::State::Entry>& forms) {
+    std::vector<Timer*> timers;
+    for (auto& e : forms)
+        if (e.live)
+            for (const auto& c : e.live->controls())
+                if (auto* t = dynamic_cast<Timer*>(c.get()); t && t->running()) timers.push_back(t);
+    return timers;
+}
+}  // namespace
+
+void Engine::fireDueTimers() {
+    if (s_->depth > 0 || s_->ended) return;
+    auto now = s_->clock.now();
+    std::vector<const Timer*> fired;
+    for (;;) {
+        Timer* next = nullptr;
+        for (Timer* t : runningTimers(s_->forms))
+            if (t->due() <= now && std::find(fired.begin(), fired.end(), t) == fired.end() &&
+                (!next || t->due() < next->due()))
+                next = t;
+        if (!next || s_->ended) break;
+        fired.push_back(next);
+        next->fire();
+    }
+}
+
+std::optional<std::chrono::nanoseconds> Engine::nextTimerDue() const {
+    std::optional<std::chrono::nanoseconds> due;
+    for (Timer* t : runningTimers(s_->forms))
+        if (!due || t->due() < *due) due = t->due();
+    return due;
+}
+
+void Engine::raise(const Handler& h) {
+    if (!h) return;
+    Handler run = h;  // the control holding h may be rebound or unloaded meanwhile
+    if (s_->depth > 0) {
+        ++s_->depth;
+        struct Down {
+            int& d;
+            ~Down() { --d; }
+        } down{s_->depth};
+        run();
+        return;
+    }
+    std::string failure;
+    ++s_->depth;
+    try {
+        run();
+    } catch (const EngineError& e) {
+        failure = e.what();
+    } catch (const std::exception& e) {
+        failure = e.what();
+    }
+    --s_->depth;
+    if (!failure.empty() && !s_->ended) msgBox(failure, box::Ok, "Error Message");
+    s_->graveyard.clear();
+    s_->present();
+}
+
+void Engine::changed() {
+    s_->present();
+}
+
+}  // namespace engine
