@@ -231,18 +231,18 @@ std::filesystem::path zelHomeFromEnvironment() {
 MachineConfig loadMachineConfig(const std::filesystem::path& home,
                                 const std::filesystem::path& userHome) {
     std::error_code ec;
-    if (!std::filesystem::exists(home, ec)) {
-        std::filesystem::create_directories(home, ec);
-        if (ec)
-            throw ConfigError(home.string() +
-                              ": cannot create the desktop directory: " + ec.message());
-        for (const SeedFile& seed : seedFiles()) {
-            std::ofstream out(home / seed.name, std::ios::binary);
-            out.write(seed.content.data(), static_cast<std::streamsize>(seed.content.size()));
-            if (!out) throw ConfigError((home / seed.name).string() + ": cannot write the file");
-        }
-    } else if (!std::filesystem::is_directory(home, ec)) {
-        throw ConfigError(home.string() + ": expected the desktop directory, found a file");
+    std::filesystem::create_directories(home, ec);
+    if (ec || !std::filesystem::is_directory(home)) {
+        throw ConfigError(home.string() + ": expected the desktop directory, which cannot be made");
+    }
+    // A delivered file that is missing is seeded, so a desktop directory made beforehand
+    // (by an installer or a script) starts with the files too; existing files are never touched.
+    for (const SeedFile& seed : seedFiles()) {
+        auto target = home / seed.name;
+        if (std::filesystem::exists(target, ec)) continue;
+        std::ofstream out(target, std::ios::binary);
+        out.write(seed.content.data(), static_cast<std::streamsize>(seed.content.size()));
+        if (!out) throw ConfigError(target.string() + ": cannot write the file");
     }
     MachineConfig config = MachineConfig::defaults(home, userHome);
     auto ini = home / "machine.ini";

@@ -1,6 +1,6 @@
 #pragma once
 // The machine the desktop runs on: its own directory ZEL_HOME (default ~/.local/share/zel,
-// created and seeded with the delivered data files on first start), and ZEL_HOME/machine.ini
+// created and seeded with the delivered data files it lacks), and ZEL_HOME/machine.ini
 // with the drive table, the devices and the DOS settings. Every key has a default that works:
 //
 //   [drives]
@@ -78,8 +78,9 @@ void parseMachineIni(std::string_view text, const std::string& fileName, Machine
 std::filesystem::path zelHomeFromEnvironment();
 std::filesystem::path userHomeFromEnvironment();
 
-// Creates ZEL_HOME when it is missing and seeds it with the delivered data files; then reads
-// machine.ini when there is one. Throws ConfigError (also for files it cannot read or write).
+// Creates ZEL_HOME when it is missing and writes each delivered data file that it lacks; then
+// reads machine.ini when there is one. Throws ConfigError (also for files it cannot read or
+// write).
 MachineConfig loadMachineConfig(const std::filesystem::path& home,
                                 const std::filesystem::path& userHome);
 

@@ -47,6 +47,8 @@ bool within(const std::string& real, const std::string& root) {
 }
 
 // A symbolic link counts only when it leads to something inside the drive.
+// FIXME: a link swapped for another between this check and the open is followed; opening
+// beneath a directory descriptor would close that window.
 bool linkStaysInside(const std::string& link, const std::string& root) {
     auto target = realPath(link);
     return target && within(*target, root);
