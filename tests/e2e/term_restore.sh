@@ -67,6 +67,17 @@ e2e_type "q"
 e2e_wait_for "probe-exit=0"
 e2e_check_sane
 
+# Idle means asleep: no CPU time while nothing happens.
+cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+pid=$(start_probe)
+before=$(cpu_ticks "$pid")
+sleep 1
+after=$(cpu_ticks "$pid")
+((after - before <= 1)) || e2e_fail "the idle probe used $((after - before)) ticks of CPU in a second"
+e2e_type "q"
+e2e_wait_for "probe-exit=0"
+e2e_check_sane
+
 # Ended by signals: the shell reports 128 + the signal number.
 for sig in TERM:143 HUP:129 INT:130 SEGV:139 ABRT:134; do
     pid=$(start_probe)
