@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# The calculator in the real desktop: opened from the switch panel with the mouse, a sum and a
+# division typed on the keyboard, the results read off the screen.
+set -uo pipefail
+source "$(dirname "$0")/lib.sh"
+e2e_init "$1"
+
+export HOME="$E2E_TMP/user" ZEL_HOME="$E2E_TMP/user/zel" ZEL_SPEAKER=none LC_ALL=C.UTF-8
+mkdir -p "$HOME"
+e2e_start_shell HOME ZEL_HOME ZEL_SPEAKER LC_ALL
+e2e_run "$E2E_BIN/zeldesk"
+e2e_wait_for "Calendar/Calculator"
+
+# "Calculator" on the switch panel: client rows 22-24, columns 59-70.
+e2e_click 23 64
+e2e_wait_for "─ Calculator ─"
+
+readout() { e2e_screen | sed -n 31p; }
+expect_readout() {
+    local want=$1 i
+    for ((i = 0; i < 50; i++)); do
+        [[ $(readout) == *"$want│"* ]] && return 0
+        sleep 0.1
+    done
+    e2e_fail "the display does not end in '$want': $(readout)"
+}
+
+e2e_type "2+3="
+expect_readout " 5"
+e2e_type "*4="
+expect_readout " 20"
+e2e_type "1/3="
+expect_readout " .333333333333333"
+
+e2e_click 29 26  # Quit
+e2e_wait_gone "ZEL Desktop V1.10"
+e2e_check_sane
+echo "PASS"
