@@ -21,6 +21,14 @@ Machine::Machine(MachineConfig config, MonotonicClock& clock)
     // disk does, instead of ending the program.
     std::signal(SIGXFSZ, SIG_IGN);
 
+    std::array<std::optional<DisketteDriveConfig>, 2> floppies;
+    for (int unit = 0; unit < 2; ++unit) {
+        if (const auto* f = std::get_if<FloppyDriveConfig>(&config_.drives[unit])) {
+            floppies[unit] = DisketteDriveConfig{f->type, f->image};
+        }
+    }
+    diskettes_ = std::make_unique<ImageDisketteBios>(floppies);
+
     std::vector<std::unique_ptr<Drive>> drives(26);
     std::optional<std::pair<int, DosPath>> home;
     for (int d = 0; d < 26; ++d) {
@@ -34,10 +42,8 @@ Machine::Machine(MachineConfig config, MonotonicClock& clock)
                 }
             }
             drives[d] = std::move(host);
-        } else if (std::holds_alternative<FloppyDriveConfig>(entry)) {
-            // FIXME: the diskette drive over the image file is wired in here once the FAT12
-            // drive is delivered; until then the letter is no drive.
-            drives[d] = nullptr;
+        } else if (std::holds_alternative<FloppyDriveConfig>(entry) && d < 2) {
+            drives[d] = makeFat12Drive(*diskettes_, d);
         }
     }
     if (!home || dosPathText(home->first, home->second).size() > MaxDesktopDirectory) {

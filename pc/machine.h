@@ -8,6 +8,7 @@
 #include <string>
 
 #include "pc/bios_data.h"
+#include "pc/bios_diskette.h"
 #include "pc/config.h"
 #include "pc/dos.h"
 
@@ -22,6 +23,8 @@ class Machine {
     const MachineConfig& config() const { return config_; }
     BiosDataArea& bios() { return bios_; }
     Dos& dos() { return *dos_; }
+    // The diskette services of drives A: and B:, whose FAT12 volumes DOS also serves.
+    ImageDisketteBios& diskettes() { return *diskettes_; }
 
     // ZEL_HOME as a DOS path, "C:\LOCAL~1\SHARE\ZEL" (a root is "Z:\"). It lies on a drive of
     // the table; when no configured drive holds it within DOS's path length, a drive of its own
@@ -34,6 +37,7 @@ class Machine {
   private:
     MachineConfig config_;
     BiosDataArea bios_;
+    std::unique_ptr<ImageDisketteBios> diskettes_;
     std::unique_ptr<Dos> dos_;
     std::string desktopDirectory_;
 };

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "pc/scripted_clock.h"
 #include "pc/temp_directory.h"
 
@@ -36,6 +38,29 @@ TEST(Machine, ADesktopDirectoryOutsideEveryDriveGetsADriveOfItsOwn) {
     EXPECT_EQ(machine.dos().currentDrive(), 25);
     EXPECT_TRUE(machine.dos().open("Z:\\MACHINE.INI", OpenMode::Read));
     EXPECT_EQ(machine.dos().version().minor, 30);
+}
+
+TEST(Machine, DriveAIsTheDisketteInItsImageFile) {
+    TempDirectory user;
+    ScriptedClock clock;
+    Machine machine(loadMachineConfig(user / "zel", user.path()), clock);
+    ASSERT_TRUE(machine.dos().driveExists(0));
+    EXPECT_EQ(machine.dos().drive(0)->kind(), DriveKind::Diskette);
+    EXPECT_FALSE(machine.dos().driveExists(1)) << "no B: unless configured";
+    EXPECT_EQ(machine.dos().diskFree(1).error, DosError::DriveNotReady) << "no image, no diskette";
+
+    auto image = user / "zel" / "floppy-a.img";
+    std::string command = "mkfs.fat -C " + image.string() + " 1440 >/dev/null 2>&1";
+    if (std::system(command.c_str()) != 0) GTEST_SKIP() << "mkfs.fat is not installed";
+    auto free = machine.dos().diskFree(1);
+    ASSERT_TRUE(free) << describe(free.error);
+    EXPECT_GT(free.value.availableClusters, 2800);
+    auto h = machine.dos().create("A:\\HELLO.TXT", 0);
+    ASSERT_TRUE(h) << describe(h.error);
+    machine.dos().close(h.value);
+    DiskTransferArea dta;
+    EXPECT_EQ(machine.dos().findFirst("A:\\*.*", 0x27, dta), DosError::None);
+    EXPECT_EQ(dta.name(), "HELLO.TXT");
 }
 
 }  // namespace
