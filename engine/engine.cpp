@@ -201,6 +201,8 @@ void Engine::runCommand(std::string_view commandLine) {
 }
 
 void Engine::endProgram() {
+    // FIXME: DOS has no request that closes every handle; files are opened and closed within
+    // one handler, so none should be open here, but the engine cannot make sure of it.
     s_->ended = true;
     s_->z.clear();
     for (auto& e : s_->forms)

@@ -145,7 +145,8 @@ class Engine {
     pc::MonotonicClock& clock() const;
     term::FrontEnd& frontEnd() const;
 
-    // For controls: run an app handler under the dispatch rules, report a change.
+    // For controls: run an app handler under the dispatch rules (at the outermost level an
+    // error no handler traps is shown in one OK box titled "Error Message"), report a change.
     void raise(const Handler& h);
     void changed();
     void formDestroyed(const Form& f);

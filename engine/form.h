@@ -57,8 +57,11 @@ class Form {
     int borderStyle() const { return border_; }
     int windowState() const { return windowState_; }
     void setWindowState(int state);  // 0 normal, 1 minimised, 2 maximised; raises Resize
+    // The shape is recorded; the terminal shows its own pointer whatever is asked.
     int mousePointer() const { return mousePointer_; }
     void setMousePointer(int shape);  // 0, 3, 6 or 11
+    // Every frame is composed afresh from the forms' state, so whatever a form shows
+    // survives being covered; the flag is kept for the design's sake.
     bool autoRedraw() const { return autoRedraw_; }
     bool enabled() const { return enabled_; }
     void setEnabled(bool on);
