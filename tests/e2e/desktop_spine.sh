@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The real desktop in an 80 x 50 terminal: start-up screen, a pattern picked with the mouse,
-# quit with the mouse, and the terminal given back in its normal state.
+# a declined and an accepted reboot, quit with the mouse, and the terminal given back in its normal state.
 set -uo pipefail
 source "$(dirname "$0")/lib.sh"
 e2e_init "$1"
@@ -31,6 +31,19 @@ e2e_wait_for "*.COM"
 row=$(e2e_screen | grep -nF '*.COM' | head -1 | cut -d: -f1)
 e2e_click "$row" 20
 e2e_wait_for "NOTES.TXT"
+
+# REBOOT (client rows 1-3, columns 43-54): No changes nothing, Yes boots a fresh desktop.
+e2e_click 2 48
+e2e_wait_for "Are you sure you want to REBOOT?"
+e2e_type "n"
+e2e_wait_gone "Are you sure you want to REBOOT?"
+e2e_screen | grep -qF "NOTES.TXT" || e2e_fail "No to the reboot question changed the lists"
+e2e_click 2 48
+e2e_wait_for "Are you sure you want to REBOOT?"
+e2e_type "y"
+e2e_wait_gone "NOTES.TXT"
+e2e_wait_for "GAME.EXE"
+e2e_wait_for "Calendar/Calculator"
 
 # "&Quit": client rows 25-31, columns 20-31.
 e2e_click 29 26
