@@ -327,3 +327,57 @@ TEST_F(ListsTest, RefreshRereadsTheDisk) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ListsTest, DriveListFollowsArrowKeysAndItsDropDownFromTheKeyboard) {
+    t->start("Browser");
+    drive1().setFocus();
+    t->press(term::Key::Down);
+    EXPECT_EQ(drive1().drive(), "d:");
+    EXPECT_EQ(dir1().path(), "D:\\");
+    t->press(term::Key::Down);  // already the last drive
+    t->press(term::Key::F4);
+    EXPECT_NE(t->rowText(2).find("a:"), std::string::npos);
+    t->press(term::Key::Up);
+    t->press(term::Key::Enter);
+    EXPECT_EQ(drive1().drive(), "c:");
+    EXPECT_EQ(file1().path(), "C:\\");
+    EXPECT_EQ(log, (std::vector<std::string>{
+                       "Drive1 Change d:", "Dir1 Change D:\\", "File1 PathChange D:\\",
+                       "Drive1 Change c:", "Dir1 Change C:\\", "File1 PathChange C:\\"}));
+}
+
+TEST_F(ListsTest, LongListsScrollWithTheWheelAndKeepTheSelectionInView) {
+    for (int i = 0; i < 30; ++i) touch(c.path() / ("F" + std::to_string(i) + ".TXT"));
+    t->start("Browser");
+    file1().refresh();
+    ASSERT_EQ(file1().listCount(), 34);
+    t->wheel(5, 20, 3);
+    EXPECT_EQ(file1().topIndex(), 9);
+    t->clickItem("Browser.File1", 33);
+    EXPECT_EQ(file1().fileName(), "README.TXT");
+    EXPECT_EQ(file1().topIndex(), 22);
+    t->press(term::Key::Home);
+    EXPECT_EQ(file1().topIndex(), 0);
+    EXPECT_EQ(file1().fileName(), "A.EXE");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ListsTest, PointingTheListsAtTheRootAtLoadAppliesThePatternEvenWhenAlreadyThere) {
+    auto design = browserDesign();
+    design.controls[3].caption = "*.EXE";
+    t->engine().registerForm(design, [this](engine::Form& f) {
+        bind(f);
+        auto& dir = f.get<engine::DirListBox>("Dir1");
+        f.onLoad([&dir] { dir.setPath("C:\\"); });
+    });
+    ASSERT_EQ(dos->currentDirectory(2).value, "C:\\");
+    t->start("Browser");
+    EXPECT_EQ(files(), (std::vector<std::string>{"A.EXE"}));
+}
+
+}  // namespace
