@@ -7,7 +7,9 @@
 #include <fstream>
 
 #include "demo_forms.h"
+#include "pc/bios_diskette.h"
 #include "pc/dos.h"
+#include "pc/fat12_drive.h"
 #include "pc/host_drive.h"
 
 namespace fs = std::filesystem;
@@ -87,6 +89,7 @@ engine::FormDesign browserDesign() {
 
 struct ListsTest : ::testing::Test {
     TempDir c, d;
+    std::unique_ptr<pc::ImageDisketteBios> bios;
     std::unique_ptr<pc::Dos> dos;
     std::unique_ptr<TestDriver> t;
     std::vector<std::string> log;
@@ -102,7 +105,12 @@ struct ListsTest : ::testing::Test {
         touch(d.path() / "TOP.TXT");
 
         std::vector<std::unique_ptr<pc::Drive>> drives(4);
-        drives[0] = std::make_unique<pc::HostDrive>(c.path() / "no-diskette-here");
+        // Drive A: is a 1.44 MB diskette drive whose image file does not exist: no diskette.
+        bios = std::make_unique<pc::ImageDisketteBios>(
+            std::array<std::optional<pc::DisketteDriveConfig>, 2>{
+                pc::DisketteDriveConfig{pc::DisketteDriveType::M1_44, c.path() / "a.img"},
+                std::nullopt});
+        drives[0] = std::make_unique<pc::Fat12Drive>(*bios, 0);
         drives[2] = std::make_unique<pc::HostDrive>(c.path());
         drives[3] = std::make_unique<pc::HostDrive>(d.path());
         dos = std::make_unique<pc::Dos>(std::move(drives), pc::DosVersionNumber{}, 2);
