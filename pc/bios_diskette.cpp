@@ -59,20 +59,33 @@ ImageDisketteBios::Unit* ImageDisketteBios::unit(int drive) {
     return &u;
 }
 
-std::optional<DisketteGeometry> ImageDisketteBios::currentGeometry(Unit& u) {
-    auto state = img::inspect(u.config->image);
+std::optional<DisketteGeometry> ImageDisketteBios::currentGeometry(Unit& u,
+                                                                   img::ImageState& state) {
+    state = img::inspect(u.config->image);
     if (state.presence == img::Presence::Absent) {
-        u.mediaSet.reset();
+        u.media.reset();
         return std::nullopt;
     }
-    if (u.mediaSet && u.mediaSetFor == state.identity) return u.mediaSet;
-    u.mediaSet.reset();
+    if (u.media && u.mediaFor == state.identity) return u.media;
+    u.media = nativeGeometry(u.config->type);
+    u.mediaFor = state.identity;
+    u.mediaSet = false;
     std::vector<std::byte> boot(SectorSize);
     if (state.size >= SectorSize && img::readAt(u.config->image, 0, boot) == st::Ok) {
-        if (auto g = img::geometryFromBootSector(u.config->type, boot)) return g;
+        if (auto g = img::geometryFromBootSector(u.config->type, boot)) return u.media = g;
     }
-    if (auto g = img::geometryFromSize(u.config->type, state.size)) return g;
-    return nativeGeometry(u.config->type);
+    if (auto g = img::geometryFromSize(u.config->type, state.size)) u.media = g;
+    return u.media;
+}
+
+// The image changed by our own hand: the geometry still holds unless it was found in a boot
+// sector that was just overwritten.
+void ImageDisketteBios::wrote(Unit& u, bool bootSector, const img::ImageState& after) {
+    if (!u.media) return;
+    if (bootSector && !u.mediaSet)
+        u.media.reset();
+    else
+        u.mediaFor = after.identity;
 }
 
 std::uint8_t ImageDisketteBios::trackFault(Unit& u, std::uint8_t cylinder, std::uint8_t head,
@@ -97,7 +110,8 @@ std::uint8_t ImageDisketteBios::readSectors(int drive, std::uint8_t count, std::
                                             std::span<std::byte> buffer) {
     auto* u = unit(drive);
     if (!u) return st::Timeout;
-    auto g = currentGeometry(*u);
+    img::ImageState state;
+    auto g = currentGeometry(*u, state);
     if (!g) return st::Timeout;
     if (!inBounds(*g, count, cylinder, head, sector)) return st::SectorNotFound;
     if (buffer.size() < std::size_t{count} * SectorSize) return st::BadCommand;
@@ -113,14 +127,16 @@ std::uint8_t ImageDisketteBios::writeSectors(int drive, std::uint8_t count, std:
                                              std::span<const std::byte> data) {
     auto* u = unit(drive);
     if (!u) return st::Timeout;
-    auto g = currentGeometry(*u);
+    img::ImageState state;
+    auto g = currentGeometry(*u, state);
     if (!g) return st::Timeout;
     if (!inBounds(*g, count, cylinder, head, sector)) return st::SectorNotFound;
     if (data.size() < std::size_t{count} * SectorSize) return st::BadCommand;
     if (u->faults.writeStatus != st::Ok) return u->faults.writeStatus;
-    auto status = img::writeAt(u->config->image, trackOffset(*g, cylinder, head, sector),
-                               data.first(std::size_t{count} * SectorSize), false);
-    if (u->mediaSet) u->mediaSetFor = img::inspect(u->config->image).identity;
+    img::ImageState after;
+    auto status = img::writeAt(u->config->image, state, trackOffset(*g, cylinder, head, sector),
+                               data.first(std::size_t{count} * SectorSize), after);
+    if (status == st::Ok) wrote(*u, cylinder == 0 && head == 0 && sector == 1, after);
     return status;
 }
 
@@ -128,7 +144,8 @@ std::uint8_t ImageDisketteBios::verifySectors(int drive, std::uint8_t count, std
                                               std::uint8_t head, std::uint8_t sector) {
     auto* u = unit(drive);
     if (!u) return st::Timeout;
-    auto g = currentGeometry(*u);
+    img::ImageState state;
+    auto g = currentGeometry(*u, state);
     if (!g) return st::Timeout;
     if (!inBounds(*g, count, cylinder, head, sector)) return st::SectorNotFound;
     if (auto fault = trackFault(*u, cylinder, head, false); fault != st::Ok) return fault;
@@ -141,12 +158,12 @@ std::uint8_t ImageDisketteBios::formatTrack(int drive, std::uint8_t count, std::
                                             std::span<const std::byte> addressFields) {
     auto* u = unit(drive);
     if (!u) return st::Timeout;
-    auto g = currentGeometry(*u);
+    img::ImageState state;
+    auto g = currentGeometry(*u, state);
     if (!g) return st::Timeout;
     if (cylinder >= g->cylinders || head >= g->heads) return st::SectorNotFound;
     if (count != g->sectorsPerTrack || !validAddressFields(addressFields, count, cylinder, head))
         return st::BadCommand;
-    auto state = img::inspect(u->config->image);
     if (state.presence == img::Presence::WriteProtected) return st::WriteProtected;
     if (auto fault = trackFault(*u, cylinder, head, true); fault != st::Ok) return fault;
 
@@ -155,11 +172,13 @@ std::uint8_t ImageDisketteBios::formatTrack(int drive, std::uint8_t count, std::
     // A formatted image holds the whole capacity even when some of its tracks fail; the last
     // track ends it, so an image that held a larger capacity shrinks to it then.
     const bool lastTrack = cylinder == g->cylinders - 1 && head == g->heads - 1;
-    auto status = img::resizeTo(u->config->image, std::uint64_t{g->totalSectors()} * SectorSize,
-                                true, lastTrack);
+    auto status = img::resizeTo(u->config->image, state,
+                                std::uint64_t{g->totalSectors()} * SectorSize, true, lastTrack);
+    img::ImageState after;
     if (status == st::Ok)
-        status = img::writeAt(u->config->image, trackOffset(*g, cylinder, head, 1), track, false);
-    if (u->mediaSet) u->mediaSetFor = img::inspect(u->config->image).identity;
+        status =
+            img::writeAt(u->config->image, state, trackOffset(*g, cylinder, head, 1), track, after);
+    if (status == st::Ok) wrote(*u, cylinder == 0 && head == 0, after);
     return status;
 }
 
@@ -206,8 +225,9 @@ std::uint8_t ImageDisketteBios::setDiskType(int drive, std::uint8_t diskType) {
     if (!g) return st::BadCommand;
     auto state = img::inspect(u->config->image);
     if (state.presence == img::Presence::Absent) return st::Timeout;
-    u->mediaSet = g;
-    u->mediaSetFor = state.identity;
+    u->media = g;
+    u->mediaFor = state.identity;
+    u->mediaSet = true;
     return st::Ok;
 }
 
@@ -220,8 +240,9 @@ std::uint8_t ImageDisketteBios::setMediaType(int drive, std::uint8_t lastCylinde
     if (state.presence == img::Presence::Absent) return st::Timeout;
     DisketteGeometry g{static_cast<std::uint8_t>(lastCylinder + 1), 2, sectorsPerTrack};
     if (lastCylinder == 0xFF || !img::accepts(u->config->type, g)) return st::MediaTypeNotAvailable;
-    u->mediaSet = g;
-    u->mediaSetFor = state.identity;
+    u->media = g;
+    u->mediaFor = state.identity;
+    u->mediaSet = true;
     return st::Ok;
 }
 
@@ -230,7 +251,7 @@ void ImageDisketteBios::insert(int drive, std::filesystem::path image) {
     auto& u = units_[static_cast<std::size_t>(drive)];
     if (!u.config) return;
     u.config->image = std::move(image);
-    u.mediaSet.reset();
+    u.media.reset();
 }
 
 std::optional<DisketteDriveConfig> ImageDisketteBios::config(int drive) const {
@@ -240,7 +261,8 @@ std::optional<DisketteDriveConfig> ImageDisketteBios::config(int drive) const {
 
 std::optional<DisketteGeometry> ImageDisketteBios::mediaGeometry(int drive) {
     auto* u = unit(drive);
-    return u ? currentGeometry(*u) : std::nullopt;
+    img::ImageState state;
+    return u ? currentGeometry(*u, state) : std::nullopt;
 }
 
 DisketteFaults& ImageDisketteBios::faults(int drive) {

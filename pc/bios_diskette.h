@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "pc/diskette.h"
+#include "pc/diskette_image.h"
 
 namespace pc {
 
@@ -67,12 +68,16 @@ class ImageDisketteBios final : public DisketteBios {
   private:
     struct Unit {
         std::optional<DisketteDriveConfig> config;
-        std::optional<DisketteGeometry> mediaSet;  // by 17h/18h, for the image below
-        std::uint64_t mediaSetFor = 0;             // identity of the image it was set for
+        // The media geometry and the identity of the image it holds for: set by 17h/18h, or
+        // found on the diskette and kept until the image changes.
+        std::optional<DisketteGeometry> media;
+        std::uint64_t mediaFor = 0;
+        bool mediaSet = false;
         DisketteFaults faults;
     };
     Unit* unit(int drive);
-    std::optional<DisketteGeometry> currentGeometry(Unit& u);
+    std::optional<DisketteGeometry> currentGeometry(Unit& u, diskette_image::ImageState& state);
+    void wrote(Unit& u, bool bootSector, const diskette_image::ImageState& after);
     std::uint8_t trackFault(Unit& u, std::uint8_t cylinder, std::uint8_t head, bool formatting);
 
     std::array<Unit, 2> units_;

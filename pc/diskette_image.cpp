@@ -53,16 +53,13 @@ std::uint16_t le16(std::span<const std::byte> b, std::size_t at) {
                                       std::to_integer<unsigned>(b[at + 1]) << 8);
 }
 
-}  // namespace
-
-ImageState inspect(const std::filesystem::path& image) {
-    struct stat info {};
-    if (::stat(image.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return {};
+ImageState stateOf(const struct stat& info) {
+    if (!S_ISREG(info.st_mode)) return {};
     ImageState state;
     state.size = static_cast<std::uint64_t>(info.st_size);
-    // A file without any write permission counts as protected even for the superuser.
-    bool writable = (info.st_mode & 0222) != 0 && ::access(image.c_str(), W_OK) == 0;
-    state.presence = writable ? Presence::Writable : Presence::WriteProtected;
+    // A file without any write permission counts as protected even for the superuser; other
+    // files the user may not write show it when they are opened for writing.
+    state.presence = (info.st_mode & 0222) != 0 ? Presence::Writable : Presence::WriteProtected;
     std::uint64_t h = 1469598103934665603ULL;
     for (std::uint64_t part :
          {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
@@ -72,6 +69,14 @@ ImageState inspect(const std::filesystem::path& image) {
     }
     state.identity = h;
     return state;
+}
+
+}  // namespace
+
+ImageState inspect(const std::filesystem::path& image) {
+    struct stat info {};
+    if (::stat(image.c_str(), &info) != 0) return {};
+    return stateOf(info);
 }
 
 std::uint8_t readAt(const std::filesystem::path& image, std::uint64_t offset,
@@ -91,12 +96,11 @@ std::uint8_t readAt(const std::filesystem::path& image, std::uint64_t offset,
     return st::Ok;
 }
 
-std::uint8_t writeAt(const std::filesystem::path& image, std::uint64_t offset,
-                     std::span<const std::byte> data, bool mayGrow) {
-    auto state = inspect(image);
-    if (state.presence == Presence::Absent) return st::Timeout;
-    if (state.presence == Presence::WriteProtected) return st::WriteProtected;
-    if (!mayGrow && offset + data.size() > state.size) return st::SectorNotFound;
+std::uint8_t writeAt(const std::filesystem::path& image, const ImageState& known,
+                     std::uint64_t offset, std::span<const std::byte> data, ImageState& after) {
+    if (known.presence == Presence::Absent) return st::Timeout;
+    if (known.presence == Presence::WriteProtected) return st::WriteProtected;
+    if (offset + data.size() > known.size) return st::SectorNotFound;
     ImageFile file(image, O_WRONLY | O_CLOEXEC);
     if (!file.ok()) return statusOfOpenError(file.error());
     std::size_t done = 0;
@@ -107,17 +111,20 @@ std::uint8_t writeAt(const std::filesystem::path& image, std::uint64_t offset,
         if (n <= 0) return st::ControllerFailure;
         done += static_cast<std::size_t>(n);
     }
+    struct stat info {};
+    after = ::fstat(file.fd(), &info) == 0 ? stateOf(info) : ImageState{};
     return st::Ok;
 }
 
-std::uint8_t resizeTo(const std::filesystem::path& image, std::uint64_t size, bool grow,
-                      bool shrink) {
-    auto state = inspect(image);
-    if (state.presence != Presence::Writable) return st::WriteProtected;
+std::uint8_t resizeTo(const std::filesystem::path& image, ImageState& state, std::uint64_t size,
+                      bool grow, bool shrink) {
+    if (state.presence == Presence::Absent) return st::Timeout;
+    if (state.presence == Presence::WriteProtected) return st::WriteProtected;
     if (state.size == size || (state.size < size && !grow) || (state.size > size && !shrink))
         return st::Ok;
-    return ::truncate(image.c_str(), static_cast<off_t>(size)) == 0 ? st::Ok
-                                                                    : st::ControllerFailure;
+    if (::truncate(image.c_str(), static_cast<off_t>(size)) != 0) return statusOfOpenError(errno);
+    state = inspect(image);
+    return st::Ok;
 }
 
 std::vector<DisketteGeometry> acceptedGeometries(DisketteDriveType type) {

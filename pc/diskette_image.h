@@ -29,12 +29,13 @@ ImageState inspect(const std::filesystem::path& image);
 // diskette (sector not found).
 std::uint8_t readAt(const std::filesystem::path& image, std::uint64_t offset,
                     std::span<std::byte> out);
-// Writes bytes at offset. Without mayGrow a range beyond the end is sector not found.
-std::uint8_t writeAt(const std::filesystem::path& image, std::uint64_t offset,
-                     std::span<const std::byte> data, bool mayGrow);
-// Grows a shorter file with zeros or cuts a longer one down to size.
-std::uint8_t resizeTo(const std::filesystem::path& image, std::uint64_t size, bool grow,
-                      bool shrink);
+// Writes bytes at offset of an image last seen in state `known`; a range beyond its end is
+// sector not found. `after` is the image's state once written.
+std::uint8_t writeAt(const std::filesystem::path& image, const ImageState& known,
+                     std::uint64_t offset, std::span<const std::byte> data, ImageState& after);
+// Grows a shorter file with zeros or cuts a longer one down to size; `state` follows.
+std::uint8_t resizeTo(const std::filesystem::path& image, ImageState& state, std::uint64_t size,
+                      bool grow, bool shrink);
 
 // The media a drive type reads and formats, largest first.
 std::vector<DisketteGeometry> acceptedGeometries(DisketteDriveType type);

@@ -137,7 +137,7 @@ DosResult<std::size_t> Fat12File::writeAt(EntrySector& entry, std::uint32_t offs
     const std::uint64_t cb = volume.clusterBytes();
     const std::uint64_t need = (std::uint64_t{offset} + data.size() + cb - 1) / cb;
     while (clusters.size() < need) {
-        auto c = volume.allocate();
+        auto c = volume.allocate(clusters.empty() ? 0 : clusters.back());
         if (!c) break;
         if (!clusters.empty()) volume.setEntry(clusters.back(), *c);
         clusters.push_back(*c);

@@ -160,15 +160,26 @@ DosResult<std::vector<std::uint16_t>> Fat12Volume::chain(std::uint16_t first) co
     }
 }
 
-std::optional<std::uint16_t> Fat12Volume::allocate() {
+std::optional<std::uint16_t> Fat12Volume::allocate(std::uint16_t near) {
     const std::uint32_t last = bpb_.clusterCount() + 1;
-    for (std::uint32_t c = nextFree_; c <= last; ++c) {
-        auto cluster = static_cast<std::uint16_t>(c);
-        if (entry(cluster) == fat_entry::Free) {
-            setEntry(cluster, fat_entry::EndOfChain);
-            nextFree_ = static_cast<std::uint16_t>(c + 1);
-            return cluster;
+    auto take = [this](std::uint32_t from, std::uint32_t to) -> std::optional<std::uint16_t> {
+        for (std::uint32_t c = from; c <= to; ++c) {
+            auto cluster = static_cast<std::uint16_t>(c);
+            if (entry(cluster) == fat_entry::Free) {
+                setEntry(cluster, fat_entry::EndOfChain);
+                return cluster;
+            }
         }
+        return std::nullopt;
+    };
+    // Keeping a file's clusters together; below the first free cluster there is none.
+    std::uint32_t from = std::max<std::uint32_t>(nextFree_, near + 1u);
+    if (from <= last) {
+        if (auto c = take(from, last)) return c;
+    }
+    if (auto c = take(nextFree_, std::min(from, last + 1) - 1)) {
+        nextFree_ = *c;
+        return c;
     }
     nextFree_ = static_cast<std::uint16_t>(last + 1);
     return std::nullopt;
@@ -189,15 +200,21 @@ std::uint16_t Fat12Volume::freeClusters() const {
 }
 
 DosError Fat12Volume::flush() {
-    for (std::uint32_t i = 0; i < dirty_.size(); ++i) {
-        if (!dirty_[i]) continue;
-        auto sector =
-            std::span<const std::byte>(fat_).subspan(i * Fat12SectorSize, Fat12SectorSize);
+    for (std::uint32_t i = 0; i < dirty_.size();) {
+        if (!dirty_[i]) {
+            ++i;
+            continue;
+        }
+        std::uint32_t n = 1;
+        while (i + n < dirty_.size() && dirty_[i + n]) ++n;
+        auto sectors =
+            std::span<const std::byte>(fat_).subspan(i * Fat12SectorSize, n * Fat12SectorSize);
         for (std::uint32_t copy = 0; copy < bpb_.fats; ++copy) {
             auto lba = bpb_.reservedSectors + copy * std::uint32_t{bpb_.sectorsPerFat} + i;
-            if (auto e = writeSectors(lba, 1, sector); e != DosError::None) return e;
+            if (auto e = writeSectors(lba, n, sectors); e != DosError::None) return e;
         }
-        dirty_[i] = false;
+        std::fill_n(dirty_.begin() + i, n, false);
+        i += n;
     }
     return DosError::None;
 }

@@ -83,8 +83,9 @@ class Fat12Volume {
     // The clusters of a chain from its first (0 = no clusters); VolumeDamaged when the chain
     // loops, runs into a free or bad cluster or leaves the disk.
     DosResult<std::vector<std::uint16_t>> chain(std::uint16_t first) const;
-    // Takes a free cluster and marks it the end of a chain; none when the disk is full.
-    std::optional<std::uint16_t> allocate();
+    // Takes a free cluster, the first after `near` when there is one, and marks it the end of
+    // a chain; none when the disk is full.
+    std::optional<std::uint16_t> allocate(std::uint16_t near = 0);
     void release(std::span<const std::uint16_t> clusters);
     std::uint16_t freeClusters() const;
 
