@@ -44,11 +44,7 @@ void ItemList::draw(const Canvas& c, std::uint8_t attr, std::uint8_t selAttr,
     c.put(rows - 1, col, bar_glyph::Down, attr);
     int track = rows - 2;
     for (int row = 1; row <= track; ++row) c.put(row, col, bar_glyph::Track, attr);
-    if (track > 0) {
-        int range = std::max(1, count() - rows);
-        int thumb = 1 + (topItem * (track - 1) + range / 2) / range;
-        c.put(std::min(thumb, track), col, bar_glyph::Thumb, attr);
-    }
+    if (track > 0) c.put(std::min(thumbRow(rows), track), col, bar_glyph::Thumb, attr);
 }
 
 int ItemList::hit(int row, int rows) const {
@@ -57,18 +53,37 @@ int ItemList::hit(int row, int rows) const {
     return i < count() ? i : -1;
 }
 
+int ItemList::thumbRow(int rows) const {
+    int track = rows - 2;
+    int range = std::max(1, count() - rows);
+    return 1 + (topItem * (track - 1) + range / 2) / range;
+}
+
 bool ItemList::scrollBarMouse(const term::MouseEvent& m, int row, int col, int rows, int width) {
+    if (draggingThumb) {
+        if (m.action == term::MouseAction::Release) {
+            draggingThumb = false;
+        } else if (m.action == term::MouseAction::Move && rows > 3) {
+            int track = rows - 2;
+            int at = std::clamp(row - 1, 0, track - 1);
+            int range = std::max(0, count() - rows);
+            topItem = (at * range + (track - 1) / 2) / std::max(1, track - 1);
+            scroll(0, rows);
+        }
+        return true;
+    }
     if (count() <= rows || col != width - 1 || width < 2) return false;
     if (m.action != term::MouseAction::Press) return true;
-    if (row == 0)
+    if (row == 0) {
         scroll(-1, rows);
-    else if (row == rows - 1)
+    } else if (row == rows - 1) {
         scroll(1, rows);
-    else {
-        int track = rows - 2;
-        int range = std::max(1, count() - rows);
-        int thumb = 1 + (topItem * (track - 1) + range / 2) / range;
-        scroll(row < thumb ? -(rows - 1) : rows - 1, rows);
+    } else {
+        int thumb = thumbRow(rows);
+        if (row == thumb)
+            draggingThumb = true;
+        else
+            scroll(row < thumb ? -(rows - 1) : rows - 1, rows);
     }
     return true;
 }

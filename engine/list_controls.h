@@ -21,6 +21,7 @@ class ItemList {
     std::vector<std::string> items;
     int selected = -1;
     int topItem = 0;
+    bool draggingThumb = false;
 
     void clampTo(int rows);  // keeps the selection visible in that many rows
     int count() const { return static_cast<int>(items.size()); }
@@ -28,9 +29,13 @@ class ItemList {
     void draw(const Canvas& c, std::uint8_t attr, std::uint8_t selAttr, bool scrollBar) const;
     // Mouse on the list drawn in rows x width; returns the item hit, -1 for none.
     int hit(int row, int rows) const;
+    // Arrows scroll a line, the track a page, the thumb follows a drag; true if consumed.
     bool scrollBarMouse(const term::MouseEvent& m, int row, int col, int rows, int width);
     bool navigate(const term::KeyEvent& k, int rows);  // arrows, paging; true if consumed
     void scroll(int by, int rows);
+
+  private:
+    int thumbRow(int rows) const;
 };
 
 class ListBox : public Control {

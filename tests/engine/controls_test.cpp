@@ -186,9 +186,14 @@ TEST_F(PanelTest, ListBoxDoubleClickAndEnterRaiseDblClickAndTheWheelScrolls) {
     EXPECT_NE(t.rowText(client.top + 9).find("item 6"), std::string::npos);
     t.wheel(client.top + 10, client.left + 3, -5);
     EXPECT_EQ(list.topIndex(), 0);
-    // The scroll bar's down arrow moves one line.
+    // The scroll bar's down arrow moves one line; its thumb follows a drag to the bottom.
     t.clickAt(client.top + 9 + 4, client.left + 1 + 15);
     EXPECT_EQ(list.topIndex(), 1);
+    t.pressAt(client.top + 9 + 1, client.left + 1 + 15);
+    t.dragTo(client.top + 9 + 3, client.left + 1 + 15);
+    t.releaseAt(client.top + 9 + 3, client.left + 1 + 15);
+    EXPECT_EQ(list.topIndex(), 15);
+    EXPECT_NE(t.rowText(client.top + 13).find("item 19"), std::string::npos);
 }
 
 TEST(ListBoxes, SortedListInsertsInOrder) {
