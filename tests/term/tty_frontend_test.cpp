@@ -257,6 +257,9 @@ class Child {
         if (::pipe(fds) != 0) return;
         pid_ = ::fork();
         if (pid_ == 0) {
+            // A group of its own whose parent is in this session: the kernel ignores stop
+            // signals in an orphaned group, as the test's may be when run without a terminal.
+            ::setpgid(0, 0);
             ::prctl(PR_SET_PDEATHSIG, SIGKILL);
             rlimit none{0, 0};
             ::setrlimit(RLIMIT_CORE, &none);
