@@ -72,6 +72,15 @@ DosFileTime hostFileTime() {
             static_cast<std::uint16_t>(t.tm_hour << 11 | t.tm_min << 5 | t.tm_sec / 2)};
 }
 
+ShortName upperCased(ShortName name) {
+    std::transform(name.begin(), name.end(), name.begin(), upper);
+    return name;
+}
+
+bool DirEntryView::hasName(const ShortName& upperCase) const {
+    return upperCased(name()) == upperCase;
+}
+
 ShortName DirEntryView::name() const {
     ShortName n;
     for (std::size_t i = 0; i < n.size(); ++i) n[i] = static_cast<char>(b_[i]);
@@ -176,11 +185,8 @@ std::vector<std::size_t> Fat12Directory::liveSlots() {
 }
 
 std::optional<std::size_t> Fat12Directory::find(const ShortName& name) {
-    for (auto i : liveSlots()) {
-        auto raw = slot(i).name();
-        std::transform(raw.begin(), raw.end(), raw.begin(), upper);
-        if (raw == name) return i;
-    }
+    for (auto i : liveSlots())
+        if (slot(i).hasName(name)) return i;
     return std::nullopt;
 }
 

@@ -24,6 +24,7 @@ using ShortName = std::array<char, 11>;
 std::optional<ShortName> toShortName(std::string_view name);
 // The name as DOS lists it.
 std::string displayName(const ShortName& raw);
+ShortName upperCased(ShortName name);
 
 // Packed date and time of now on the host clock.
 DosFileTime hostFileTime();
@@ -34,6 +35,8 @@ class DirEntryView {
     explicit DirEntryView(std::span<std::byte, 32> bytes) : b_(bytes) {}
 
     ShortName name() const;  // as stored, with 05h turned back into E5h
+    // Names compare without regard to case: some systems store lower-case short names.
+    bool hasName(const ShortName& upperCase) const;
     void setName(const ShortName& name);
     std::uint8_t attributes() const { return std::to_integer<std::uint8_t>(b_[11]); }
     void setAttributes(std::uint8_t a) { b_[11] = std::byte{a}; }

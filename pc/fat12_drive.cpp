@@ -12,12 +12,8 @@ bool isDirectory(DirEntryView e) {
 
 // A listed name must open again: garbage in a damaged directory is left out.
 bool listable(DirEntryView e) {
-    auto raw = e.name();
-    auto again = toShortName(displayName(raw));
-    if (!again) return false;
-    for (auto& c : raw)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return *again == raw;
+    auto again = toShortName(displayName(e.name()));
+    return again && e.hasName(*again);
 }
 
 }  // namespace
@@ -63,6 +59,8 @@ std::unique_ptr<DriveFile> Fat12Drive::handle(Found& found, OpenMode mode) {
                                        *found.slot % 16, found.name, mode);
 }
 
+// FIXME: the volume label is not listed, so a search for the label alone (attribute 08h)
+// finds nothing on a diskette.
 DosResult<std::vector<DosDirEntry>> Fat12Drive::readDirectory(const DosPath& dir) {
     if (auto e = shared_->volume.refresh(); e != DosError::None) return e;
     auto d = directory(dir);

@@ -101,7 +101,7 @@ DosError Fat12File::begin(EntrySector& entry) {
     entry.index = entryIndex_;
     auto view = entry.view();
     // The entry was deleted or reused behind this handle's back.
-    if (!view.isLive() || view.name() != name_ || (view.attributes() & attr::Directory))
+    if (!view.isLive() || !view.hasName(name_) || (view.attributes() & attr::Directory))
         return DosError::AccessDenied;
     return DosError::None;
 }

@@ -186,6 +186,18 @@ TEST(Fat12Drive, ReadsWhatMtoolsWrote) {
     ASSERT_TRUE(stat.ok());
     EXPECT_EQ(stat.value.size, 777u);
     EXPECT_EQ(d.drive.stat({}).value.attributes, pc::attr::Directory);
+
+    // A short name some other system stored in lower case.
+    auto img = readFile(d.image());
+    auto at = rootEntryOffset(img, "BIG     BIN");
+    std::copy_n("big     bin", 11, img.begin() + static_cast<std::ptrdiff_t>(at));
+    writeFile(d.image(), img);
+    EXPECT_EQ(d.listing().count("BIG.BIN"), 1u);
+    auto f = d.drive.open({"BIG.BIN"}, pc::OpenMode::ReadWrite);
+    ASSERT_TRUE(f.ok());
+    EXPECT_EQ(f.value->write(asBytes(pattern(10, 9))).value, 10u);
+    EXPECT_EQ(f.value->close(), DosError::None);
+    EXPECT_EQ(d.get({"BIG.BIN"}).value.size(), 12345u);
 }
 
 TEST(Fat12Drive, SeesChangesMadeBehindItsBackAtTheNextRequest) {
