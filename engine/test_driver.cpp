@@ -2,23 +2,13 @@
 
 #include <variant>
 
+#include "pc/scripted_clock.h"
 #include "term/headless_frontend.h"
 
 namespace engine {
 
 namespace {
 
-using namespace std::chrono_literals;
-
-// Time that moves only when the test moves it.
-class ScriptedClock : public pc::MonotonicClock {
-  public:
-    std::chrono::nanoseconds now() const override { return now_; }
-    void sleepUntil(std::chrono::nanoseconds t) override { now_ = std::max(now_, t); }
-
-  private:
-    std::chrono::nanoseconds now_ = 1000s;
-};
 
 term::KeyEvent keyOf(term::Key k, std::uint8_t mods = 0) {
     return {k, 0, mods};
@@ -37,7 +27,8 @@ using Answer = std::variant<int, std::optional<std::string>, std::vector<term::I
 }  // namespace
 
 struct TestDriver::Impl {
-    explicit Impl(Devices devices) : engine(frontEnd, clock, devices) {
+    Impl(Devices devices, pc::MonotonicClock* given)
+        : clock(given ? *given : ownClock), engine(frontEnd, clock, devices) {
         engine.setModalObserver([this](const ModalBox& box) { opened(box); });
     }
 
@@ -83,7 +74,8 @@ struct TestDriver::Impl {
         }
     }
 
-    ScriptedClock clock;
+    pc::ScriptedClock ownClock;
+    pc::MonotonicClock& clock;
     term::HeadlessFrontEnd frontEnd;
     Engine engine;
     std::deque<Answer> answers;
@@ -91,7 +83,8 @@ struct TestDriver::Impl {
     term::ScreenBuffer atLastBox;
 };
 
-TestDriver::TestDriver(Devices devices) : impl_(std::make_unique<Impl>(devices)) {}
+TestDriver::TestDriver(Devices devices, pc::MonotonicClock* clock)
+    : impl_(std::make_unique<Impl>(devices, clock)) {}
 TestDriver::~TestDriver() = default;
 
 Engine& TestDriver::engine() {

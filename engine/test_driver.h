@@ -25,8 +25,10 @@ namespace engine {
 
 class TestDriver {
   public:
-    // The clock starts at an arbitrary fixed time; the lists use devices.dos if given.
-    explicit TestDriver(Devices devices = {});
+    // The lists use devices.dos if given. Time is the driver's own scripted clock, which
+    // starts at an arbitrary fixed time, or the one given (a pc::ScriptedClock shared with a
+    // pc::Machine, say), which must outlive the driver.
+    explicit TestDriver(Devices devices = {}, pc::MonotonicClock* clock = nullptr);
     ~TestDriver();
 
     Engine& engine();

@@ -11,6 +11,8 @@
 #include "pc/dos.h"
 #include "pc/fat12_drive.h"
 #include "pc/host_drive.h"
+#include "pc/machine.h"
+#include "pc/scripted_clock.h"
 
 namespace fs = std::filesystem;
 using engine::ControlKind;
@@ -386,6 +388,26 @@ TEST_F(ListsTest, PointingTheListsAtTheRootAtLoadAppliesThePatternEvenWhenAlread
     ASSERT_EQ(dos->currentDirectory(2).value, "C:\\");
     t->start("Browser");
     EXPECT_EQ(files(), (std::vector<std::string>{"A.EXE"}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ListsOnTheMachine, ListsStartInTheDesktopDirectoryAndShareTheMachinesClock) {
+    TempDir home, user;
+    touch(home.path() / "TELE.DAT");
+    pc::ScriptedClock clock;
+    pc::Machine machine(pc::MachineConfig::defaults(home.path(), user.path()), clock);
+    TestDriver t(engine::Devices{.dos = &machine.dos()}, &clock);
+    t.engine().registerForm(browserDesign());
+    t.start("Browser");
+    auto& file1 = t.get<engine::FileListBox>("Browser.File1");
+    EXPECT_EQ(file1.path(), machine.desktopDirectory());
+    EXPECT_NE(file1.listCount(), 0);
+    auto ticks = machine.bios().ticks();
+    t.advance(std::chrono::seconds(10));
+    EXPECT_NEAR(static_cast<double>(machine.bios().ticks() - ticks), 182.0, 1.0);
 }
 
 }  // namespace
