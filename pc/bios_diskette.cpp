@@ -59,17 +59,19 @@ ImageDisketteBios::Unit* ImageDisketteBios::unit(int drive) {
     return &u;
 }
 
-std::optional<DisketteGeometry> ImageDisketteBios::currentGeometry(Unit& u,
-                                                                   img::ImageState& state) {
+std::optional<DisketteGeometry> ImageDisketteBios::currentGeometry(Unit& u, img::ImageState& state,
+                                                                   bool formatting) {
     state = img::inspect(u.config->image);
     if (state.presence == img::Presence::Absent) {
         u.media.reset();
+        u.requested.reset();
         return std::nullopt;
     }
+    if (formatting && u.requested && u.requestedFor == state.identity) return u.requested;
     if (u.media && u.mediaFor == state.identity) return u.media;
     u.media = nativeGeometry(u.config->type);
     u.mediaFor = state.identity;
-    u.mediaSet = false;
+    u.mediaFormatted = false;
     std::vector<std::byte> boot(SectorSize);
     if (state.size >= SectorSize && img::readAt(u.config->image, 0, boot) == st::Ok) {
         if (auto g = img::geometryFromBootSector(u.config->type, boot)) return u.media = g;
@@ -78,14 +80,23 @@ std::optional<DisketteGeometry> ImageDisketteBios::currentGeometry(Unit& u,
     return u.media;
 }
 
-// The image changed by our own hand: the geometry still holds unless it was found in a boot
-// sector that was just overwritten.
+// The image changed by our own hand: the geometries still hold, unless the one in force was
+// found in a boot sector that was just overwritten.
 void ImageDisketteBios::wrote(Unit& u, bool bootSector, const img::ImageState& after) {
+    if (u.requested) u.requestedFor = after.identity;
     if (!u.media) return;
-    if (bootSector && !u.mediaSet)
+    if (bootSector && !u.mediaFormatted)
         u.media.reset();
     else
         u.mediaFor = after.identity;
+}
+
+std::uint8_t ImageDisketteBios::requestMedia(Unit& u, DisketteGeometry g) {
+    auto state = img::inspect(u.config->image);
+    if (state.presence == img::Presence::Absent) return st::Timeout;
+    u.requested = g;
+    u.requestedFor = state.identity;
+    return st::Ok;
 }
 
 std::uint8_t ImageDisketteBios::trackFault(Unit& u, std::uint8_t cylinder, std::uint8_t head,
@@ -159,7 +170,7 @@ std::uint8_t ImageDisketteBios::formatTrack(int drive, std::uint8_t count, std::
     auto* u = unit(drive);
     if (!u) return st::Timeout;
     img::ImageState state;
-    auto g = currentGeometry(*u, state);
+    auto g = currentGeometry(*u, state, true);
     if (!g) return st::Timeout;
     if (cylinder >= g->cylinders || head >= g->heads) return st::SectorNotFound;
     if (count != g->sectorsPerTrack || !validAddressFields(addressFields, count, cylinder, head))
@@ -178,7 +189,13 @@ std::uint8_t ImageDisketteBios::formatTrack(int drive, std::uint8_t count, std::
     if (status == st::Ok)
         status =
             img::writeAt(u->config->image, state, trackOffset(*g, cylinder, head, 1), track, after);
-    if (status == st::Ok) wrote(*u, cylinder == 0 && head == 0, after);
+    if (status != st::Ok) return status;
+    // The diskette now carries the requested media.
+    if (u->requested && *u->requested == *g) {
+        u->media = g;
+        u->mediaFormatted = true;
+    }
+    wrote(*u, cylinder == 0 && head == 0, after);
     return status;
 }
 
@@ -223,12 +240,7 @@ std::uint8_t ImageDisketteBios::setDiskType(int drive, std::uint8_t diskType) {
     if (diskType == 3 && type == T::M1_2) g = m12;
     if (diskType == 4 && (type == T::K720 || type == T::M1_44 || type == T::M2_88)) g = k720;
     if (!g) return st::BadCommand;
-    auto state = img::inspect(u->config->image);
-    if (state.presence == img::Presence::Absent) return st::Timeout;
-    u->media = g;
-    u->mediaFor = state.identity;
-    u->mediaSet = true;
-    return st::Ok;
+    return requestMedia(*u, *g);
 }
 
 std::uint8_t ImageDisketteBios::setMediaType(int drive, std::uint8_t lastCylinder,
@@ -236,14 +248,10 @@ std::uint8_t ImageDisketteBios::setMediaType(int drive, std::uint8_t lastCylinde
     auto* u = unit(drive);
     if (!u) return st::Timeout;
     if (u->faults.noSetMediaType) return st::BadCommand;
-    auto state = img::inspect(u->config->image);
-    if (state.presence == img::Presence::Absent) return st::Timeout;
+    if (img::inspect(u->config->image).presence == img::Presence::Absent) return st::Timeout;
     DisketteGeometry g{static_cast<std::uint8_t>(lastCylinder + 1), 2, sectorsPerTrack};
     if (lastCylinder == 0xFF || !img::accepts(u->config->type, g)) return st::MediaTypeNotAvailable;
-    u->media = g;
-    u->mediaFor = state.identity;
-    u->mediaSet = true;
-    return st::Ok;
+    return requestMedia(*u, g);
 }
 
 void ImageDisketteBios::insert(int drive, std::filesystem::path image) {
@@ -252,6 +260,7 @@ void ImageDisketteBios::insert(int drive, std::filesystem::path image) {
     if (!u.config) return;
     u.config->image = std::move(image);
     u.media.reset();
+    u.requested.reset();
 }
 
 std::optional<DisketteDriveConfig> ImageDisketteBios::config(int drive) const {

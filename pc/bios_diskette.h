@@ -60,7 +60,8 @@ class ImageDisketteBios final : public DisketteBios {
     // Puts another image file in the drive (the old one is simply no longer used).
     void insert(int drive, std::filesystem::path image);
     std::optional<DisketteDriveConfig> config(int drive) const;
-    // The geometry requests are checked against now (none while the drive is empty).
+    // The geometry reading and writing are checked against now (none while the drive is
+    // empty).
     std::optional<DisketteGeometry> mediaGeometry(int drive);
 
     DisketteFaults& faults(int drive);
@@ -68,15 +69,21 @@ class ImageDisketteBios final : public DisketteBios {
   private:
     struct Unit {
         std::optional<DisketteDriveConfig> config;
-        // The media geometry and the identity of the image it holds for: set by 17h/18h, or
-        // found on the diskette and kept until the image changes.
+        // The geometry requests are checked against and the identity of the image it holds
+        // for: found on the diskette, or laid down by formatting, kept until the image changes.
         std::optional<DisketteGeometry> media;
         std::uint64_t mediaFor = 0;
-        bool mediaSet = false;
+        bool mediaFormatted = false;
+        // The media type set for formatting (17h, 18h); it holds for reading and writing only
+        // once a track has been formatted with it.
+        std::optional<DisketteGeometry> requested;
+        std::uint64_t requestedFor = 0;
         DisketteFaults faults;
     };
     Unit* unit(int drive);
-    std::optional<DisketteGeometry> currentGeometry(Unit& u, diskette_image::ImageState& state);
+    std::optional<DisketteGeometry> currentGeometry(Unit& u, diskette_image::ImageState& state,
+                                                    bool formatting = false);
+    std::uint8_t requestMedia(Unit& u, DisketteGeometry g);
     void wrote(Unit& u, bool bootSector, const diskette_image::ImageState& after);
     std::uint8_t trackFault(Unit& u, std::uint8_t cylinder, std::uint8_t head, bool formatting);
 

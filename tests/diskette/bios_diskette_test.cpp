@@ -224,9 +224,24 @@ TEST(DisketteBios, SetsTheMediaTypeOnlyToWhatTheDriveTakes) {
         auto status = c.byDiskType ? b.bios.setDiskType(0, c.a) : b.bios.setMediaType(0, c.a, c.b);
         EXPECT_EQ(status, c.expected);
         if (status == st::Ok) {
+            // Formatting lays the media down; reading and writing follow it from then on.
+            EXPECT_EQ(b.bios.formatTrack(0, c.geometry.sectorsPerTrack, 0, 0,
+                                         addressFields(0, 0, c.geometry.sectorsPerTrack)),
+                      st::Ok);
             EXPECT_EQ(b.bios.mediaGeometry(0), c.geometry);
         }
     }
+}
+
+TEST(DisketteBios, AMediaTypeSetButNeverFormattedLeavesTheDisketteAsItWas) {
+    Bios b(Type::M1_44);
+    ASSERT_EQ(mtool("mformat", b.image(), "-C -f 1440 ::").exitCode, 0);
+    makeReadOnly(b.image());
+    ASSERT_EQ(b.bios.setMediaType(0, 79, 9), st::Ok);
+    EXPECT_EQ(b.bios.formatTrack(0, 9, 0, 0, addressFields(0, 0, 9)), st::WriteProtected);
+    std::vector<std::byte> buf(512);
+    EXPECT_EQ(b.bios.readSectors(0, 1, 0, 0, 18, buf), st::Ok) << "still an 18-sector diskette";
+    EXPECT_EQ(b.bios.mediaGeometry(0), (pc::DisketteGeometry{80, 2, 18}));
 }
 
 TEST(DisketteBios, FormatsATrackWithTheFillerByteAndGrowsTheImageToItsCapacity) {

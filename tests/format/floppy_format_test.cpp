@@ -6,6 +6,7 @@
 
 #include "diskette/image_tools.h"
 #include "pc/bios_diskette.h"
+#include "pc/fat12_drive.h"
 
 namespace {
 
@@ -396,6 +397,26 @@ TEST(FormatFloppy, ShrinksALargerImageToTheSmallerCapacityAndEmptiesIt) {
     EXPECT_EQ(check.summary, "0 files, 0/713 clusters");
     auto listing = mtool("mdir", m.image(), "::");
     EXPECT_EQ(listing.output.find("X        TXT"), std::string::npos) << listing.output;
+}
+
+TEST(FormatFloppy, AProtectedDisketteRefusedForFormattingStaysReadable) {
+    Machine m(Type::M1_44);
+    ASSERT_EQ(mtool("mformat", m.image(), "-C -f 1440 ::").exitCode, 0);
+    auto data = pattern(30000, 4);
+    writeFile(m.dir / "x.bin", data);
+    ASSERT_EQ(mtool("mcopy", m.image(), quoted(m.dir / "x.bin") + " ::X.BIN").exitCode, 0);
+    makeReadOnly(m.image());
+    ASSERT_EQ(m.format(0, 720), format::format_result::WriteProtected);
+
+    pc::Fat12Drive drive(m.bios, 0);
+    auto f = drive.open({"X.BIN"}, pc::OpenMode::Read);
+    ASSERT_TRUE(f.ok()) << static_cast<int>(f.error);
+    std::vector<std::byte> back(40000);
+    auto n = f.value->read(back);
+    ASSERT_TRUE(n.ok());
+    ASSERT_EQ(n.value, data.size());
+    for (std::size_t i = 0; i < data.size(); ++i)
+        ASSERT_EQ(std::to_integer<std::uint8_t>(back[i]), data[i]) << "byte " << i;
 }
 
 TEST(FormatFloppy, WritesTheFirstTableAndRootDirectoryWhereThe144LayoutPutsThem) {
