@@ -65,6 +65,7 @@ void Engine::unload(std::string_view name) {
     std::erase(s_->z, f);
     f->setVisibleFlag(false);
     if (s_->capture && &s_->capture->form() == f) s_->capture = nullptr;
+    if (s_->drag.form == f) s_->drag.form = nullptr;
     for (const auto& c : f->controls()) c->closePopup();
     s_->graveyard.push_back(std::move(e.live));
     changed();
@@ -252,6 +253,7 @@ term::FrontEnd& Engine::frontEnd() const {
 
 void Engine::formDestroyed(const Form& f) {
     if (s_->capture && &s_->capture->form() == &f) s_->capture = nullptr;
+    if (s_->drag.form == &f) s_->drag.form = nullptr;
 }
 
 void Engine::unfocus(const Control& c) {

@@ -157,6 +157,7 @@ class Engine {
 
   private:
     void mouse(const term::MouseEvent& m);
+    bool dragForm(const term::MouseEvent& m);
     std::unique_ptr<State> s_;
 };
 

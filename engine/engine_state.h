@@ -77,6 +77,13 @@ struct Engine::State {
     std::vector<ModalLayer*> layers;
     std::vector<ModalBox> boxInfo;  // parallel to layers
     Control* capture = nullptr;     // the control that took the mouse press
+    // A form moved by its caption row or sized by the corner of a sizable border.
+    struct FormDrag {
+        Form* form = nullptr;
+        bool sizing = false;
+        int row = 0, col = 0;  // where the press was
+        Rect from;             // the form's rectangle then
+    } drag;
     std::optional<std::pair<int, int>> pointer;
     BareScreenImpl bare;
 

@@ -74,8 +74,37 @@ void Engine::dispatch(const term::InputEvent& event) {
     redraw();
 }
 
+// Moves the form that is being dragged by its caption, or sizes it by its corner, keeping
+// it whole on the screen.
+bool Engine::dragForm(const term::MouseEvent& m) {
+    auto& d = s_->drag;
+    if (!d.form) return false;
+    if (m.action == term::MouseAction::Release) {
+        d.form = nullptr;
+        return true;
+    }
+    if (m.action != term::MouseAction::Move) {
+        d.form = nullptr;
+        return false;
+    }
+    int dr = m.row - d.row, dc = m.col - d.col;
+    Rect r = d.from;
+    if (d.sizing) {
+        r.height = std::clamp(r.height + dr, 3, term::ScreenRows - r.top);
+        r.width = std::clamp(r.width + dc, 8, term::ScreenCols - r.left);
+    } else {
+        r.top = std::clamp(r.top + dr, 0, std::max(0, term::ScreenRows - r.height));
+        r.left = std::clamp(r.left + dc, 0, std::max(0, term::ScreenCols - r.width));
+    }
+    Form* f = d.form;
+    if (r != Rect{f->top(), f->left(), f->height(), f->width()})
+        f->move(r.top, r.left, r.height, r.width);
+    return true;
+}
+
 void Engine::mouse(const term::MouseEvent& m) {
     using term::MouseAction;
+    if (dragForm(m)) return;
     if (Control* c = s_->capture) {
         if (m.action == MouseAction::Move || m.action == MouseAction::Release) {
             Rect at = screenRect(*c);
@@ -117,6 +146,14 @@ void Engine::mouse(const term::MouseEvent& m) {
     if (m.action == MouseAction::Press) {
         if (f != activeForm()) setFocus(f->name());
         if (!f->enabled()) return;
+        Rect o = f->outer();
+        bool onCaption = f->borderStyle() != 0 && f->windowState() == 0 && m.row == o.top;
+        bool onCorner = f->borderStyle() == 2 && f->windowState() == 0 && m.row == o.bottom() - 1 &&
+                        m.col == o.right() - 1;
+        if (m.button == term::MouseButton::Left && (onCaption || onCorner)) {
+            s_->drag = {f, onCorner, m.row, m.col, o};
+            return;
+        }
         if (c && usable(*c)) {
             if (c->canFocus()) f->focus(c);
             s_->capture = c;

@@ -208,3 +208,38 @@ TEST(FormStates, WindowStateChangeRaisesResize) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FormStates, CaptionDragMovesAFormAndASizableCornerSizesIt) {
+    TestDriver t;
+    int resizes = 0;
+    auto sizable = demo::plainForm("Alpha", 5, 5, 8, 20);
+    sizable.borderStyle = 2;
+    t.engine().registerForm(sizable, [&](engine::Form& f) { f.onResize([&] { ++resizes; }); });
+    t.engine().registerForm(demo::plainForm("Beta", 30, 30, 8, 20));
+    t.engine().show("Alpha");
+    t.engine().show("Beta");
+    auto& alpha = t.form("Alpha");
+    t.pressAt(5, 10);  // Alpha's caption row; Alpha also comes to the top
+    t.dragTo(7, 4);
+    t.dragTo(0, -20);  // held on the screen
+    t.releaseAt(0, -20);
+    EXPECT_EQ(alpha.outer(), (engine::Rect{0, 0, 8, 20}));
+    EXPECT_EQ(t.engine().activeForm(), &alpha);
+    EXPECT_EQ(resizes, 0);
+    t.pressAt(7, 19);  // the sizable corner
+    t.dragTo(11, 29);
+    t.releaseAt(11, 29);
+    EXPECT_EQ(alpha.outer(), (engine::Rect{0, 0, 12, 30}));
+    EXPECT_EQ(resizes, 1);
+    EXPECT_EQ(t.screen().at(11, 29).ch, 0xFE);
+    // A fixed border has no sizing corner.
+    auto& beta = t.form("Beta");
+    t.pressAt(37, 49);
+    t.dragTo(40, 55);
+    t.releaseAt(40, 55);
+    EXPECT_EQ(beta.outer(), (engine::Rect{30, 30, 8, 20}));
+}
+
+}  // namespace
