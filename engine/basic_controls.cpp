@@ -54,12 +54,26 @@ int aligned(int alignment, int width, int length) {
 }  // namespace
 
 Label::Label(Form& form, const ControlDesign& d)
-    : Control(form, d), caption_(d.caption), alignment_(d.alignment), border_(d.borderStyle) {}
+    : Control(form, d),
+      caption_(d.caption),
+      alignment_(d.alignment),
+      border_(d.borderStyle),
+      autoSize_(d.autoSize) {
+    fitCaption();
+}
 
 void Label::setCaption(std::string text) {
     if (caption_ == text) return;
     caption_ = std::move(text);
+    fitCaption();
     changed();
+}
+
+// With AutoSize the label is as wide as its caption on one line (and its border).
+void Label::fitCaption() {
+    if (!autoSize_) return;
+    int frame = border_ == 1 ? 2 : 0;
+    setSize(std::max(height(), 1 + frame), std::max(1, static_cast<int>(caption_.size())) + frame);
 }
 
 void Label::draw(const Canvas& c) const {

@@ -21,9 +21,11 @@ class Label : public Control {
     void mouse(const term::MouseEvent& m, int row, int col) override;
 
   private:
+    void fitCaption();
     std::string caption_;
     int alignment_;
     int border_;
+    bool autoSize_;
     Handler dblClick_;
 };
 

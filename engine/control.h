@@ -84,6 +84,10 @@ class Control {
     std::uint8_t accessAttr() const;
     // Redraws the screen now: a property change shows at once.
     void changed() const;
+    void setSize(int height, int width) {
+        height_ = height;
+        width_ = width;
+    }
     // Runs an app handler, if one is attached, inside the engine's dispatch rules.
     void raise(const Handler& h) const;
 

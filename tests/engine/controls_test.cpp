@@ -254,6 +254,50 @@ TEST_F(PanelTest, HiddenOrDisabledControlsTakeNoInput) {
     EXPECT_EQ(t.rowText(5).find("Go"), std::string::npos);
 }
 
+TEST(Labels, AutoSizeFitsTheCaptionAndAlignmentPlacesIt) {
+    engine::FormDesign d{.name = "L",
+                         .caption = "L",
+                         .top = 0,
+                         .left = 0,
+                         .height = 8,
+                         .width = 30,
+                         .visible = true,
+                         .controls = {{.name = "lblFit",
+                                       .kind = engine::ControlKind::Label,
+                                       .top = 0,
+                                       .left = 0,
+                                       .height = 1,
+                                       .width = 3,
+                                       .caption = "ab",
+                                       .autoSize = true},
+                                      {.name = "lblRight",
+                                       .kind = engine::ControlKind::Label,
+                                       .top = 1,
+                                       .left = 0,
+                                       .height = 1,
+                                       .width = 10,
+                                       .caption = "42",
+                                       .alignment = 1},
+                                      {.name = "lblWrap",
+                                       .kind = engine::ControlKind::Label,
+                                       .top = 2,
+                                       .left = 0,
+                                       .height = 2,
+                                       .width = 10,
+                                       .caption = "Help text will be shown"}}};
+    TestDriver t;
+    t.engine().registerForm(d);
+    t.start("L");
+    auto& fit = t.get<engine::Label>("L.lblFit");
+    EXPECT_EQ(fit.width(), 2);
+    fit.setCaption("a longer one");
+    EXPECT_EQ(fit.width(), 12);
+    EXPECT_EQ(t.rowText(1).substr(1, 12), "a longer one");
+    EXPECT_EQ(t.rowText(2).substr(1, 10), "        42");
+    EXPECT_EQ(t.rowText(3).substr(1, 10), "Help text ");
+    EXPECT_EQ(t.rowText(4).substr(1, 10), "will be   ");
+}
+
 TEST(ControlArrays, ElementsShareAHandlerThatGetsTheIndex) {
     engine::FormDesign d{.name = "Pad",
                          .caption = "Pad",
