@@ -2,6 +2,8 @@
 
 #include "calc/calc.h"
 #include "clock/clock.h"
+#include "format/format_command.h"
+#include "format/waitple.h"
 #include "pc/music_macro.h"
 #include "pc/sound_sink.h"
 #include "shell/ccswitch.h"
@@ -26,7 +28,10 @@ void registerDesktop(engine::Engine& e, pc::Machine& machine, Peripherals& devic
     shell::WinmenuServices panel;
     panel.programPath = [&machine] { return ProgramPath(machine); };
     panel.playTune = [&ports, &bios](std::int16_t n) { PlayTune(ports, bios, n); };
+    format::FormatServices formatting{&machine.diskettes(), panel.playTune};
+    panel.formatDiskette = [&e, formatting] { format::formatbut_Click(e, formatting); };
     shell::registerWinmenu(e, std::move(panel));
+    format::registerWaitple(e);
     shell::registerCcswitch(e);
     shell::registerRebooter(e, bios);
     clockapp::ClockServices clock;
