@@ -321,11 +321,6 @@ void Timer::setInterval(int ms) {
     restart();
 }
 
-void Timer::setEnabled(bool on) {
-    Control::setEnabled(on);
-    restart();
-}
-
 void Timer::restart() {
     due_ = engine().clock().now() + std::chrono::milliseconds(interval_);
 }

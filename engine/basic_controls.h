@@ -131,7 +131,6 @@ class Timer : public Control {
     Timer(Form& form, const ControlDesign& d);
     int interval() const { return interval_; }
     void setInterval(int ms);  // restarts the count
-    void setEnabled(bool on);  // restarts the count
     void onTimer(Handler h) { timer_ = std::move(h); }
 
     void draw(const Canvas&) const override {}
@@ -141,6 +140,7 @@ class Timer : public Control {
     void fire();
 
   private:
+    void enabledChanged() override { restart(); }  // switching it on starts a full interval
     void restart();
     int interval_;
     std::chrono::nanoseconds due_{};

@@ -51,6 +51,7 @@ void Control::setEnabled(bool on) {
     if (enabled_ == on) return;
     enabled_ = on;
     if (!on && form_->focused() == this) form_->focusNext(false);
+    enabledChanged();
     changed();
 }
 

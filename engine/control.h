@@ -84,6 +84,7 @@ class Control {
     std::uint8_t accessAttr() const;
     // Redraws the screen now: a property change shows at once.
     void changed() const;
+    virtual void enabledChanged() {}
     void setSize(int height, int width) {
         height_ = height;
         width_ = width;
