@@ -1,0 +1,144 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "calendar_desk.h"
+
+namespace {
+
+using caltest::Desk;
+using caltest::monthCells;
+
+struct ShownMonth {
+    calendar::CalendarDate today;
+    std::string heading;
+    int firstCell;
+    int days;
+};
+
+TEST(CalendarGrid, StartsOnTheSystemMonthWithEachDayInItsWeekdayCell) {
+    const ShownMonth cases[] = {
+        {{1993, 6, 15}, "JUNE 93", 2, 30},      {{1994, 1, 10}, "JANUARY 94", 6, 31},
+        {{1996, 2, 1}, "FEBUARY 96", 4, 29},    {{1993, 2, 28}, "FEBUARY 93", 1, 28},
+        {{1999, 12, 31}, "DECEMBER 99", 3, 31}, {{2000, 1, 15}, "JANUARY 00", 0, 0},
+        {{1991, 12, 1}, "DECEMBER 91", 0, 0},
+    };
+    for (const ShownMonth& c : cases) {
+        Desk desk(c.today);
+        desk.start();
+        std::string date = std::to_string(c.today.year) + "-" + std::to_string(c.today.month);
+        EXPECT_EQ(desk.heading(), c.heading) << date;
+        EXPECT_EQ(desk.days(), monthCells(c.firstCell, c.days)) << date;
+        for (int i = 0; i < 42; ++i) {
+            EXPECT_EQ(desk.cell(i).foreColor(), 14) << date << " cell " << i;
+            EXPECT_EQ(desk.cell(i).backColor(), 1) << date << " cell " << i;
+        }
+        EXPECT_TRUE(desk.t->boxes().empty()) << date;
+    }
+}
+
+TEST(CalendarGrid, JuneNinetyThreeAsDrawn) {
+    Desk desk({1993, 6, 15});
+    desk.start();
+    // The first step button holds the focus, marked by the engine with triangles either side.
+    desk.t->engine().setFocus("Calen");
+    EXPECT_EQ(desk.t->screenText({27, 43, 23, 32}),
+              "+---------- Calendar ----------+\n"
+              "| ><< >     JUNE 93      <  >  |\n"
+              "|                              |\n"
+              "|  S   M   T   W   T   F   S   |\n"
+              "| +--++--++--++--++--++--++--+ |\n"
+              "| |  ||  ||1 ||2 ||3 ||4 ||5 | |\n"
+              "| +--++--++--++--++--++--++--+ |\n"
+              "| +--++--++--++--++--++--++--+ |\n"
+              "| |6 ||7 ||8 ||9 ||10||11||12| |\n"
+              "| +--++--++--++--++--++--++--+ |\n"
+              "| +--++--++--++--++--++--++--+ |\n"
+              "| |13||14||15||16||17||18||19| |\n"
+              "| +--++--++--++--++--++--++--+ |\n"
+              "| +--++--++--++--++--++--++--+ |\n"
+              "| |20||21||22||23||24||25||26| |\n"
+              "| +--++--++--++--++--++--++--+ |\n"
+              "| +--++--++--++--++--++--++--+ |\n"
+              "| |27||28||29||30||  ||  ||  | |\n"
+              "| +--++--++--++--++--++--++--+ |\n"
+              "| +--++--++--++--++--++--++--+ |\n"
+              "| |  ||  ||  ||  ||  ||  ||  | |\n"
+              "| +--++--++--++--++--++--++--+ |\n"
+              "+------------------------------#\n");
+}
+
+struct Steps {
+    calendar::CalendarDate today;
+    std::vector<std::string> buttons;
+    std::string heading;
+    int firstCell;
+    int days;
+};
+
+TEST(CalendarGrid, StepButtonsMoveTheMonthAndYearWithTheirWraps) {
+    const Steps cases[] = {
+        {{1993, 12, 5}, {"MonFbut"}, "JANUARY 94", 6, 31},
+        {{1993, 1, 5}, {"MonBbut"}, "DECEMBER 92", 2, 31},
+        {{1999, 6, 5}, {"yerFbut"}, "JUNE 92", 1, 30},
+        {{1992, 6, 5}, {"yerBbut"}, "JUNE 99", 2, 30},
+        {{1993, 6, 15}, {"MonFbut", "MonFbut", "MonBbut"}, "JULY 93", 4, 31},
+        {{1999, 12, 5}, {"MonFbut"}, "JANUARY 00", 0, 0},
+        {{1992, 1, 5}, {"MonBbut"}, "DECEMBER 91", 0, 0},
+        {{1999, 12, 5}, {"MonFbut", "yerBbut"}, "JANUARY 99", 5, 31},
+        {{1992, 1, 5}, {"MonBbut", "yerBbut"}, "DECEMBER 99", 3, 31},
+        {{2000, 1, 15}, {"yerBbut"}, "JANUARY 99", 5, 31},
+        // The year 0 is written "0", so "02-01-190" reads as 90 at the next Load.
+        {{1999, 12, 5}, {"MonFbut", "MonFbut"}, "FEBUARY 90", 0, 0},
+        {{1992, 1, 5}, {"MonBbut", "MonFbut"}, "JANUARY 92", 3, 31},
+        // The year 0 stepped back is -1 without a bound; its text keeps the sign.
+        {{1999, 12, 5}, {"MonFbut", "MonBbut"}, "DECEMBER -1", 0, 0},
+        // The year 1 joins "-01-19" as "191", whose last two characters read as 91.
+        {{2000, 1, 15}, {"yerFbut"}, "JANUARY 91", 0, 0},
+    };
+    for (const Steps& c : cases) {
+        Desk desk(c.today);
+        desk.start();
+        std::string what = std::to_string(c.today.year) + "-" + std::to_string(c.today.month);
+        for (const std::string& b : c.buttons) {
+            desk.click(b);
+            what += " " + b;
+        }
+        EXPECT_EQ(desk.heading(), c.heading) << what;
+        EXPECT_EQ(desk.days(), monthCells(c.firstCell, c.days)) << what;
+    }
+}
+
+TEST(CalendarGrid, AStepReloadsTheWindowOnTopOfTheSwitchPanel) {
+    Desk desk({1993, 6, 15});
+    desk.start();
+    desk.cell(0).setCaption("x");
+    desk.cell(5).setForeColor(12);
+    desk.click("MonFbut");
+    desk.click("MonBbut");
+    EXPECT_EQ(desk.heading(), "JUNE 93");
+    EXPECT_EQ(desk.cell(0).caption(), "");
+    EXPECT_EQ(desk.cell(5).foreColor(), 14);
+    auto z = desk.t->engine().zOrder();
+    ASSERT_GE(z.size(), 2u);
+    EXPECT_EQ(z[z.size() - 2]->name(), "Ccswitch");
+    EXPECT_EQ(z.back()->name(), "Calen");
+}
+
+TEST(CalendarGrid, HidingAndShowingKeepsTheGridAndDoesNotRereadTheList) {
+    Desk desk({1993, 6, 15});
+    desk.start();
+    desk.click("MonFbut");
+    desk.home.write("DATES.DAT", "07-04-93.007\r\n");
+    desk.t->click("Ccswitch.Command2");  // the calculator is not part of this desk
+    desk.t->click("Ccswitch.Command1");
+    EXPECT_TRUE(desk.t->engine().isVisible("Calen"));
+    EXPECT_EQ(desk.heading(), "JULY 93");
+    EXPECT_EQ(desk.cell(7).foreColor(), 14);
+    desk.click("MonBbut");
+    desk.click("MonFbut");
+    EXPECT_EQ(desk.cell(7).foreColor(), 12);
+}
+
+}  // namespace

@@ -1,0 +1,125 @@
+#pragma once
+// The calendar over a real DOS whose C: is a temporary host directory, the desktop's own
+// directory, with a fixed system date; the switch panel beside it, as on the desktop.
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "calendar/calen.h"
+#include "engine/test_driver.h"
+#include "pc/dos.h"
+#include "pc/host_drive.h"
+#include "pc/temp_directory.h"
+#include "shell/ccswitch.h"
+
+namespace caltest {
+
+// Faults a host directory cannot be made to show on demand: a full disk while one named file
+// is written, and renames that fail.
+class FaultyDrive final : public pc::Drive {
+  public:
+    explicit FaultyDrive(std::filesystem::path root) : real_(std::move(root)) {}
+    std::optional<std::string> diskFullWriting;
+    bool renamesFail = false;
+
+    pc::DriveKind kind() const override { return real_.kind(); }
+    pc::DosResult<std::vector<pc::DosDirEntry>> readDirectory(const pc::DosPath& d) override {
+        return real_.readDirectory(d);
+    }
+    pc::DosResult<pc::DosDirEntry> stat(const pc::DosPath& p) override { return real_.stat(p); }
+    pc::DosResult<std::unique_ptr<pc::DriveFile>> open(const pc::DosPath& f,
+                                                       pc::OpenMode mode) override {
+        return real_.open(f, mode);
+    }
+    pc::DosResult<std::unique_ptr<pc::DriveFile>> create(const pc::DosPath& f,
+                                                         std::uint8_t attributes) override {
+        auto file = real_.create(f, attributes);
+        if (!file || !diskFullWriting || f.empty() || f.back() != *diskFullWriting) return file;
+        return std::unique_ptr<pc::DriveFile>(
+            std::make_unique<FullDiskFile>(std::move(file.value)));
+    }
+    pc::DosError remove(const pc::DosPath& f) override { return real_.remove(f); }
+    pc::DosError rename(const pc::DosPath& from, const pc::DosPath& to) override {
+        return renamesFail ? pc::DosError::AccessDenied : real_.rename(from, to);
+    }
+    pc::DosError makeDirectory(const pc::DosPath& d) override { return real_.makeDirectory(d); }
+    pc::DosError removeDirectory(const pc::DosPath& d) override { return real_.removeDirectory(d); }
+    pc::DosResult<pc::DiskFreeInfo> freeSpace() override { return real_.freeSpace(); }
+    std::optional<std::filesystem::path> hostPath(const pc::DosPath& p) override {
+        return real_.hostPath(p);
+    }
+
+  private:
+    // Takes the first few bytes of every write and no more, as DOS reports a full disk.
+    class FullDiskFile final : public pc::DriveFile {
+      public:
+        explicit FullDiskFile(std::unique_ptr<pc::DriveFile> f) : f_(std::move(f)) {}
+        pc::DosResult<std::size_t> read(std::span<std::byte> b) override { return f_->read(b); }
+        pc::DosResult<std::size_t> write(std::span<const std::byte> d) override {
+            return f_->write(d.first(std::min<std::size_t>(d.size(), 5)));
+        }
+        pc::DosResult<std::uint32_t> seek(std::int64_t o, pc::SeekOrigin w) override {
+            return f_->seek(o, w);
+        }
+        pc::DosResult<pc::DosFileTime> writtenTime() override { return f_->writtenTime(); }
+        pc::DosError setWrittenTime(pc::DosFileTime t) override { return f_->setWrittenTime(t); }
+        pc::DosError close() override { return f_->close(); }
+
+      private:
+        std::unique_ptr<pc::DriveFile> f_;
+    };
+    pc::HostDrive real_;
+};
+
+struct Desk {
+    explicit Desk(calendar::CalendarDate date) : today(date) {
+        std::vector<std::unique_ptr<pc::Drive>> drives(26);
+        auto faulty = std::make_unique<FaultyDrive>(home.path());
+        drive = faulty.get();
+        drives[2] = std::move(faulty);
+        dos = std::make_unique<pc::Dos>(std::move(drives), pc::DosVersionNumber{}, 2);
+        t = std::make_unique<engine::TestDriver>(engine::Devices{.dos = dos.get()});
+        calendar::registerCalen(t->engine(), *dos, [this] { return today; });
+        shell::registerCcswitch(t->engine());
+    }
+
+    // Shows the windows as the control panel's Load does.
+    void start() {
+        t->engine().show("Calen");
+        t->engine().show("Ccswitch");
+    }
+
+    std::string heading() { return t->get<engine::Label>("Calen.datlab").caption(); }
+    engine::Label& cell(int i) {
+        return t->get<engine::Label>("Calen.l1(" + std::to_string(i) + ")");
+    }
+    std::vector<std::string> days() {
+        std::vector<std::string> captions;
+        for (int i = 0; i < 42; ++i) captions.push_back(cell(i).caption());
+        return captions;
+    }
+    void click(const std::string& button) { t->click("Calen." + button); }
+    void doubleClickCell(int i) { t->doubleClick("Calen.l1(" + std::to_string(i) + ")"); }
+
+    std::string file(std::string_view name) const { return pc::TempDirectory::read(home / name); }
+    bool exists(std::string_view name) const { return std::filesystem::exists(home / name); }
+
+    pc::TempDirectory home;
+    calendar::CalendarDate today;
+    FaultyDrive* drive = nullptr;
+    std::unique_ptr<pc::Dos> dos;
+    std::unique_ptr<engine::TestDriver> t;
+};
+
+// The captions a month shows: day d in cell first + d - 1, nothing elsewhere.
+inline std::vector<std::string> monthCells(int first, int days) {
+    std::vector<std::string> cells(42);
+    for (int d = 1; d <= days; ++d)
+        cells[static_cast<std::size_t>(first + d - 1)] = std::to_string(d);
+    return cells;
+}
+
+}  // namespace caltest
