@@ -50,13 +50,22 @@ DosError Dos::findFirst(std::string_view pattern, std::uint8_t attributes, DiskT
     std::string mask = r.value.path.back();
     DosPath dir(r.value.path.begin(), r.value.path.end() - 1);
     Drive& drive = *impl_->drives[r.value.drive];
-    auto listing = impl_->request(r.value.drive, false, [&] { return drive.readDirectory(dir); });
-    if (!listing) return listing.error;
-
     Impl::Search search;
-    for (auto& e : listing.value) {
-        if (attributesMatch(e.attributes, attributes) && matchesPattern(mask, e.name)) {
-            search.matches.push_back(std::move(e));
+    if (!hasWildcards(mask)) {
+        // One name needs one entry, not the whole directory.
+        auto entry = impl_->request(r.value.drive, false, [&] { return drive.stat(r.value.path); });
+        if (!entry) return entry.error;
+        if (attributesMatch(entry.value.attributes, attributes)) {
+            search.matches.push_back(std::move(entry.value));
+        }
+    } else {
+        auto listing =
+            impl_->request(r.value.drive, false, [&] { return drive.readDirectory(dir); });
+        if (!listing) return listing.error;
+        for (auto& e : listing.value) {
+            if (attributesMatch(e.attributes, attributes) && matchesPattern(mask, e.name)) {
+                search.matches.push_back(std::move(e));
+            }
         }
     }
     if (search.matches.empty()) return impl_->fail<DosError>(DosError::FileNotFound);

@@ -8,8 +8,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <system_error>
+#include <thread>
 
 #include "pc/dos_names.h"
 #include "pc/host_errors.h"
@@ -56,7 +59,9 @@ bool linkStaysInside(const std::string& link, const std::string& root) {
 
 bool statAt(int dirfd, const char* path, Info& out) {
     struct statx sx {};
-    if (::statx(dirfd, path, AT_STATX_SYNC_AS_STAT, STATX_BASIC_STATS, &sx) != 0) return false;
+    constexpr unsigned wanted =
+        STATX_TYPE | STATX_MODE | STATX_UID | STATX_GID | STATX_MTIME | STATX_SIZE;
+    if (::statx(dirfd, path, AT_STATX_SYNC_AS_STAT, wanted, &sx) != 0) return false;
     out.mode = sx.stx_mode;
     out.size = sx.stx_size;
     out.mtime = sx.stx_mtime.tv_sec;
@@ -78,7 +83,7 @@ bool inGroup(std::uint32_t gid) {
 // immutable or carries no write permission for anyone).
 bool refusesWriting(const Info& info) {
     if (info.immutable || (info.mode & 0222) == 0) return true;
-    uid_t euid = ::geteuid();
+    static const uid_t euid = ::geteuid();  // the desktop never changes its user
     if (euid == 0) return false;
     if (info.uid == euid) return (info.mode & S_IWUSR) == 0;
     if (inGroup(info.gid)) return (info.mode & S_IWGRP) == 0;
@@ -101,7 +106,15 @@ DosDirEntry toEntry(std::string shortName, const std::string& hostName, const In
     }
     if (!hostName.empty() && hostName.front() == '.') e.attributes |= attr::Hidden;
     if (isSystem(info.mode)) e.attributes |= attr::System;
-    e.written = dosTimeFromHost(static_cast<std::time_t>(info.mtime));
+    // Files of one directory often share their second of writing; the conversion to local
+    // time is the dearest step of a listing after the host's own lookup.
+    static thread_local std::int64_t lastMtime = INT64_MIN;
+    static thread_local DosFileTime lastWritten;
+    if (info.mtime != lastMtime) {
+        lastWritten = dosTimeFromHost(static_cast<std::time_t>(info.mtime));
+        lastMtime = info.mtime;
+    }
+    e.written = lastWritten;
     return e;
 }
 
@@ -241,10 +254,35 @@ DosResult<std::vector<DosDirEntry>> HostDrive::readDirectory(const DosPath& dir)
         out.push_back(toEntry(".", "", loc.value.info, readOnlyMedia));
         out.push_back(toEntry("..", "", loc.value.info, readOnlyMedia));
     }
-    for (const auto& e : entries.value) {
-        Info info;
-        if (!statAt(dirfd.get(), e.hostName.c_str(), info)) continue;  // gone meanwhile
-        out.push_back(toEntry(e.shortName, e.hostName, info, readOnlyMedia));
+    // Looking up each entry is most of a listing's time; a large directory shares the
+    // lookups out among a few threads, each filling its own slots.
+    const auto& hosts = entries.value;
+    std::vector<std::optional<DosDirEntry>> slots(hosts.size());
+    auto lookUp = [&](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i) {
+            Info info;
+            if (statAt(dirfd.get(), hosts[i].hostName.c_str(), info)) {
+                slots[i] = toEntry(hosts[i].shortName, hosts[i].hostName, info, readOnlyMedia);
+            }
+        }
+    };
+    std::size_t workers = hosts.size() < 2048
+                              ? 1
+                              : std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 4);
+    std::size_t chunk = (hosts.size() + workers - 1) / workers;
+    {
+        std::vector<std::jthread> helpers;
+        try {
+            for (std::size_t w = 1; w < workers; ++w) {
+                helpers.emplace_back(lookUp, w * chunk, std::min(hosts.size(), (w + 1) * chunk));
+            }
+        } catch (const std::system_error&) {
+            lookUp(std::min(hosts.size(), (helpers.size() + 1) * chunk), hosts.size());
+        }
+        lookUp(0, std::min(hosts.size(), chunk));
+    }
+    for (auto& slot : slots) {
+        if (slot) out.push_back(std::move(*slot));  // an entry gone meanwhile is left out
     }
     return out;
 }

@@ -141,6 +141,29 @@ TEST_F(DosOverHostTest, EachFindFirstReadsTheDirectoryAfresh) {
     EXPECT_EQ(list("C:\\*.*"), Names{"SECOND.TXT"});
 }
 
+TEST_F(DosOverHostTest, ALargeDirectoryListsEveryEntryWithItsOwnSize) {
+    constexpr int Count = 2100;  // enough for the lookups to be shared out
+    for (int i = 0; i < Count; ++i) {
+        c.write("entry number " + std::to_string(i) + ".dat", std::string(i % 101, 'e'));
+    }
+    std::map<std::string, std::uint32_t> sizes;
+    DiskTransferArea dta;
+    ASSERT_EQ(dos->findFirst("C:\\*.DAT", 0x27, dta), DosError::None);
+    do sizes[dta.name()] = dta.size();
+    while (dos->findNext(dta) == DosError::None);
+    ASSERT_EQ(sizes.size(), static_cast<std::size_t>(Count));
+    std::map<std::uint32_t, int> bySize;
+    int sample = 0;
+    for (const auto& [name, size] : sizes) {
+        ++bySize[size];
+        if (sample++ % 300) continue;
+        DiskTransferArea one;
+        ASSERT_EQ(dos->findFirst("C:\\" + name, 0x27, one), DosError::None) << name;
+        EXPECT_EQ(one.size(), size) << name;
+    }
+    EXPECT_EQ(bySize.size(), 101u);
+}
+
 TEST_F(DosOverHostTest, FindFirstFillsTheTransferArea) {
     c.write("data.bin", std::string(70000, 'z'));
     DiskTransferArea dta;
