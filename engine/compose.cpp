@@ -29,7 +29,7 @@ void Engine::State::compose() {
             }
             for (int c = o.left + 2; c < o.right(); ++c) shade(o.bottom(), c);
         }
-        f->draw(frame, f == z.back(), 0);
+        f->draw(frame, f == z.back());
     }
     if (Control* owner = popupOwner()) {
         Rect r = *owner->popup();

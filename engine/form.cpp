@@ -168,7 +168,7 @@ Rect Form::client() const {
     return border_ == 0 ? o : o.inset(1);
 }
 
-void Form::draw(term::ScreenBuffer& screen, bool active, std::uint8_t) const {
+void Form::draw(term::ScreenBuffer& screen, bool active) const {
     Rect o = outer();
     Rect whole{0, 0, term::ScreenRows, term::ScreenCols};
     Canvas c(screen, o, whole);

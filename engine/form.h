@@ -80,7 +80,7 @@ class Form {
     // The engine's side.
     Rect outer() const;   // in screen cells, as drawn (minimised and maximised included)
     Rect client() const;  // in screen cells
-    void draw(term::ScreenBuffer& screen, bool active, std::uint8_t buttonAttr) const;
+    void draw(term::ScreenBuffer& screen, bool active) const;
     Control* focused() const { return focused_; }
     void focus(Control* c);  // null clears; the engine keeps one focused control per form
     void focusNext(bool backwards);
