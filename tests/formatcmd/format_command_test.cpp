@@ -44,7 +44,6 @@ struct FormatTool : ::testing::Test {
     pc::TempDirectory c, user, images;
     pc::ScriptedClock clock;
     std::unique_ptr<pc::Machine> machine;
-    std::unique_ptr<pc::ImageDisketteBios> bios;
     std::unique_ptr<engine::TestDriver> t;
     std::vector<std::int16_t> tunes;
     std::vector<bool> noticeUpAtChime;
@@ -58,15 +57,13 @@ struct FormatTool : ::testing::Test {
         std::ofstream(imageB()).put('\0');
         pc::MachineConfig config = pc::loadMachineConfig(c.path() / "ZEL", user.path());
         config.drives = {};
+        config.drives[0] = pc::FloppyDriveConfig{typeA, imageA()};
+        config.drives[1] = pc::FloppyDriveConfig{pc::DisketteDriveType::M1_44, imageB()};
         config.drives[2] = pc::DirDriveConfig{c.path()};
         machine = std::make_unique<pc::Machine>(std::move(config), clock);
-        bios = std::make_unique<pc::ImageDisketteBios>(
-            std::array<std::optional<pc::DisketteDriveConfig>, 2>{
-                pc::DisketteDriveConfig{typeA, imageA()},
-                pc::DisketteDriveConfig{pc::DisketteDriveType::M1_44, imageB()}});
         t = std::make_unique<engine::TestDriver>(engine::Devices{.dos = &machine->dos()});
         engine::Engine& e = t->engine();
-        format::FormatServices fmt{bios.get(), [this, &e](std::int16_t n) {
+        format::FormatServices fmt{&machine->diskettes(), [this, &e](std::int16_t n) {
                                        tunes.push_back(n);
                                        noticeUpAtChime.push_back(e.isVisible("Waitple"));
                                    }};
@@ -94,6 +91,21 @@ TEST_F(FormatTool, NeitherBoxCheckedFormatsDriveAAndChimes) {
     EXPECT_EQ(noticeUpAtChime, (std::vector<bool>{false}));
     auto verdict = diskette_test::fsck(imageA());
     EXPECT_TRUE(verdict.clean()) << verdict.output;
+}
+
+TEST_F(FormatTool, FilesOthersCopyOntoTheNewDisketteShowInTheFileList) {
+    start();
+    t->answerNextBox(engine::box::AnswerOk);
+    t->click("Winmenu.formatbut");
+    std::ofstream(user.path() / "game.exe") << "MZ and the rest";
+    auto copy = diskette_test::mtool(
+        "mcopy", imageA(), diskette_test::quoted(user.path() / "game.exe") + " ::GAME.EXE");
+    ASSERT_EQ(copy.exitCode, 0) << copy.output;
+    t->get<engine::DriveListBox>("Winmenu.Drive1").setDrive("a:");
+    ASSERT_EQ(t->boxes().size(), 1u) << t->lastBox()->text;
+    auto& files = t->get<engine::FileListBox>("Winmenu.File1");
+    ASSERT_EQ(files.listCount(), 1);
+    EXPECT_EQ(files.list(0), "GAME.EXE");
 }
 
 TEST_F(FormatTool, BothBoxesCheckedFormatsDriveBToTheChosenCapacity) {

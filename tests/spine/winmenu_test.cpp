@@ -43,6 +43,8 @@ struct ControlPanel : ::testing::Test {
         touch(d.path() / "OTHER.EXE");
         pc::MachineConfig config = pc::loadMachineConfig(c.path() / "ZEL", user.path());
         config.drives = {};
+        config.drives[0] =
+            pc::FloppyDriveConfig{pc::DisketteDriveType::M1_44, user.path() / "no.img"};
         config.drives[2] = pc::DirDriveConfig{c.path()};
         config.drives[3] = pc::DirDriveConfig{d.path()};
         machine = std::make_unique<pc::Machine>(std::move(config), clock);
@@ -137,6 +139,18 @@ TEST_F(ControlPanel, AFailingDriveShowsDriveErrorAndReturnsBothListsToTheDriveBe
     // the desktop directory, where the desktop was started.
     EXPECT_EQ(t->get<engine::DirListBox>("Winmenu.Dir1").path(), "C:\\ZEL");
     EXPECT_EQ(t->get<engine::FileListBox>("Winmenu.File1").path(), "C:\\ZEL");
+}
+
+TEST_F(ControlPanel, ADisketteDriveWithoutADisketteShowsDriveError) {
+    t->start("Winmenu");
+    t->get<engine::DirListBox>("Winmenu.Dir1").setPath("C:\\GAMES");
+    t->answerNextBox(engine::box::AnswerOk);
+    t->get<engine::DriveListBox>("Winmenu.Drive1").setDrive("a:");
+    ASSERT_EQ(t->boxes().size(), 1u);
+    EXPECT_EQ(t->boxes()[0].text, "Drive Error");
+    EXPECT_EQ(t->get<engine::DriveListBox>("Winmenu.Drive1").drive().substr(0, 2), "c:");
+    EXPECT_EQ(t->get<engine::FileListBox>("Winmenu.File1").path(),
+              t->get<engine::DirListBox>("Winmenu.Dir1").path());
 }
 
 TEST_F(ControlPanel, AnotherDriveShowsItsCurrentDirectory) {
