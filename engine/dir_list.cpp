@@ -53,10 +53,20 @@ void DirListBox::load(const std::string& fullPath) {
 
 // Every assignment raises Change, even of the path already shown: the program relies on
 // its Change handler running when it points the list somewhere (the start-up form does so
-// with the root, which may already be the current directory).
+// with the root, which may already be the current directory). Only a Change handler that
+// sets the path it already has does not run itself again, so it cannot loop for ever.
 void DirListBox::setPath(std::string_view path) {
+    std::string before = path_;
     load(std::string(path));
     changed();
+    if (inChange_ && path_ == before) return;
+    bool outer = inChange_;
+    inChange_ = true;
+    struct Restore {
+        bool& flag;
+        bool value;
+        ~Restore() { flag = value; }
+    } restore{inChange_, outer};
     raise(change_);
 }
 

@@ -73,6 +73,7 @@ class DirListBox : public Control {
     std::string path_;
     std::vector<std::string> fullPaths_;
     int currentEntry_ = -1;
+    bool inChange_ = false;  // its Change handler is running
     ItemList items_;
     Handler change_;
 };

@@ -178,6 +178,22 @@ TEST_F(ListsTest, SettingTheShownPathStillRaisesChangeButFileListOnlyOnAMove) {
     EXPECT_EQ(log, (std::vector<std::string>{"Dir1 Change C:\\"}));
 }
 
+TEST_F(ListsTest, ChangeHandlerThatSetsItsOwnPathRunsOnlyAsOftenAsThePathMoves) {
+    int changes = 0;
+    t->engine().registerForm(browserDesign(), [&](engine::Form& f) {
+        auto& dir = f.get<engine::DirListBox>("Dir1");
+        dir.onChange([&] {
+            ++changes;
+            dir.setPath(dir.path());
+            if (dir.path() == "C:\\GAMES") dir.setPath("C:\\GAMES\\DOOM");
+        });
+    });
+    t->start("Browser");
+    dir1().setPath("C:\\GAMES");
+    EXPECT_EQ(changes, 2);
+    EXPECT_EQ(dir1().path(), "C:\\GAMES\\DOOM");
+}
+
 TEST_F(ListsTest, DriveChangeRunsDirChangeWhichMovesTheFileListAllInsideTheAssignment) {
     t->start("Browser");
     drive1().setDrive("D:\\whatever");
