@@ -27,8 +27,14 @@ void touch(const fs::path& p) {
 class TempDir {
   public:
     TempDir() {
-        path_ = fs::temp_directory_path() /
-                ("zel-lists-" + std::to_string(::getpid()) + "-" + std::to_string(counter_++));
+        // A valid 8.3 name, so that DOS sees it under its own name and not an alias that
+        // other tests' directories appearing beside it could shift.
+        do {
+            unsigned n = (static_cast<unsigned>(::getpid()) * 16u + counter_++) % 1000000u;
+            std::string digits = std::to_string(n);
+            path_ =
+                fs::temp_directory_path() / ("zl" + std::string(6 - digits.size(), '0') + digits);
+        } while (fs::exists(path_));
         fs::create_directories(path_);
     }
     ~TempDir() {
@@ -39,7 +45,7 @@ class TempDir {
     const fs::path& path() const { return path_; }
 
   private:
-    static inline int counter_ = 0;
+    static inline unsigned counter_ = 0;
     fs::path path_;
 };
 
