@@ -50,11 +50,21 @@ bool within(const std::string& real, const std::string& root) {
 }
 
 // A symbolic link counts only when it leads to something inside the drive.
-// FIXME: a link swapped for another between this check and the open is followed; opening
-// beneath a directory descriptor would close that window.
+// FIXME: deleting, renaming and making directories follow a link swapped for another between
+// this check and the request; opens check again what they opened (openedInside).
 bool linkStaysInside(const std::string& link, const std::string& root) {
     auto target = realPath(link);
     return target && within(*target, root);
+}
+
+// What an open reached, checked after the fact, so a link swapped in after the lookup
+// cannot lead a handle out of the drive. Without /proc there is nothing to check against.
+bool openedInside(int fd, const std::string& root) {
+    std::string link = "/proc/self/fd/" + std::to_string(fd);
+    char target[4096];
+    ssize_t n = ::readlink(link.c_str(), target, sizeof target - 1);
+    if (n < 0) return true;
+    return within(std::string(target, static_cast<std::size_t>(n)), root);
 }
 
 bool statAt(int dirfd, const char* path, Info& out) {
@@ -141,6 +151,7 @@ class Fd {
 }  // namespace
 
 struct HostDrive::Located {
+    std::string root;  // the drive's directory, resolved
     std::string host;
     bool exists = false;
     Info info;
@@ -190,6 +201,7 @@ DosResult<HostDrive::Located> HostDrive::locate(const DosPath& path, bool lastMa
     auto root = realRoot();
     if (!root) return root.error;
     Located loc;
+    loc.root = root.value;
     loc.host = root.value;
     for (std::size_t i = 0; i < path.size(); ++i) {
         const std::string& component = path[i];
@@ -305,8 +317,13 @@ DosResult<std::unique_ptr<DriveFile>> HostDrive::open(const DosPath& file, OpenM
     if (mode != OpenMode::Read && refusesWriting(info)) return DosError::AccessDenied;
     int flags = mode == OpenMode::Read ? O_RDONLY : mode == OpenMode::Write ? O_WRONLY : O_RDWR;
     int fd = ::open(loc.value.host.c_str(), flags | O_CLOEXEC);
-    if (fd < 0)
+    if (fd < 0) {
         return dosErrorFromErrno(errno, mode == OpenMode::Read ? HostOp::Read : HostOp::Write);
+    }
+    if (!openedInside(fd, loc.value.root)) {
+        ::close(fd);
+        return DosError::FileNotFound;
+    }
     return makeHostFile(fd);
 }
 
@@ -319,12 +336,22 @@ DosResult<std::unique_ptr<DriveFile>> HostDrive::create(const DosPath& file,
     if (loc.value.exists) {
         const Info& info = loc.value.info;
         if (!S_ISREG(info.mode) || refusesWriting(info)) return DosError::AccessDenied;
-        flags |= O_TRUNC;
     } else {
         flags |= O_CREAT | O_EXCL;
     }
     int fd = ::open(loc.value.host.c_str(), flags, 0666);
     if (fd < 0) return dosErrorFromErrno(errno, HostOp::Write);
+    // Cut only once the file is known to be the drive's own.
+    if (!openedInside(fd, loc.value.root)) {
+        if (!loc.value.exists) ::unlink(loc.value.host.c_str());
+        ::close(fd);
+        return DosError::PathNotFound;
+    }
+    if (loc.value.exists && ::ftruncate(fd, 0) != 0) {
+        DosError e = dosErrorFromErrno(errno, HostOp::Write);
+        ::close(fd);
+        return e;
+    }
     if (attributes & attr::ReadOnly) {
         struct stat st {};
         if (::fstat(fd, &st) == 0) ::fchmod(fd, st.st_mode & ~static_cast<mode_t>(0222));
