@@ -1,0 +1,46 @@
+#pragma once
+// The process flow around the command interpreter. When the desktop ends with keystrokes in
+// the keyboard buffer, the process execs itself as the interpreter (so nothing of the
+// desktop stays in memory), handing over the typed line and DOS's current drive and
+// directories; the interpreter runs the line and, at zeldesk.exe in the desktop directory,
+// execs the desktop again in its start-up state.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "pc/machine.h"
+
+namespace pc {
+
+// The private first argument that makes the program the command interpreter.
+inline constexpr std::string_view InterpretArgument = "--interpret";
+
+struct InterpreterHandOff {
+    std::string typedLine;                 // the keys up to the first Enter
+    int currentDrive = 2;                  // 0 = A
+    std::vector<std::string> directories;  // each drive's current directory, "C:\ZEL"
+};
+
+// What the keyboard buffer holds for the interpreter; nullopt when no Enter is waiting there
+// (then nothing is typed, and the process simply ends).
+std::optional<InterpreterHandOff> pendingCommand(Machine& machine);
+
+// The argument vector that starts the interpreter with the hand-off (after argv[0]).
+std::vector<std::string> interpreterArguments(const InterpreterHandOff& handOff);
+// Reads it back; nullopt when the arguments are not the interpreter's.
+std::optional<InterpreterHandOff> parseInterpreterArguments(const std::vector<std::string>& args);
+
+// Execs this program as the interpreter. The caller has given the terminal back and dropped
+// its machine, so nothing is left unwritten.
+[[noreturn]] void becomeCommandInterpreter(const InterpreterHandOff& handOff);
+
+// For main, first thing: when the arguments ask for the interpreter it runs, and the process
+// then ends or becomes the desktop; otherwise it returns at once.
+void runInterpreterIfAsked(int argc, char** argv);
+
+// The DOS state of the hand-off applied to a fresh machine.
+void applyHandOff(Dos& dos, const InterpreterHandOff& handOff);
+
+}  // namespace pc

@@ -1,0 +1,259 @@
+// Finding a program by name as DOS does, and starting it on the host: a host executable
+// directly with fork and execve, a DOS program through DOSBox. Every argument is its own argv
+// entry; no host shell ever sees a line.
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+
+#include "pc/command_interpreter.h"
+
+extern char** environ;
+
+namespace pc {
+
+namespace {
+
+std::string upper(std::string_view s) {
+    std::string u(s);
+    for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return u;
+}
+
+std::string joinDir(std::string_view dir, std::string_view name) {
+    std::string p(dir);
+    if (!p.empty() && p.back() != '\\' && p.back() != ':') p += '\\';
+    return p + std::string(name);
+}
+
+std::optional<std::filesystem::path> hostPathOf(Dos& dos, std::string_view dosPath) {
+    auto r = dos.resolve(dosPath);
+    if (!r) return std::nullopt;
+    Drive* d = dos.drive(r.value.drive);
+    if (!d) return std::nullopt;
+    return d->hostPath(r.value.path);
+}
+
+bool isHostExecutable(const std::optional<std::filesystem::path>& host) {
+    struct stat st {};
+    return host && ::stat(host->c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+           ::access(host->c_str(), X_OK) == 0;
+}
+
+bool startsWithMz(Dos& dos, const std::string& path) {
+    auto h = dos.open(path, OpenMode::Read);
+    if (!h) return false;
+    std::array<std::byte, 2> magic{};
+    auto n = dos.read(h.value, magic);
+    dos.close(h.value);
+    return n && n.value == 2 && magic[0] == std::byte{'M'} && magic[1] == std::byte{'Z'};
+}
+
+std::optional<ProgramKind> classify(Dos& dos, const std::string& path, const std::string& ext) {
+    auto a = dos.attributes(path);
+    if (!a || (a.value & attr::Directory)) return std::nullopt;
+    if (ext == "BAT") return ProgramKind::Batch;
+    bool runnable = isHostExecutable(hostPathOf(dos, path));
+    if (ext == "EXE" || ext == "COM") {
+        if (runnable && !(ext == "EXE" && startsWithMz(dos, path))) return ProgramKind::Host;
+        return ProgramKind::Dos;
+    }
+    // Other names run only as host programs: DOS would refuse them.
+    if (runnable) return ProgramKind::Host;
+    return std::nullopt;
+}
+
+std::optional<std::string> resolvedText(Dos& dos, std::string_view path) {
+    auto r = dos.resolve(path);
+    if (!r) return std::nullopt;
+    return r.value.text();
+}
+
+// Starts file with argv in cwd and waits for it. While the child runs the interpreter
+// ignores the keyboard's interrupt and quit signals, as DOS leaves Ctrl-C to the program.
+RunResult spawn(const std::string& file, const std::vector<std::string>& args,
+                const std::optional<std::filesystem::path>& cwd, bool quietStdout = false) {
+    std::vector<char*> argv;
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    std::string dir = cwd ? cwd->string() : std::string();
+
+    int report[2];
+    if (::pipe2(report, O_CLOEXEC) != 0) return {false, 0, "Insufficient memory"};
+    struct sigaction ignore {
+    }, oldInt{}, oldQuit{};
+    ignore.sa_handler = SIG_IGN;
+    ::sigemptyset(&ignore.sa_mask);
+    ::sigaction(SIGINT, &ignore, &oldInt);
+    ::sigaction(SIGQUIT, &ignore, &oldQuit);
+
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(report[0]);
+        for (int sig : {SIGINT, SIGQUIT, SIGTSTP, SIGTTIN, SIGTTOU, SIGPIPE, SIGCHLD})
+            ::signal(sig, SIG_DFL);
+        sigset_t none;
+        ::sigemptyset(&none);
+        ::sigprocmask(SIG_SETMASK, &none, nullptr);
+        int err = 0;
+        if (quietStdout) {
+            int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+            if (null >= 0) ::dup2(null, STDOUT_FILENO);
+        }
+        if (!dir.empty() && ::chdir(dir.c_str()) != 0) err = errno;
+        if (err == 0) {
+            ::execve(file.c_str(), argv.data(), environ);
+            err = errno;
+        }
+        (void)!::write(report[1], &err, sizeof err);
+        ::_exit(127);
+    }
+    ::close(report[1]);
+    RunResult result;
+    if (pid < 0) {
+        result = {false, 0, "Insufficient memory"};
+    } else {
+        int err = 0;
+        ssize_t n;
+        do n = ::read(report[0], &err, sizeof err);
+        while (n < 0 && errno == EINTR);
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        if (n == static_cast<ssize_t>(sizeof err))
+            result = {false, 0, "Bad command or file name"};
+        else
+            result = {true, WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), {}};
+    }
+    ::close(report[0]);
+    ::sigaction(SIGINT, &oldInt, nullptr);
+    ::sigaction(SIGQUIT, &oldQuit, nullptr);
+    return result;
+}
+
+std::optional<std::filesystem::path> currentHostDirectory(Dos& dos) {
+    auto cur = dos.currentDirectory(dos.currentDrive());
+    if (!cur) return std::nullopt;
+    return hostPathOf(dos, cur.value);
+}
+
+}  // namespace
+
+std::optional<FoundProgram> findProgram(Dos& dos, std::string_view name, std::string_view dosPath,
+                                        std::string_view desktopDirectory) {
+    if (name.empty()) return std::nullopt;
+    std::size_t cut = name.find_last_of("\\:");
+    std::vector<std::string> dirs;
+    std::string base;
+    if (cut != std::string_view::npos) {
+        dirs.emplace_back(name.substr(0, cut + 1));
+        base = std::string(name.substr(cut + 1));
+    } else {
+        dirs.emplace_back();
+        base = std::string(name);
+        std::size_t start = 0;
+        while (start <= dosPath.size()) {
+            std::size_t end = dosPath.find(';', start);
+            if (end == std::string_view::npos) end = dosPath.size();
+            if (end > start) dirs.emplace_back(dosPath.substr(start, end - start));
+            start = end + 1;
+        }
+    }
+    if (base.empty()) return std::nullopt;
+
+    std::string ubase = upper(base);
+    std::size_t dot = ubase.find('.');
+    std::string ext = dot == std::string::npos ? std::string() : ubase.substr(dot + 1);
+    std::vector<std::string> candidates;
+    if (dot == std::string::npos)
+        candidates = {base + ".COM", base + ".EXE", base + ".BAT"};
+    else
+        candidates = {base};
+
+    auto desktopProgram = resolvedText(dos, joinDir(desktopDirectory, "ZELDESK.EXE"));
+    bool namesDesktop = ubase == "ZELDESK" || ubase == "ZELDESK.EXE";
+    for (const auto& dir : dirs) {
+        if (namesDesktop && desktopProgram &&
+            resolvedText(dos, joinDir(dir, "ZELDESK.EXE")) == desktopProgram)
+            return FoundProgram{*desktopProgram, ProgramKind::Desktop};
+        for (const auto& candidate : candidates) {
+            std::string path = joinDir(dir, candidate);
+            std::size_t cdot = candidate.find_last_of('.');
+            std::string cext = cdot == std::string::npos ? "" : upper(candidate.substr(cdot + 1));
+            if (auto kind = classify(dos, path, cext)) {
+                auto text = resolvedText(dos, path);
+                return FoundProgram{text ? *text : path, *kind};
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> findHostExecutable(const std::string& name) {
+    if (name.empty()) return std::nullopt;
+    if (name.find('/') != std::string::npos) {
+        if (::access(name.c_str(), X_OK) == 0) return name;
+        return std::nullopt;
+    }
+    const char* path = std::getenv("PATH");
+    std::string_view dirs = path ? path : "/usr/local/bin:/usr/bin:/bin";
+    std::size_t start = 0;
+    while (start <= dirs.size()) {
+        std::size_t end = dirs.find(':', start);
+        if (end == std::string_view::npos) end = dirs.size();
+        std::string dir(dirs.substr(start, end - start));
+        std::string candidate = (dir.empty() ? std::string(".") : dir) + "/" + name;
+        struct stat st {};
+        if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+            ::access(candidate.c_str(), X_OK) == 0)
+            return candidate;
+        start = end + 1;
+    }
+    return std::nullopt;
+}
+
+RunResult runHostProgram(Dos& dos, const FoundProgram& program,
+                         const std::vector<std::string>& args) {
+    auto host = hostPathOf(dos, program.dosPath);
+    if (!host) return {false, 0, "Bad command or file name"};
+    std::vector<std::string> argv{host->string()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    // FIXME: a DOS current directory on a diskette has no host directory; the program then
+    // runs in the interpreter's own working directory.
+    return spawn(host->string(), argv, currentHostDirectory(dos));
+}
+
+RunResult runDosProgram(Dos& dos, const FoundProgram& program, std::string_view tail,
+                        const std::string& dosboxProgram) {
+    auto dosbox = findHostExecutable(dosboxProgram);
+    if (!dosbox) return {false, 0, "This program needs DOSBox to run"};
+    std::vector<std::string> argv{*dosbox, "-noautoexec"};
+    // FIXME: diskette drives are not mounted (their images could be, with imgmount).
+    for (int d : dos.drives()) {
+        Drive* drive = dos.drive(d);
+        if (!drive || drive->kind() != DriveKind::HostDirectory) continue;
+        auto root = drive->hostPath({});
+        if (!root || root->string().find('"') != std::string::npos) continue;
+        std::string letter(1, static_cast<char>('A' + d));
+        argv.insert(argv.end(), {"-c", "mount " + letter + " \"" + root->string() + "\""});
+    }
+    int cur = dos.currentDrive();
+    auto dir = dos.currentDirectory(cur);
+    argv.insert(argv.end(), {"-c", std::string(1, static_cast<char>('A' + cur)) + ":"});
+    if (dir && dir.value.size() > 2) argv.insert(argv.end(), {"-c", "cd " + dir.value.substr(2)});
+    std::string command = program.dosPath;
+    if (!tail.empty()) command += " " + std::string(tail);
+    argv.insert(argv.end(), {"-c", command, "-c", "exit"});
+    // DOSBox's own start-up chatter is not the program's output, which shows in its window.
+    return spawn(*dosbox, argv, currentHostDirectory(dos), true);
+}
+
+}  // namespace pc

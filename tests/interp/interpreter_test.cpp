@@ -1,0 +1,181 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "interp/interpreter_fixture.h"
+
+namespace {
+
+using interp_test::InterpreterTest;
+namespace fs = std::filesystem;
+
+TEST_F(InterpreterTest, DriveSwitchAndDirectoryForms) {
+    struct Case {
+        std::string line, output, current;
+    } steps[] = {
+        {"cd", "C:\\ZEL\n", "C:\\ZEL"},
+        {"cd \\GAMES", "", "C:\\GAMES"},
+        {"cd..", "", "C:\\"},
+        {"chdir WORK", "", "C:\\WORK"},
+        {"cd\\", "", "C:\\"},
+        {"cd NOPE", "Invalid directory\n", "C:\\"},
+        {"cd D:SUB", "", "C:\\"},  // that drive's directory, without switching to it
+        {"cd D:", "D:\\SUB\n", "C:\\"},
+        {"d:", "", "D:\\SUB"},
+        {"cd \\", "", "D:\\"},
+        {"C:", "", "C:\\"},
+        {"Q:", "Invalid drive specification\n", "C:\\"},
+        {"cd Q:\\X", "Invalid drive specification\n", "C:\\"},
+        {"cd Q:", "Invalid drive specification\n", "C:\\"},
+    };
+    for (const auto& s : steps) {
+        out.clear();
+        ci->runCommand(s.line);
+        EXPECT_EQ(out, s.output) << s.line;
+        EXPECT_EQ(currentDirectory(), s.current) << s.line;
+    }
+}
+
+TEST_F(InterpreterTest, ProgramsAreFoundInTheCurrentDirectoryThenThePathComExeBat) {
+    hostScript(c / "WORK" / "TOOL.COM", "WORK\\TOOL.COM");
+    hostScript(c / "WORK" / "TOOL.EXE", "WORK\\TOOL.EXE");
+    hostScript(c / "BIN" / "TOOL.COM", "BIN\\TOOL.COM");
+    hostScript(c / "WORK" / "PICK.EXE", "WORK\\PICK.EXE");
+    writeFile(c / "WORK" / "PICK.BAT", "@echo WORK\\PICK.BAT\r\n");
+    hostScript(c / "BIN" / "INPATH.EXE", "BIN\\INPATH.EXE");
+    hostScript(d / "TOOLS" / "INPATH.COM", "TOOLS\\INPATH.COM");
+    hostScript(d / "TOOLS" / "LATER.EXE", "TOOLS\\LATER.EXE");
+    hostScript(d / "TOOLS" / "RUN.SH", "TOOLS\\RUN.SH");
+    writeFile(d / "TOOLS" / "NOTES.TXT", "not a program\r\n");
+    ASSERT_EQ(machine->dos().changeDirectory("C:\\WORK"), pc::DosError::None);
+
+    struct Case {
+        std::string line, ran;
+    } cases[] = {
+        {"TOOL", "WORK\\TOOL.COM"},
+        {"tool.exe", "WORK\\TOOL.EXE"},
+        {"PICK", "WORK\\PICK.EXE"},
+        {"pick.bat", "WORK\\PICK.BAT"},
+        {"INPATH", "BIN\\INPATH.EXE"},
+        {"LATER", "TOOLS\\LATER.EXE"},
+        {"C:\\BIN\\TOOL", "BIN\\TOOL.COM"},
+        {"..\\BIN\\TOOL", "BIN\\TOOL.COM"},
+        {"RUN.SH", "TOOLS\\RUN.SH"},
+        {"NOTES.TXT", "Bad command or file name"},
+        {"NOTES", "Bad command or file name"},
+    };
+    for (const auto& k : cases) {
+        out.clear();
+        fs::remove(log);
+        ci->runCommand(k.line);
+        std::string first = logText();
+        first = first.substr(0, first.find('\n'));
+        std::string seen = out.empty() ? first : out.substr(0, out.find('\n'));
+        EXPECT_EQ(seen, k.ran) << k.line;
+    }
+}
+
+TEST_F(InterpreterTest, HostProgramGetsItsArgumentsAndTheCurrentDirectoryWithoutAShell) {
+    hostScript(c / "BIN" / "ARGS.EXE", "ARGS");
+    hostScript(c / "WORK" / "A&B.COM", "A&B");
+    ASSERT_EQ(machine->dos().changeDirectory("D:\\SUB"), pc::DosError::None);
+    ASSERT_EQ(machine->dos().setCurrentDrive(3), pc::DosError::None);
+
+    ci->runCommand("ARGS a;b $(touch PWNED) && `touch PWNED2` 'q' \"r s\"");
+    EXPECT_EQ(logText(), "ARGS\n" + (d / "SUB").string() +
+                             "\na;b\n$(touch\nPWNED)\n&&\n`touch\nPWNED2`\n'q'\n\"r\ns\"\n");
+    ci->runCommand("C:\\WORK\\A&B x");
+    EXPECT_EQ(out, "");
+    EXPECT_NE(logText().find("A&B\n" + (d / "SUB").string() + "\nx\n"), std::string::npos);
+    for (const auto* root : {&c, &d, &user})
+        for (const auto& e : fs::recursive_directory_iterator(root->path()))
+            EXPECT_EQ(e.path().filename().string().find("PWNED"), std::string::npos) << e.path();
+}
+
+TEST_F(InterpreterTest, BatchChainsWithoutReturnAndGoesOnAfterUnknownNames) {
+    writeFile(c / "ZEL" / "FIRST.BAT",
+              "@echo off\r\necho one %1\r\nNOSUCH\r\necho after\r\nSECOND two\r\necho never\r\n");
+    writeFile(c / "ZEL" / "SECOND.BAT",
+              "echo %0 %1\r\n\x1A"
+              "echo past the end\r\n");
+    EXPECT_EQ(ci->runTypedLine("FIRST x"), pc::LineOutcome::Done);
+    EXPECT_EQ(out, "C:\\ZEL>FIRST x\none x\nBad command or file name\nafter\nSECOND two\n");
+    EXPECT_TRUE(ci->echo()) << "the prompt echoes again after the batch";
+}
+
+TEST_F(InterpreterTest, EchoShowsEachBatchLineWithThePromptUnlessQuieted) {
+    writeFile(c / "ZEL" / "SHOW.BAT", "cd \\GAMES\n@rem quiet\nrem shown\necho\n:label\necho.\n");
+    ci->runCommand("SHOW");
+    EXPECT_EQ(out,
+              "\nC:\\ZEL>cd \\GAMES\n"
+              "\nC:\\GAMES>rem shown\n"
+              "\nC:\\GAMES>echo\nECHO is on\n"
+              "\nC:\\GAMES>echo.\n\n");
+}
+
+TEST_F(InterpreterTest, TheRestartBatchRunsTheProgramAndReachesTheDesktop) {
+    hostScript(d / "SUB" / "GAME.EXE", "GAME");
+    writeFile(c / "ZEL" / "zel.bat",
+              "D:\r\ncd D:\\SUB\r\nGAME.EXE\r\ncd \\\r\ncd C:\\ZEL\r\nC:\r\nzeldesk.exe\r\n");
+    ASSERT_EQ(machine->dos().changeDirectory("C:\\GAMES"), pc::DosError::None);
+    ASSERT_EQ(machine->dos().changeDirectory("C:\\ZEL"), pc::DosError::None);
+    EXPECT_EQ(ci->runTypedLine("ZEL.BAT"), pc::LineOutcome::RestartDesktop);
+    EXPECT_EQ(logText(), "GAME\n" + (d / "SUB").string() + "\n");
+    EXPECT_EQ(currentDirectory(), "C:\\ZEL");
+    EXPECT_EQ(machine->dos().currentDirectory(3).value, "D:\\");
+}
+
+TEST_F(InterpreterTest, TheDesktopRestartsOnlyFromTheDesktopDirectory) {
+    struct Case {
+        std::string directory, line;
+        pc::LineOutcome outcome;
+    } cases[] = {
+        {"C:\\ZEL", "zeldesk.exe", pc::LineOutcome::RestartDesktop},
+        {"C:\\ZEL", "ZELDESK", pc::LineOutcome::RestartDesktop},
+        {"C:\\GAMES", "C:\\ZEL\\ZELDESK.EXE", pc::LineOutcome::RestartDesktop},
+        {"C:\\GAMES", "zeldesk.exe", pc::LineOutcome::Failed},
+        {"C:\\ZEL", "zeldesk.com", pc::LineOutcome::Failed},
+    };
+    for (const auto& k : cases) {
+        ASSERT_EQ(machine->dos().changeDirectory(k.directory), pc::DosError::None);
+        EXPECT_EQ(ci->runCommand(k.line), k.outcome) << k.directory << " " << k.line;
+    }
+}
+
+// WRITE.COM creates MADE.TXT in the current directory and writes "made by dos" to it.
+constexpr unsigned char WriteCom[] = {
+    0xb4, 0x3c, 0x31, 0xc9, 0xba, 0x20, 0x01, 0xcd, 0x21, 0x72, 0x10, 0x89, 0xc3, 0xb4,
+    0x40, 0xb9, 0x0d, 0x00, 0xba, 0x29, 0x01, 0xcd, 0x21, 0xb4, 0x3e, 0xcd, 0x21, 0xb8,
+    0x00, 0x4c, 0xcd, 0x21, 0x4d, 0x41, 0x44, 0x45, 0x2e, 0x54, 0x58, 0x54, 0x00, 0x6d,
+    0x61, 0x64, 0x65, 0x20, 0x62, 0x79, 0x20, 0x64, 0x6f, 0x73, 0x0d, 0x0a};
+
+TEST_F(InterpreterTest, DosProgramsNeedDosBox) {
+    writeFile(d / "SUB" / "WRITE.COM",
+              std::string_view(reinterpret_cast<const char*>(WriteCom), sizeof WriteCom));
+    writeFile(d / "SUB" / "MZ.EXE", "MZ\x90\x00");
+    ::chmod((d / "SUB" / "MZ.EXE").c_str(), 0755);  // an MZ header is DOS's whatever the bit
+    writeFile(c / "ZEL" / "RUN.BAT", "@D:\r\n@cd \\SUB\r\n@WRITE\r\n@MZ\r\n@echo still here\r\n");
+    ci->runCommand("RUN");
+    EXPECT_EQ(out,
+              "This program needs DOSBox to run\nThis program needs DOSBox to run\nstill here\n");
+}
+
+TEST_F(InterpreterTest, DosProgramRunsThroughDosBoxInTheSameDirectory) {
+    auto dosbox = pc::findHostExecutable("dosbox");
+    if (!dosbox) GTEST_SKIP() << "DOSBox is not installed";
+    ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    ::setenv("HOME", user.path().c_str(), 1);
+    writeFile(d / "SUB" / "WRITE.COM",
+              std::string_view(reinterpret_cast<const char*>(WriteCom), sizeof WriteCom));
+    ci = std::make_unique<pc::CommandInterpreter>(machine->dos(), settings("dosbox"));
+    ci->runCommand("D:");
+    ci->runCommand("cd SUB");
+    EXPECT_EQ(ci->runCommand("WRITE"), pc::LineOutcome::Done);
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(pc::TempDirectory::read(d / "SUB" / "MADE.TXT"), "made by dos\r\n");
+}
+
+}  // namespace
