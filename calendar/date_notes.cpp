@@ -68,9 +68,11 @@ std::vector<std::string> splitLines(std::string_view text) {
     return lines;
 }
 
-// Creates the file with exactly this content. A short write is a full disk; whatever stops the
-// writing, the half-written file is removed.
-DosError writeWhole(pc::Dos& dos, std::string_view name, std::string_view content) {
+// Creates the file with exactly this content (an existing file is cut to nothing and rewritten).
+// A short write is a full disk; whatever stops the writing, a half-written file is removed
+// when asked to.
+DosError writeWhole(pc::Dos& dos, std::string_view name, std::string_view content,
+                    bool removeOnFailure) {
     auto handle = dos.create(name, 0);
     if (!handle) return handle.error;
     auto bytes = std::as_bytes(std::span(content.data(), content.size()));
@@ -82,37 +84,53 @@ DosError writeWhole(pc::Dos& dos, std::string_view name, std::string_view conten
         failure = DosError::DiskFull;
     DosError closed = dos.close(handle.value);
     if (failure == DosError::None) failure = closed;
-    if (failure != DosError::None) dos.deleteFile(name);
+    if (failure != DosError::None && removeOnFailure) dos.deleteFile(name);
     return failure;
 }
 
-// Puts a complete new list in place of the old one. Until DATES.DAT is deleted a failure
-// leaves the old list as it was; after that, DATES.NEW holds the whole new list and the next
-// read takes it up.
-DosError replaceDatesList(pc::Dos& dos, const std::vector<std::string>& lines) {
+std::string listText(const std::vector<std::string>& lines) {
     std::string content;
     for (const std::string& line : lines) {
         content += line;
         content += LineEnd;
     }
-    if (DosError e = writeWhole(dos, NewDatesListName, content); e != DosError::None) return e;
-    DosError removed = dos.deleteFile(DatesListName);
-    if (removed != DosError::None && removed != DosError::FileNotFound) {
-        dos.deleteFile(NewDatesListName);
-        return removed;
+    return content;
+}
+
+// Rewrites DATES.DAT from the whole list in DATES.NEW, then lets DATES.NEW go.
+DosError settleNewList(pc::Dos& dos, std::string_view content) {
+    if (DosError e = writeWhole(dos, DatesListName, content, false); e != DosError::None) return e;
+    return dos.deleteFile(NewDatesListName);
+}
+
+DosError replaceDatesList(pc::Dos& dos, const std::vector<std::string>& lines) {
+    std::string content = listText(lines);
+    dos.deleteFile(PartDatesListName);
+    if (DosError e = writeWhole(dos, PartDatesListName, content, true); e != DosError::None)
+        return e;
+    // A DATES.NEW still here was read as the list these lines come from.
+    DosError old = dos.deleteFile(NewDatesListName);
+    DosError renamed = old == DosError::None || old == DosError::FileNotFound
+                           ? dos.rename(PartDatesListName, NewDatesListName)
+                           : old;
+    if (renamed != DosError::None) {
+        dos.deleteFile(PartDatesListName);
+        return renamed;
     }
-    return dos.rename(NewDatesListName, DatesListName);
+    // From here the change holds: every read takes DATES.NEW up until it is settled.
+    settleNewList(dos, content);
+    return DosError::None;
 }
 
 DatesList readListFile(pc::Dos& dos) {
-    auto text = readText(dos, DatesListName);
-    if (text.error == DosError::FileNotFound) {
-        // A replacement that stopped before its rename left the whole list in DATES.NEW.
-        DosError renamed = dos.rename(NewDatesListName, DatesListName);
-        if (renamed == DosError::FileNotFound) return {};
-        text = readText(dos, renamed == DosError::None ? DatesListName : NewDatesListName);
-        if (text.error == DosError::FileNotFound) return {};
+    // A rewrite that stopped after its first step left the whole new list in DATES.NEW.
+    auto pending = readText(dos, NewDatesListName);
+    if (pending) {
+        settleNewList(dos, pending.value);
+        return {splitLines(pending.value), DosError::None};
     }
+    auto text = readText(dos, DatesListName);
+    if (text.error == DosError::FileNotFound) return {};
     if (!text) return {{}, text.error};
     return {splitLines(text.value), DosError::None};
 }
@@ -154,7 +172,7 @@ DosError writeNote(pc::Dos& dos, std::string_view name, std::string_view text) {
     FailDeviceErrors quiet(dos);
     std::string content(text);
     content += LineEnd;
-    return writeWhole(dos, name, content);
+    return writeWhole(dos, name, content, true);
 }
 
 DosError deleteNote(pc::Dos& dos, std::string_view name) {

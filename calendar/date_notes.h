@@ -5,9 +5,11 @@
 // shows a message or asks DOS's abort/retry/fail question: every routine answers with the DOS
 // error that stopped it, and leaves the files as they were when it could not finish.
 //
-// The list is never rewritten in place: the new list goes to DATES.NEW, which replaces
-// DATES.DAT only once it is complete. A DATES.NEW found where DATES.DAT is missing is a
-// replacement that stopped before its rename, and is taken up as the list.
+// The list is rewritten in three steps, so that a failure at any point loses nothing: the new
+// list is written to DATES.TMP and renamed DATES.NEW once it is complete; then DATES.DAT is
+// rewritten in place (keeping the host file it is, whatever the case of its host name); then
+// DATES.NEW goes. A DATES.NEW that is found is therefore always a whole list, newer than
+// DATES.DAT, and is taken up as the list by the next read.
 
 #include <string>
 #include <string_view>
@@ -19,6 +21,7 @@ namespace calendar {
 
 inline constexpr std::string_view DatesListName = "DATES.DAT";
 inline constexpr std::string_view NewDatesListName = "DATES.NEW";
+inline constexpr std::string_view PartDatesListName = "DATES.TMP";
 
 struct DatesList {
     std::vector<std::string> lines;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -170,6 +172,19 @@ TEST_F(NotesOnMay19, LinesWithoutACellOfTheGridMarkNothing) {
     desk.start();
     for (int i = 0; i < 42; ++i)
         EXPECT_EQ(desk.cell(i).foreColor(), i == 7 ? 12 : 14) << "cell " << i;
+}
+
+TEST_F(NotesOnMay19, TheListKeepsTheHostFileItIsWhateverTheCaseOfItsName) {
+    desk.home.write("dates.dat", "05-03-93.008\r\n");
+    desk.start();
+    desk.t->answerNextInput("Second");
+    desk.doubleClickCell(7);
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(desk.home.path()))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"05-02-93.007", "dates.dat"}));
+    EXPECT_EQ(desk.file("dates.dat"), "05-03-93.008\r\n05-02-93.007\r\n");
 }
 
 TEST_F(NotesOnMay19, AMissingListIsCreatedByTheFirstNote) {

@@ -56,7 +56,7 @@ TEST_F(FailingDisk, ADeleteThatCannotWriteTheNewListKeepsTheNoteAndItsMark) {
 }
 
 TEST_F(FailingDisk, ADiskFullWhileTheListIsRewrittenKeepsTheWholeList) {
-    desk.drive->diskFullWriting = "DATES.NEW";
+    desk.drive->diskFullWriting = "DATES.TMP";
     deleteCell(24);
     EXPECT_EQ(failure(),
               "The note could not be deleted: " + pc::describe(pc::DosError::DiskFull) + ".");
@@ -80,15 +80,25 @@ TEST_F(FailingDisk, ANoteThatCannotBeWrittenWholeLeavesNoFileAndNoLine) {
     EXPECT_EQ(desk.cell(25).foreColor(), 14);
 }
 
-TEST_F(FailingDisk, AReplacementStoppedBeforeItsRenameIsTakenUpAtTheNextLoad) {
+TEST_F(FailingDisk, ANewListThatCannotBeRenamedIntoPlaceLeavesTheOldOne) {
     desk.drive->renamesFail = true;
     deleteCell(24);
     EXPECT_EQ(failure(), "The note could not be deleted: Access denied.");
-    EXPECT_FALSE(desk.exists("DATES.DAT"));
-    EXPECT_EQ(desk.file("DATES.NEW"), "05-03-93.008\r\n12-25-93.028\r\n");
-    EXPECT_EQ(desk.file("05-19-93.024"), "Dentist\r\n");
+    expectListUntouched();
+    EXPECT_FALSE(desk.exists("DATES.TMP"));
+    EXPECT_EQ(desk.cell(24).foreColor(), 12);
+}
 
-    desk.drive->renamesFail = false;
+TEST_F(FailingDisk, AListCutShortWhileRewrittenIsRestoredFromTheNewListAtTheNextLoad) {
+    desk.drive->diskFullWriting = "DATES.DAT";
+    deleteCell(24);
+    // The new list was whole before DATES.DAT was touched, so the delete holds.
+    EXPECT_EQ(desk.t->boxes().size(), 2u);
+    EXPECT_EQ(desk.cell(24).foreColor(), 14);
+    EXPECT_FALSE(desk.exists("05-19-93.024"));
+    EXPECT_EQ(desk.file("DATES.NEW"), "05-03-93.008\r\n12-25-93.028\r\n");
+
+    desk.drive->diskFullWriting.reset();
     desk.click("MonFbut");
     desk.click("MonBbut");
     EXPECT_EQ(desk.cell(8).foreColor(), 12);
