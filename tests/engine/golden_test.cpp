@@ -214,3 +214,29 @@ TEST(GoldenScreens, YesNoMessageBox) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GoldenScreens, OpenComboDropDownLiesOverTheFormWithThePickHighlighted) {
+    TestDriver t;
+    t.engine().registerForm(demo::panelDesign(), [](engine::Form& f) {
+        auto& combo = f.get<engine::ComboBox>("cboPat");
+        for (auto s : {"*.EXE", "*.BAT", "*.COM", "*.*"}) combo.addItem(s);
+    });
+    t.start("Panel");
+    t.get<engine::ComboBox>("Panel.cboPat").setFocus();
+    t.press(term::Key::F4);
+    t.press(term::Key::Down);
+    t.press(term::Key::Down);
+    EXPECT_EQ(t.screenText({11, 5, 6, 14}),
+              " *.EXE      v \n"
+              " *.EXE        \n"
+              " *.BAT        \n"
+              " *.COM        \n"
+              " *.*          \n"
+              "              \n");
+    // The item under the cursor in setting 2 on setting 1 (black on white), the rest as the box.
+    EXPECT_EQ(t.colours({12, 6, 3, 3}), "1F1F1F\n707070\n1F1F1F\n");
+}
+
+}  // namespace
