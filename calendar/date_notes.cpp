@@ -104,16 +104,17 @@ DosError settleNewList(pc::Dos& dos, std::string_view content) {
 }
 
 DosError replaceDatesList(pc::Dos& dos, const std::vector<std::string>& lines) {
+    // A DATES.NEW that cannot be settled is the only whole list there is: it must not be
+    // replaced by a rename that may fail.
+    if (auto pending = readText(dos, NewDatesListName)) {
+        if (DosError e = settleNewList(dos, pending.value); e != DosError::None) return e;
+    }
     std::string content = listText(lines);
     dos.deleteFile(PartDatesListName);
     if (DosError e = writeWhole(dos, PartDatesListName, content, true); e != DosError::None)
         return e;
-    // A DATES.NEW still here was read as the list these lines come from.
-    DosError old = dos.deleteFile(NewDatesListName);
-    DosError renamed = old == DosError::None || old == DosError::FileNotFound
-                           ? dos.rename(PartDatesListName, NewDatesListName)
-                           : old;
-    if (renamed != DosError::None) {
+    if (DosError renamed = dos.rename(PartDatesListName, NewDatesListName);
+        renamed != DosError::None) {
         dos.deleteFile(PartDatesListName);
         return renamed;
     }

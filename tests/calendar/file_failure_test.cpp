@@ -97,6 +97,12 @@ TEST_F(FailingDisk, AListCutShortWhileRewrittenIsRestoredFromTheNewListAtTheNext
     EXPECT_EQ(desk.cell(24).foreColor(), 14);
     EXPECT_FALSE(desk.exists("05-19-93.024"));
     EXPECT_EQ(desk.file("DATES.NEW"), "05-03-93.008\r\n12-25-93.028\r\n");
+    // While that list cannot be settled, no later change may replace it.
+    noteOnCell(25, "Waits for room");
+    EXPECT_EQ(failure(),
+              "The note could not be saved: " + pc::describe(pc::DosError::DiskFull) + ".");
+    EXPECT_EQ(desk.file("DATES.NEW"), "05-03-93.008\r\n12-25-93.028\r\n");
+    EXPECT_FALSE(desk.exists("05-20-93.025"));
 
     desk.drive->diskFullWriting.reset();
     desk.click("MonFbut");
