@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Builds the FAT12 fuzz target with clang's libFuzzer and runs it for SECONDS (default 60)
+# over the seed corpus and what earlier runs found; exits non-zero when it finds a fault.
+# Given a file instead, runs the target on that one input (to replay a reported fault).
+#
+#   fuzz/run.sh [SECONDS | INPUT]
+# ZEL_FUZZ_BUILD names the build directory (default build-fuzz in the source tree).
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${ZEL_FUZZ_BUILD:-$root/build-fuzz}
+arg=${1:-60}
+
+generator=()
+if [[ ! -f $build/CMakeCache.txt ]] && command -v ninja >/dev/null; then generator=(-G Ninja); fi
+cmake -S "$root/fuzz" -B "$build" "${generator[@]}" -DCMAKE_CXX_COMPILER=clang++ \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" --parallel
+
+tmp_root=/dev/shm
+[[ -d $tmp_root && -w $tmp_root ]] || tmp_root=${TMPDIR:-/tmp}
+ZEL_FUZZ_TMP=$(mktemp -d "$tmp_root/zel-fuzz-run-XXXXXX")
+export ZEL_FUZZ_TMP
+trap 'rm -rf -- "$ZEL_FUZZ_TMP"' EXIT
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+
+if [[ -f $arg ]]; then
+    "$build/fat12_fuzz" -timeout=5 -rss_limit_mb=2048 "$arg"
+    exit
+fi
+[[ $arg =~ ^[0-9]+$ ]] || { echo "usage: fuzz/run.sh [SECONDS | INPUT]" >&2; exit 2; }
+
+seeds=$build/seeds
+if [[ ! -d $seeds || $root/fuzz/make_corpus.sh -nt $seeds ]]; then
+    rm -rf -- "$seeds"
+    "$root/fuzz/make_corpus.sh" "$seeds.new" "$build/seed_tool"
+    mv -- "$seeds.new" "$seeds"
+fi
+cp -- "$root"/fuzz/corpus/* "$seeds/" 2>/dev/null || true
+mkdir -p "$build/corpus" "$build/artifacts"
+
+"$build/fat12_fuzz" -max_total_time="$arg" -timeout=5 -rss_limit_mb=2048 -max_len=65536 \
+    -print_final_stats=1 -artifact_prefix="$build/artifacts/" "$build/corpus" "$seeds"
