@@ -1,6 +1,7 @@
 #include "desktop/desktop.h"
 
 #include "calc/calc.h"
+#include "calendar/calen.h"
 #include "clock/clock.h"
 #include "format/format_command.h"
 #include "format/waitple.h"
@@ -15,10 +16,17 @@
 
 namespace desktop {
 
-Peripherals Peripherals::open(pc::MonotonicClock& clock) {
+void Lpt1::print(std::string line) {
+    std::string failure = port_.print(line);
+    if (!failure.empty()) throw engine::EngineError(engine::Errc::DeviceFault, failure);
+}
+
+Peripherals Peripherals::open(pc::Machine& machine) {
+    pc::MonotonicClock& clock = machine.bios().clock();
     Peripherals p;
     p.sound = pc::OpenSoundSink(clock);
     p.ports = std::make_unique<pc::Ports>(clock, *p.sound);
+    p.printer = std::make_unique<Lpt1>(machine.printer());
     return p;
 }
 
@@ -39,11 +47,15 @@ void registerDesktop(engine::Engine& e, pc::Machine& machine, Peripherals& devic
     clock.playMusic = [&ports](std::string_view mml) { pc::PlayMusic(ports, mml); };
     clockapp::registerClock(e, std::move(clock));
     calc::registerFrmCalc(e);
+    calendar::registerCalen(e, machine.dos(), calendar::systemDate);
 }
 
 Ending runDesktop(pc::Machine& machine, term::FrontEnd& frontEnd) {
-    Peripherals devices = Peripherals::open(machine.bios().clock());
-    engine::Engine e{frontEnd, machine.bios().clock(), {.dos = &machine.dos()}};
+    Peripherals devices = Peripherals::open(machine);
+    engine::Engine e{
+        frontEnd,
+        machine.bios().clock(),
+        {.dos = &machine.dos(), .printer = devices.printer.get(), .commands = nullptr}};
     registerDesktop(e, machine, devices);
     try {
         e.run("Winmenu");

@@ -3,21 +3,34 @@
 // machine's devices, and one boot of the machine from start-up to its end.
 
 #include <memory>
+#include <string>
 
 #include "engine/engine.h"
 #include "pc/machine.h"
 #include "pc/ports.h"
+#include "pc/printer.h"
 #include "pc/speaker.h"
 #include "term/frontend.h"
 
 namespace desktop {
 
+// LPT1 as the engine's printer: a job the printer does not take is a trappable error.
+class Lpt1 final : public engine::Printer {
+  public:
+    explicit Lpt1(pc::PrinterConfig config) : port_(std::move(config)) {}
+    void print(std::string line) override;
+
+  private:
+    pc::LinePrinter port_;
+};
+
 // The devices of one boot that the windows reach besides DOS and the BIOS data area.
 struct Peripherals {
     std::unique_ptr<pc::SoundSink> sound;
     std::unique_ptr<pc::Ports> ports;
+    std::unique_ptr<Lpt1> printer;
 
-    static Peripherals open(pc::MonotonicClock& clock);
+    static Peripherals open(pc::Machine& machine);
 };
 
 void registerDesktop(engine::Engine& e, pc::Machine& machine, Peripherals& devices);
