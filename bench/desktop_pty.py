@@ -222,7 +222,8 @@ def fresh_home():
 def bench_env(home):
     env = {k: v for k, v in os.environ.items() if not k.startswith(("ZEL_", "MC_", "LESS"))}
     env.update(HOME=home, ZEL_HOME=os.path.join(home, "zel"), ZEL_SPEAKER="none",
-               TERM="xterm-256color", LANG="C.UTF-8", LC_ALL="C.UTF-8", SHELL="/bin/sh",
+               TERM="xterm-256color", LANG="C.UTF-8", LC_ALL="C.UTF-8",
+               SHELL="/bin/sh",  # mc's subshell: a plain one, with no start-up files
                XDG_CONFIG_HOME=os.path.join(home, ".config"),
                XDG_DATA_HOME=os.path.join(home, ".local", "share"),
                XDG_CACHE_HOME=os.path.join(home, ".cache"))
@@ -255,6 +256,7 @@ class Session:
         self.unparsed, self.output, self.tail = [], [], b""
         self.bytes = 0
         self.last_output = self.start
+        self.first_output = None
         self.ended = False
 
     def pump(self, wait):
@@ -272,6 +274,8 @@ class Session:
             self.ended = True
             return 0
         self.last_output = time.monotonic()
+        if self.first_output is None:
+            self.first_output = self.last_output
         self.bytes += len(chunk)
         self.unparsed.append(chunk)
         self.output.append(chunk)

@@ -15,6 +15,7 @@ usage: desktop_startup.py BIN_DIR [RUNS]
 
 import os
 import shutil
+import signal
 import statistics
 import sys
 
@@ -43,7 +44,18 @@ def glyph_bytes(screen):
     return sum(len(ch.encode()) for r in range(pty.ROWS) for ch in screen.cells[r])
 
 
-def measure(argv, complete, quit_keys):
+def full_repaint(session):
+    """Bytes of one full paint of the screen as it stands: the desktop repaints everything
+    when it is continued (SIGCONT), as after a stop."""
+    before = len(session.output)
+    os.kill(session.pid, signal.SIGCONT)
+    session.drain(QUIET)
+    data = b"".join(session.output[before:])
+    start = data.rfind(b"\x1b[2J")
+    return len(data) - data.rfind(b"\x1b[0m", 0, start) if start >= 0 else 0
+
+
+def measure(argv, complete, quit_keys, repaints):
     home = pty.fresh_home()
     session = pty.Session(argv, pty.bench_env(home), home)
     try:
@@ -53,13 +65,16 @@ def measure(argv, complete, quit_keys):
         screen = session.screen
         result = {
             "ms": seconds * 1000,
+            "first_ms": (session.first_output - session.start) * 1000,
             "kb": memory,
             "bytes": session.bytes,
             "clears": screen.clears,
             "homes": data.count(b"\x1b[H") + data.count(b"\x1b[1;1H"),
-            "frame": glyph_bytes(screen),
+            "frame": glyph_bytes(screen),  # a lower bound, where no repaint can be had
             "screen": screen.dump(),
         }
+        if repaints:
+            result["frame"] = full_repaint(session)
     finally:
         session.close(quit_keys)
         shutil.rmtree(home, ignore_errors=True)
@@ -75,26 +90,28 @@ def main():
         sys.exit(__doc__)
     bin_dir = os.path.abspath(sys.argv[1])
     runs = int(sys.argv[2]) if len(sys.argv) > 2 else 11
-    programs = {"desktop": ([os.path.join(bin_dir, "zeldesk")], desktop_complete, b"")}
+    programs = {"desktop": ([os.path.join(bin_dir, "zeldesk")], desktop_complete, b"", True)}
     mc = pty.find_peer("mc")
     if mc:
-        programs["mc"] = ([mc], mc_complete, b"\x1b0")
+        programs["mc"] = ([mc], mc_complete, b"\x1b0", False)
     else:
         print("mc not installed: skipped peer")
 
     results = {name: [] for name in programs}
     for _ in range(runs):  # interleaved, so both see the same machine load
-        for name, (argv, complete, quit_keys) in programs.items():
-            results[name].append(measure(argv, complete, quit_keys))
+        for name, (argv, complete, quit_keys, repaints) in programs.items():
+            results[name].append(measure(argv, complete, quit_keys, repaints))
 
     print(f"start-up in an {pty.COLS} x {pty.ROWS} pseudo-terminal, median of {runs} runs")
-    print(f"{'':8} {'time ms':>9} {'VmHWM kB':>9} {'bytes':>7} {'clears':>6} {'homes':>5}"
-          f" {'1 frame >=':>10} {'frames':>6}")
+    print(f"{'':8} {'1st byte':>8} {'time ms':>9} {'VmHWM kB':>9} {'bytes':>7} {'clears':>6} {'homes':>5}"
+          f" {'1 frame':>7} {'frames':>6}")
     for name, rs in results.items():
         frames = median(rs, "bytes") / median(rs, "frame")
-        print(f"{name:8} {median(rs, 'ms'):9.2f} {median(rs, 'kb'):9.0f}"
+        print(f"{name:8} {median(rs, 'first_ms'):8.2f} {median(rs, 'ms'):9.2f} {median(rs, 'kb'):9.0f}"
               f" {median(rs, 'bytes'):7.0f} {median(rs, 'clears'):6.0f}"
-              f" {median(rs, 'homes'):5.0f} {median(rs, 'frame'):10.0f} {frames:6.2f}")
+              f" {median(rs, 'homes'):5.0f} {median(rs, 'frame'):7.0f} {frames:6.2f}")
+    print("(1 frame: the desktop's full repaint of its first screen; for mc, that screen's"
+          " characters alone)")
 
     ours = results["desktop"]
     missed = []
