@@ -106,13 +106,15 @@ TEST_F(InterpreterTest, BatchChainsWithoutReturnAndGoesOnAfterUnknownNames) {
 }
 
 TEST_F(InterpreterTest, EchoShowsEachBatchLineWithThePromptUnlessQuieted) {
-    writeFile(c / "ZEL" / "SHOW.BAT", "cd \\GAMES\n@rem quiet\nrem shown\necho\n:label\necho.\n");
+    writeFile(c / "ZEL" / "SHOW.BAT",
+              "cd \\GAMES\n@rem quiet\nrem shown\necho\n:label\necho.\n@cls\n");
     ci->runCommand("SHOW");
     EXPECT_EQ(out,
               "\nC:\\ZEL>cd \\GAMES\n"
               "\nC:\\GAMES>rem shown\n"
               "\nC:\\GAMES>echo\nECHO is on\n"
-              "\nC:\\GAMES>echo.\n\n");
+              "\nC:\\GAMES>echo.\n\n"
+              "\x1b[H\x1b[2J");
 }
 
 TEST_F(InterpreterTest, TheRestartBatchRunsTheProgramAndReachesTheDesktop) {
