@@ -187,6 +187,20 @@ TEST_F(NotesOnMay19, TheListKeepsTheHostFileItIsWhateverTheCaseOfItsName) {
     EXPECT_EQ(desk.file("dates.dat"), "05-03-93.008\r\n05-02-93.007\r\n");
 }
 
+TEST_F(NotesOnMay19, ListLinesEndInCrLfOrABareLineFeedAndTheListEndsAtCtrlZ) {
+    desk.home.write("DATES.DAT", std::string("05-04-93.009\n05-05-93.010\r\n\x1A"
+                                             "05-06-93.011\r\n"));
+    desk.home.write("05-04-93.009", "First line\r\nSecond line\r\n");
+    desk.start();
+    for (int i = 0; i < 42; ++i)
+        EXPECT_EQ(desk.cell(i).foreColor(), i == 9 || i == 10 ? 12 : 14) << "cell " << i;
+    desk.t->answerNextBox(engine::box::AnswerOk);
+    desk.t->answerNextBox(engine::box::AnswerNo);
+    desk.doubleClickCell(9);
+    ASSERT_FALSE(desk.t->boxes().empty());
+    EXPECT_EQ(desk.t->boxes()[0].text, "First line");
+}
+
 TEST_F(NotesOnMay19, AMissingListIsCreatedByTheFirstNote) {
     desk.start();
     EXPECT_TRUE(desk.t->boxes().empty());
