@@ -74,7 +74,7 @@ def measure(argv, complete, quit_keys, repaints):
             "screen": screen.dump(),
         }
         if repaints:
-            result["frame"] = full_repaint(session)
+            result["frame"] = full_repaint(session) or result["frame"]
     finally:
         session.close(quit_keys)
         shutil.rmtree(home, ignore_errors=True)
