@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -132,6 +133,7 @@ pc::ImageDisketteBios biosFor(Type type, const fs::path& image) {
 struct Budget {
     int directories = 40;
     int files = 80;
+    int lookups = 200;
     std::size_t bytes = 256 * 1024;
     static constexpr int MaxDepth = 6;
 };
@@ -170,6 +172,7 @@ void walk(pc::Drive& drive, const pc::DosPath& dir, int depth, Budget& budget, F
         if (entry.name == "." || entry.name == "..") continue;
         pc::DosPath path = dir;
         path.push_back(entry.name);
+        if (--budget.lookups < 0) return;
         auto s = drive.stat(path);
         expect(s.ok(), "a listed entry cannot be looked up");
         if (entry.attributes & pc::attr::Directory) {
@@ -212,7 +215,13 @@ void writeSome(pc::Drive& drive, const pc::DosPath& path, std::size_t size, bool
     f.close();
 }
 
+// A write far past the end fills the gap with zeros; then the disk is filled to the last cluster.
 void fill(pc::Drive& drive) {
+    if (auto gap = drive.create({"GAP.TMP"}, 0)) {
+        gap.value->seek(200000, pc::SeekOrigin::Start);
+        gap.value->write(pattern(10, 1));
+        gap.value->close();
+    }
     auto file = drive.create({"FILL.TMP"}, 0);
     if (!file) return;
     auto data = pattern(64 * 1024, 3);
@@ -223,8 +232,27 @@ void fill(pc::Drive& drive) {
     file.value->close();
 }
 
+// Handles whose entry was removed, or reused by another file, behind their back.
+void staleHandles(pc::Drive& drive) {
+    auto first = drive.create({"STALE.TMP"}, 0);
+    if (!first) return;
+    auto data = pattern(1500, 5);
+    first.value->write(data);
+    auto reader = drive.open({"STALE.TMP"}, pc::OpenMode::Read);
+    drive.remove({"STALE.TMP"});
+    std::array<std::byte, 256> back{};
+    first.value->write(data);
+    if (reader) reader.value->read(back);
+    drive.create({"OTHER.TMP"}, 0);
+    first.value->write(data);
+    first.value->seek(0, pc::SeekOrigin::End);
+    if (reader) reader.value->read(back);
+    drive.remove({"OTHER.TMP"});
+}
+
 void exerciseWrites(pc::Drive& drive, const Found& found) {
     checkFree(drive);
+    staleHandles(drive);
     writeSome(drive, {"FUZZ.TMP"}, 5000, true);
     drive.rename({"FUZZ.TMP"}, {"FUZZ2.TMP"});
     drive.makeDirectory({"FUZZDIR"});
@@ -247,7 +275,11 @@ void exerciseWrites(pc::Drive& drive, const Found& found) {
     }
     fill(drive);
     checkFree(drive);
+    Budget again{10, 20, 200, 64 * 1024};
+    Found more;
+    walk(drive, {}, 0, again, more);
     drive.remove({"FILL.TMP"});
+    drive.remove({"GAP.TMP"});
     drive.remove({"FUZZDIR", "IN.TMP"});
     drive.remove({"FUZZDIR", "MOVED.TMP"});
     drive.removeDirectory({"FUZZDIR"});
@@ -289,6 +321,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         exerciseWrites(drive, found);
     }
     expect(fs::file_size(w.copy()) == capacity.bytes, "writing changed the size of the image");
+    auto written = readAll(w.copy());
+    expect(std::equal(image.begin(), image.begin() + 512, written.begin()),
+           "writing files changed the boot sector");
     w.checkOutside(image);
     return 0;
 }
