@@ -1,6 +1,4 @@
-// Finding a program by name as DOS does, and starting it on the host: a host executable
-// directly with fork and execve, a DOS program through DOSBox. Every argument is its own argv
-// entry; no host shell ever sees a line.
+#include "pc/command_interpreter_programs.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -14,7 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "pc/command_interpreter.h"
+#include "pc/command_interpreter_programs.h"
 
 extern char** environ;
 
@@ -236,7 +234,8 @@ RunResult runDosProgram(Dos& dos, const FoundProgram& program, std::string_view 
     auto dosbox = findHostExecutable(dosboxProgram);
     if (!dosbox) return {false, 0, "This program needs DOSBox to run"};
     std::vector<std::string> argv{*dosbox, "-noautoexec"};
-    // FIXME: diskette drives are not mounted (their images could be, with imgmount).
+    // FIXME: diskette drives are not mounted (their images could be, with imgmount), and DOSBox
+    // makes its own short names for long host names, which may differ from ours.
     for (int d : dos.drives()) {
         Drive* drive = dos.drive(d);
         if (!drive || drive->kind() != DriveKind::HostDirectory) continue;

@@ -1,0 +1,47 @@
+#pragma once
+// Finding a program by name as DOS does, and starting it on the host: a host executable
+// directly with fork and execve, a DOS program through DOSBox. Every argument is its own argv
+// entry; no host shell ever sees a line.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "pc/dos.h"
+
+namespace pc {
+
+enum class ProgramKind { Batch, Host, Dos, Desktop };
+
+struct FoundProgram {
+    std::string dosPath;  // "C:\BIN\TOOL.EXE"
+    ProgramKind kind = ProgramKind::Host;
+};
+
+// Searches the name as DOS does: with a drive or directory only there, else the current
+// directory and then each PATH directory; .COM, .EXE, .BAT when no extension is given. A name
+// with another extension is found only when it is a host executable. The desktop's own
+// program is found in the desktop directory whether or not a file is there.
+std::optional<FoundProgram> findProgram(Dos& dos, std::string_view name, std::string_view dosPath,
+                                        std::string_view desktopDirectory);
+
+// The result of starting a program: its exit status, or why it could not start.
+struct RunResult {
+    bool started = false;
+    int status = 0;
+    std::string failure;  // a DOS-style message when it did not start
+};
+
+// Runs a host executable with the arguments, in the host directory of DOS's current
+// directory, and waits for it; the terminal is the caller's to hand over.
+RunResult runHostProgram(Dos& dos, const FoundProgram& program,
+                         const std::vector<std::string>& args);
+// Runs a DOS program through DOSBox with each host-directory drive mounted under its letter.
+RunResult runDosProgram(Dos& dos, const FoundProgram& program, std::string_view tail,
+                        const std::string& dosboxProgram);
+
+// A host executable found on the host PATH (or the name itself when it holds a slash).
+std::optional<std::string> findHostExecutable(const std::string& name);
+
+}  // namespace pc
