@@ -12,8 +12,6 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "pc/command_interpreter_programs.h"
-
 extern char** environ;
 
 namespace pc {
