@@ -44,6 +44,8 @@ void Engine::State::compose() {
 }
 
 void Engine::State::present() {
+    // Nothing is on the screen yet while the desktop starts; a box it asks is drawn at once.
+    if (startingUp && layers.empty()) return;
     if (windowsHidden) {
         if (layers.empty()) return;
         frame = bare.cells();

@@ -64,6 +64,7 @@ struct Engine::State {
     std::vector<Form*> z;                          // visible forms, bottom to top
     std::vector<std::unique_ptr<Form>> graveyard;  // unloaded while a handler may still run
     int depth = 0;                                 // handlers running, nested
+    bool startingUp = false;  // the start-up form's Load: one first frame, not many
     ScreenSettings settings;
     std::string clipboard;
     EngineClipboard clipboardAdapter;

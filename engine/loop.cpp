@@ -10,10 +10,16 @@ namespace engine {
 void Engine::start(std::string_view startupForm) {
     auto& e = s_->entry(startupForm);
     bool visible = e.design.visible;
+    s_->startingUp = true;
+    struct FirstFrame {
+        State& s;
+        ~FirstFrame() { s.startingUp = false; }
+    } firstFrame{*s_};
     raise([this, name = std::string(startupForm), visible] {
         load(name);
         if (visible && isLoaded(name) && !ended()) show(name);
     });
+    s_->startingUp = false;
     s_->present();
 }
 
