@@ -100,12 +100,7 @@ bool DirListBox::key(const term::KeyEvent& k) {
 }
 
 void DirListBox::mouse(const term::MouseEvent& m, int row, int col) {
-    if (int by = wheelStep(m)) {
-        items_.scroll(by, height());
-        changed();
-        return;
-    }
-    if (items_.scrollBarMouse(m, row, col, height(), width())) {
+    if (items_.scrollMouse(m, row, col, height(), width())) {
         changed();
         return;
     }

@@ -67,12 +67,7 @@ void DriveListBox::drawPopup(const Canvas& c) const {
 
 void DriveListBox::popupMouse(const term::MouseEvent& m, int row, int col) {
     int rows = popup() ? popup()->height : 1;
-    if (int by = wheelStep(m)) {
-        popupItems_.scroll(by, rows);
-        changed();
-        return;
-    }
-    if (popupItems_.scrollBarMouse(m, row, col, rows, width())) {
+    if (popupItems_.scrollMouse(m, row, col, rows, width())) {
         changed();
         return;
     }

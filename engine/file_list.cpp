@@ -142,12 +142,7 @@ bool FileListBox::key(const term::KeyEvent& k) {
 }
 
 void FileListBox::mouse(const term::MouseEvent& m, int row, int col) {
-    if (int by = wheelStep(m)) {
-        items_.scroll(by, height());
-        changed();
-        return;
-    }
-    if (items_.scrollBarMouse(m, row, col, height(), width())) {
+    if (items_.scrollMouse(m, row, col, height(), width())) {
         changed();
         return;
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/controls.h"
+#include "engine/engine_state.h"
 #include "engine/text_edit.h"
 
 namespace engine {
@@ -57,6 +58,14 @@ int ItemList::thumbRow(int rows) const {
     int track = rows - 2;
     int range = std::max(1, count() - rows);
     return 1 + (topItem * (track - 1) + range / 2) / range;
+}
+
+bool ItemList::scrollMouse(const term::MouseEvent& m, int row, int col, int rows, int width) {
+    if (int by = wheelStep(m)) {
+        scroll(by, rows);
+        return true;
+    }
+    return scrollBarMouse(m, row, col, rows, width);
 }
 
 bool ItemList::scrollBarMouse(const term::MouseEvent& m, int row, int col, int rows, int width) {

@@ -114,12 +114,7 @@ bool ListBox::key(const term::KeyEvent& k) {
 }
 
 void ListBox::mouse(const term::MouseEvent& m, int row, int col) {
-    if (int by = wheelStep(m)) {
-        items_.scroll(by, height());
-        changed();
-        return;
-    }
-    if (items_.scrollBarMouse(m, row, col, height(), width())) {
+    if (items_.scrollMouse(m, row, col, height(), width())) {
         changed();
         return;
     }
@@ -185,12 +180,7 @@ void ComboBox::drawPopup(const Canvas& c) const {
 
 void ComboBox::popupMouse(const term::MouseEvent& m, int row, int col) {
     int rows = popup() ? popup()->height : 1;
-    if (int by = wheelStep(m)) {
-        items_.scroll(by, rows);
-        changed();
-        return;
-    }
-    if (items_.scrollBarMouse(m, row, col, rows, width())) {
+    if (items_.scrollMouse(m, row, col, rows, width())) {
         changed();
         return;
     }

@@ -31,6 +31,8 @@ class ItemList {
     int hit(int row, int rows) const;
     // Arrows scroll a line, the track a page, the thumb follows a drag; true if consumed.
     bool scrollBarMouse(const term::MouseEvent& m, int row, int col, int rows, int width);
+    // The wheel or the scroll bar; true if the mouse event was theirs.
+    bool scrollMouse(const term::MouseEvent& m, int row, int col, int rows, int width);
     bool navigate(const term::KeyEvent& k, int rows);  // arrows, paging; true if consumed
     void scroll(int by, int rows);
 
