@@ -1,5 +1,7 @@
 #include "pc/config.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -228,6 +230,25 @@ std::filesystem::path zelHomeFromEnvironment() {
     return userHomeFromEnvironment() / ".local" / "share" / "zel";
 }
 
+namespace {
+
+// DOS names ignore case: a DATES.DAT the desktop wrote is the delivered dates.dat.
+bool hasFileNamedAlike(const std::filesystem::path& dir, std::string_view name) {
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
+        std::string other = entry.path().filename().string();
+        if (other.size() == name.size() &&
+            std::equal(other.begin(), other.end(), name.begin(), [](char a, char b) {
+                return std::tolower(static_cast<unsigned char>(a)) ==
+                       std::tolower(static_cast<unsigned char>(b));
+            }))
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 MachineConfig loadMachineConfig(const std::filesystem::path& home,
                                 const std::filesystem::path& userHome) {
     std::error_code ec;
@@ -239,7 +260,7 @@ MachineConfig loadMachineConfig(const std::filesystem::path& home,
     // (by an installer or a script) starts with the files too; existing files are never touched.
     for (const SeedFile& seed : seedFiles()) {
         auto target = home / seed.name;
-        if (std::filesystem::exists(target, ec)) continue;
+        if (hasFileNamedAlike(home, seed.name)) continue;
         std::ofstream out(target, std::ios::binary);
         out.write(seed.content.data(), static_cast<std::streamsize>(seed.content.size()));
         if (!out) throw ConfigError(target.string() + ": cannot write the file");

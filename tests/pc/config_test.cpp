@@ -123,6 +123,15 @@ TEST(MachineConfigLoading, AFirstStartCreatesTheDesktopDirectoryWithTheDelivered
     loadMachineConfig(home, user.path());
     EXPECT_EQ(TempDirectory::read(home / "tele.dat"), "mine")
         << "a later start keeps the user's files";
+    // The desktop writes its names in upper case; that file is the delivered one too.
+    std::filesystem::remove(home / "dates.dat");
+    user.write("zel/DATES.DAT", "05-19-93.024\r\n");
+    loadMachineConfig(home, user.path());
+    int lists = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(home))
+        lists += entry.path().filename() == "dates.dat" || entry.path().filename() == "DATES.DAT";
+    EXPECT_EQ(lists, 1) << "a second, empty list was seeded beside the user's";
+    EXPECT_EQ(TempDirectory::read(home / "DATES.DAT"), "05-19-93.024\r\n");
 }
 
 TEST(MachineConfigLoading, AMalformedFileStopsTheStartWithStatusTwo) {
