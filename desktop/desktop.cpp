@@ -8,7 +8,9 @@
 #include "pc/music_macro.h"
 #include "pc/sound_sink.h"
 #include "shell/ccswitch.h"
+#include "shell/command_runner.h"
 #include "shell/launch_routines.h"
+#include "shell/launcher.h"
 #include "shell/rebooter.h"
 #include "shell/tunes.h"
 #include "shell/warm_reboot.h"
@@ -35,6 +37,7 @@ void registerDesktop(engine::Engine& e, pc::Machine& machine, Peripherals& devic
     pc::BiosDataArea& bios = machine.bios();
     shell::WinmenuServices panel;
     panel.programPath = [&machine] { return ProgramPath(machine); };
+    panel.launchSelected = [&e, &machine] { shell::File1_DblClick(e, machine); };
     panel.playTune = [&ports, &bios](std::int16_t n) { PlayTune(ports, bios, n); };
     format::FormatServices formatting{&machine.diskettes(), panel.playTune};
     panel.formatDiskette = [&e, formatting] { format::formatbut_Click(e, formatting); };
@@ -52,10 +55,11 @@ void registerDesktop(engine::Engine& e, pc::Machine& machine, Peripherals& devic
 
 Ending runDesktop(pc::Machine& machine, term::FrontEnd& frontEnd) {
     Peripherals devices = Peripherals::open(machine);
+    shell::InterpreterCommands commands{machine};
     engine::Engine e{
         frontEnd,
         machine.bios().clock(),
-        {.dos = &machine.dos(), .printer = devices.printer.get(), .commands = nullptr}};
+        {.dos = &machine.dos(), .printer = devices.printer.get(), .commands = &commands}};
     registerDesktop(e, machine, devices);
     try {
         e.run("Winmenu");
