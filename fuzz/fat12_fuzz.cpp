@@ -129,6 +129,16 @@ pc::ImageDisketteBios biosFor(Type type, const fs::path& image) {
                                   pc::DisketteDriveConfig{Type::K360, workspace().guard()}});
 }
 
+// Byte 2 of the boot sector (the filler after the jump, which nothing reads) may ask for a
+// track that cannot be read, so that requests fail half way through.
+void addFaults(pc::ImageDisketteBios& bios, std::span<const std::uint8_t> in) {
+    if (in.size() < 3 || !(in[2] & 1)) return;
+    pc::DisketteFaults::BadTrack bad;
+    bad.cylinder = static_cast<std::uint8_t>(in[2] >> 2);
+    bad.head = static_cast<std::uint8_t>(in[2] >> 1 & 1);
+    bios.faults(0).badTracks.push_back(bad);
+}
+
 // Bounds on one input's work: directories may loop and name each other many times over.
 struct Budget {
     int directories = 40;
@@ -212,6 +222,8 @@ void writeSome(pc::Drive& drive, const pc::DosPath& path, std::size_t size, bool
     f.write({});  // cuts the file here
     f.seek(static_cast<std::int64_t>(size + 1000), pc::SeekOrigin::Start);
     f.write(std::span(data).first(std::min<std::size_t>(data.size(), 100)));
+    f.setWrittenTime({0x4A21, 0x0800});
+    f.write(std::span(data).first(1));
     f.close();
 }
 
@@ -302,6 +314,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Found found;
     {
         auto bios = biosFor(type, w.original());
+        addFaults(bios, in);
         pc::Fat12Drive drive(bios, 0);
         drive.setClock(fixedTime);
         Budget budget;
@@ -316,6 +329,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (ec) fault("cannot copy the image");
     {
         auto bios = biosFor(type, w.copy());
+        addFaults(bios, in);
         pc::Fat12Drive drive(bios, 0);
         drive.setClock(fixedTime);
         exerciseWrites(drive, found);
