@@ -56,6 +56,38 @@ done
 cp "$work/format_360.img" "$work/root_full_360.img"
 mcopy -i "$work/root_full_360.img" "$work"/many/*.TXT :: >/dev/null 2>&1 || true
 
+# Damage on the filled 360 KB image, whose layout the script above fixes: the table at 200h,
+# the root directory at A00h (README.TXT, DOCS, EMPTY, a long name, FRAG.BIN, F2.BIN, the
+# label, MANY), DOCS's cluster at 1C00h (".", "..", SUB, DATA.BIN).
+poke() {  # poke IMAGE OFFSET HEX...: writes the bytes at the offset
+    local img=$1 offset=$2
+    shift 2
+    printf '%b' "$(printf '\\x%s' "$@")" | dd of="$img" bs=1 seek=$((offset)) conv=notrunc status=none
+}
+repeat() {  # repeat TIMES HEX...: the bytes that many times over
+    local times=$1 i
+    shift
+    for ((i = 0; i < times; i++)); do printf '%s ' "$@"; done
+}
+damaged() {  # damaged NAME: a copy of the filled image to damage
+    cp "$work/mtools_filled_360.img" "$work/damaged_$1.img"
+    echo "$work/damaged_$1.img"
+}
+# shellcheck disable=SC2046
+{
+    poke "$(damaged fat_loops)" 0x203 $(repeat 100 02 20 00)  # every cluster leads to 2
+    poke "$(damaged fat_free)" 0x203 $(repeat 300 00)         # used clusters marked free
+    poke "$(damaged fat_ends)" 0x203 $(repeat 300 ff)         # every chain one cluster long
+    img=$(damaged cross_linked)
+    poke "$img" 0xADA 02 00
+    poke "$img" 0xAFA 02 00                                    # three files share cluster 2
+    poke "$(damaged sub_is_parent)" 0x1C5A 03 00               # DOCS/SUB is DOCS again
+    poke "$(damaged file_as_dir)" 0xA0B 10                     # README.TXT is a directory
+    poke "$(damaged size_lies)" 0xAFC ff ff ff ff              # F2.BIN says 4 GB
+    poke "$(damaged cluster_off_disk)" 0xADA f0 ff             # FRAG.BIN starts off the disk
+    poke "$(damaged no_end_mark)" 0xB40 $(repeat 192 41)       # the root has no end mark
+}
+
 images=("$work"/*.img)
 "$tool" trim "$limit" "${images[@]}"
 cp -- "${images[@]}" "$out/"
