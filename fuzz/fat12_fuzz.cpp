@@ -185,6 +185,12 @@ void walk(pc::Drive& drive, const pc::DosPath& dir, int depth, Budget& budget, F
         if (--budget.lookups < 0) return;
         auto s = drive.stat(path);
         expect(s.ok(), "a listed entry cannot be looked up");
+        // The first entry of a name decides what the name is, for every request alike.
+        if (s.value.attributes & pc::attr::Directory)
+            expect(drive.open(path, pc::OpenMode::Read).error == pc::DosError::AccessDenied,
+                   "a directory opens as a file");
+        else
+            expect(!drive.readDirectory(path), "a file lists as a directory");
         if (entry.attributes & pc::attr::Directory) {
             if (found.directories.size() < 16) found.directories.push_back(path);
             if (depth < Budget::MaxDepth && budget.directories > 0)
