@@ -14,7 +14,7 @@ int main() {
     try {
         term::TtyFrontEnd terminal;
         pc::Machine machine{config};
-        desktop::Peripherals devices = desktop::Peripherals::open(machine.bios().clock());
+        desktop::Peripherals devices = desktop::Peripherals::open(machine);
         engine::Engine e{terminal, machine.bios().clock(), {.dos = &machine.dos()}};
         desktop::registerDesktop(e, machine, devices);
         e.start("Winmenu");
