@@ -100,6 +100,16 @@ bool refusesWriting(const Info& info) {
     return (info.mode & S_IWOTH) == 0;
 }
 
+// The same rule for the directory that holds an entry: one that nobody may write takes no
+// new entries and loses none, whoever asks (the host already refuses ordinary users).
+bool parentRefusesEntries(const std::string& host) {
+    std::size_t slash = host.rfind('/');
+    std::string parent = slash == 0 || slash == std::string::npos ? "/" : host.substr(0, slash);
+    Info info;
+    if (!statAt(AT_FDCWD, parent.c_str(), info)) return false;  // the request itself will tell
+    return info.immutable || (info.mode & 0222) == 0;
+}
+
 bool isSystem(std::uint32_t mode) {
     return S_ISSOCK(mode) || S_ISCHR(mode) || S_ISBLK(mode) || S_ISFIFO(mode);
 }
@@ -337,6 +347,7 @@ DosResult<std::unique_ptr<DriveFile>> HostDrive::create(const DosPath& file,
         const Info& info = loc.value.info;
         if (!S_ISREG(info.mode) || refusesWriting(info)) return DosError::AccessDenied;
     } else {
+        if (parentRefusesEntries(loc.value.host)) return DosError::AccessDenied;
         flags |= O_CREAT | O_EXCL;
     }
     int fd = ::open(loc.value.host.c_str(), flags, 0666);
@@ -364,7 +375,8 @@ DosError HostDrive::remove(const DosPath& file) {
     auto loc = locate(file, false);
     if (!loc) return loc.error;
     const Info& info = loc.value.info;
-    if (S_ISDIR(info.mode) || refusesWriting(info)) return DosError::AccessDenied;
+    if (S_ISDIR(info.mode) || refusesWriting(info) || parentRefusesEntries(loc.value.host))
+        return DosError::AccessDenied;
     if (::unlink(loc.value.host.c_str()) != 0) return dosErrorFromErrno(errno, HostOp::Write);
     return DosError::None;
 }
@@ -377,6 +389,8 @@ DosError HostDrive::rename(const DosPath& from, const DosPath& to) {
     if (!target)
         return target.error == DosError::FileNotFound ? DosError::PathNotFound : target.error;
     if (target.value.exists) return DosError::AccessDenied;
+    if (parentRefusesEntries(source.value.host) || parentRefusesEntries(target.value.host))
+        return DosError::AccessDenied;
     const char* a = source.value.host.c_str();
     const char* b = target.value.host.c_str();
     if (::renameat2(AT_FDCWD, a, AT_FDCWD, b, RENAME_NOREPLACE) != 0) {
@@ -389,7 +403,7 @@ DosError HostDrive::makeDirectory(const DosPath& dir) {
     if (dir.empty()) return DosError::AccessDenied;
     auto loc = locate(dir, true);
     if (!loc) return loc.error == DosError::FileNotFound ? DosError::PathNotFound : loc.error;
-    if (loc.value.exists) return DosError::AccessDenied;
+    if (loc.value.exists || parentRefusesEntries(loc.value.host)) return DosError::AccessDenied;
     if (::mkdir(loc.value.host.c_str(), 0777) != 0) return dosErrorFromErrno(errno, HostOp::Write);
     return DosError::None;
 }
@@ -399,6 +413,7 @@ DosError HostDrive::removeDirectory(const DosPath& dir) {
     auto loc = locate(dir, false);
     if (!loc) return loc.error == DosError::FileNotFound ? DosError::PathNotFound : loc.error;
     if (!S_ISDIR(loc.value.info.mode)) return DosError::PathNotFound;
+    if (parentRefusesEntries(loc.value.host)) return DosError::AccessDenied;
     if (::rmdir(loc.value.host.c_str()) != 0) return dosErrorFromErrno(errno, HostOp::Write);
     return DosError::None;
 }

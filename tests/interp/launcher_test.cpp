@@ -86,6 +86,19 @@ TEST_F(Launcher, ABatchFileThatCannotBeWrittenKeepsTheDesktopAndTheKeyboardBuffe
     EXPECT_EQ(pc::TempDirectory::read(c / "ZEL" / "zel.bat"), "old");
 }
 
+TEST_F(Launcher, AReadOnlyDesktopDirectoryKeepsTheDesktopAndTheKeyboardBuffer) {
+    ::chmod((c / "ZEL").c_str(), 0555);
+    launch("C:\\GAMES");
+    ::chmod((c / "ZEL").c_str(), 0755);
+    EXPECT_FALSE(t->engine().ended());
+    ASSERT_TRUE(t->lastBox());
+    EXPECT_EQ(t->lastBox()->text, pc::describe(pc::DosError::AccessDenied));
+    EXPECT_EQ(machine->bios().readWord(pc::KeyboardHead),
+              machine->bios().readWord(pc::KeyboardTail));
+    EXPECT_FALSE(fs::exists(c / "ZEL" / "ZEL.BAT"));
+    EXPECT_FALSE(fs::exists(c / "ZEL" / "zel.bat"));
+}
+
 TEST(InterpreterHandOff, ArgumentsCarryTheLineAndTheDirectories) {
     pc::InterpreterHandOff h{"ZEL.BAT", 3, {"C:\\ZEL", "D:\\", "E:\\A B;C"}};
     auto args = pc::interpreterArguments(h);

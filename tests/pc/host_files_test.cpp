@@ -57,6 +57,37 @@ TEST_F(DosOverHostTest, ReadOnlyFilesRefuseWritingTruncationAndDeletion) {
     EXPECT_EQ(dos->attributes("C:\\MADE.TXT").value, attr::ReadOnly);
 }
 
+TEST_F(DosOverHostTest, ADirectoryNobodyMayWriteTakesNoNewEntriesAndLosesNone) {
+    c.write("a.txt", "a");
+    c.write("locked/in.txt", "in");
+    std::filesystem::create_directory(c / "locked" / "empty");
+    ::chmod((c / "locked").c_str(), 0555);
+    struct Case {
+        const char* what;
+        std::function<DosError()> request;
+        DosError expected;
+    } cases[] = {
+        {"create", [&] { return writeFile("C:\\LOCKED\\NEW.TXT", "new"); }, DosError::AccessDenied},
+        {"make dir", [&] { return dos->makeDirectory("C:\\LOCKED\\SUB"); }, DosError::AccessDenied},
+        {"delete", [&] { return dos->deleteFile("C:\\LOCKED\\IN.TXT"); }, DosError::AccessDenied},
+        {"move out", [&] { return dos->rename("C:\\LOCKED\\IN.TXT", "C:\\OUT.TXT"); },
+         DosError::AccessDenied},
+        {"move in", [&] { return dos->rename("C:\\A.TXT", "C:\\LOCKED\\A.TXT"); },
+         DosError::AccessDenied},
+        {"remove dir", [&] { return dos->removeDirectory("C:\\LOCKED\\EMPTY"); },
+         DosError::AccessDenied},
+        // The file itself stays writable, as the host keeps it.
+        {"rewrite a file inside", [&] { return writeFile("C:\\LOCKED\\IN.TXT", "again"); },
+         DosError::None},
+    };
+    for (auto& k : cases) EXPECT_EQ(k.request(), k.expected) << k.what;
+    ::chmod((c / "locked").c_str(), 0755);
+    EXPECT_EQ(list("C:\\LOCKED\\*.*", 0x37),
+              (std::vector<std::string>{".", "..", "EMPTY", "IN.TXT"}));
+    EXPECT_EQ(TempDirectory::read(c / "locked" / "in.txt"), "again");
+    EXPECT_EQ(TempDirectory::read(c / "a.txt"), "a");
+}
+
 TEST_F(DosOverHostTest, DeleteRenameAndDirectoriesAnswerAsDosDoes) {
     c.write("a.txt", "a");
     c.write("b.txt", "b");
