@@ -169,8 +169,10 @@ std::optional<FoundProgram> findProgram(Dos& dos, std::string_view name, std::st
     std::size_t dot = ubase.find('.');
     std::string ext = dot == std::string::npos ? std::string() : ubase.substr(dot + 1);
     std::vector<std::string> candidates;
+    // After DOS's own three, the bare name: host programs rarely carry an extension, and
+    // classify takes it only when it is a host executable.
     if (dot == std::string::npos)
-        candidates = {base + ".COM", base + ".EXE", base + ".BAT"};
+        candidates = {base + ".COM", base + ".EXE", base + ".BAT", base};
     else
         candidates = {base};
 

@@ -20,8 +20,9 @@ struct FoundProgram {
 };
 
 // Searches the name as DOS does: with a drive or directory only there, else the current
-// directory and then each PATH directory; .COM, .EXE, .BAT when no extension is given. A name
-// with another extension is found only when it is a host executable. The desktop's own
+// directory and then each PATH directory; .COM, .EXE, .BAT and then the bare name when no
+// extension is given. A bare name, or one with another extension, is found only when it is a
+// host executable. The desktop's own
 // program is found in the desktop directory whether or not a file is there.
 std::optional<FoundProgram> findProgram(Dos& dos, std::string_view name, std::string_view dosPath,
                                         std::string_view desktopDirectory);

@@ -49,6 +49,9 @@ TEST_F(InterpreterTest, ProgramsAreFoundInTheCurrentDirectoryThenThePathComExeBa
     hostScript(d / "TOOLS" / "LATER.EXE", "TOOLS\\LATER.EXE");
     hostScript(d / "TOOLS" / "RUN.SH", "TOOLS\\RUN.SH");
     writeFile(d / "TOOLS" / "NOTES.TXT", "not a program\r\n");
+    // Host programs mostly carry no extension at all.
+    hostScript(d / "TOOLS" / "hello", "TOOLS\\hello");
+    writeFile(c / "WORK" / "README", "not a program either\r\n");
     ASSERT_EQ(machine->dos().changeDirectory("C:\\WORK"), pc::DosError::None);
 
     struct Case {
@@ -65,6 +68,9 @@ TEST_F(InterpreterTest, ProgramsAreFoundInTheCurrentDirectoryThenThePathComExeBa
         {"RUN.SH", "TOOLS\\RUN.SH"},
         {"NOTES.TXT", "Bad command or file name"},
         {"NOTES", "Bad command or file name"},
+        {"HELLO", "TOOLS\\hello"},
+        {"D:\\TOOLS\\hello", "TOOLS\\hello"},
+        {"README", "Bad command or file name"},
     };
     for (const auto& k : cases) {
         out.clear();
