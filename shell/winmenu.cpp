@@ -158,9 +158,11 @@ struct Winmenu {
     }
 
     void telswbut_Click() {
+        // Without the directory window nothing would come back to show the others again.
+        if (!e.isRegistered("Tele")) return;
         for (const char* form : {"frmCalc", "frmClock", "Calen", "Ccswitch", "Rebooter", "Winmess"})
             hideIfPresent(e, form);
-        showIfPresent(e, "Tele");
+        e.show("Tele");
     }
 
     void bind(engine::Form& f) {

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "calc/calc.h"
+#include "calendar/calen.h"
 #include "clock/clock.h"
 #include "engine/test_driver.h"
 #include "pc/config.h"
@@ -166,6 +168,25 @@ TEST_F(ControlPanel, TelephoneLeavesOnlyTheControlPanelAndTheDirectory) {
     t->start("Winmenu");
     t->click("Winmenu.telswbut");
     EXPECT_EQ(visibleForms(), (std::vector<std::string>{"Winmenu", "Tele"}));
+}
+
+TEST_F(ControlPanel, TelephoneWithoutItsWindowLeavesEveryWindowOnScreen) {
+    t->start("Winmenu");
+    auto before = visibleForms();
+    t->click("Winmenu.telswbut");
+    EXPECT_EQ(visibleForms(), before);
+}
+
+TEST_F(ControlPanel, StartUpShowsTheCalendarFirstAndLeavesTheCalculatorUnloaded) {
+    calendar::registerCalen(t->engine(), machine->dos(), [] {
+        return calendar::CalendarDate{1993, 6, 15};
+    });
+    calc::registerFrmCalc(t->engine(), [] { return std::string("."); });
+    t->start("Winmenu");
+    EXPECT_EQ(visibleForms(),
+              (std::vector<std::string>{"Calen", "frmClock", "Rebooter", "Ccswitch", "Winmenu"}));
+    EXPECT_EQ(t->get<engine::Label>("Calen.datlab").caption(), "JUNE 93");
+    EXPECT_FALSE(t->engine().isLoaded("frmCalc"));
 }
 
 TEST_F(ControlPanel, QuitEndsTheProgramWithoutWritingAFile) {
