@@ -44,13 +44,18 @@ bool isHostExecutable(const std::optional<std::filesystem::path>& host) {
            ::access(host->c_str(), X_OK) == 0;
 }
 
-bool startsWithMz(Dos& dos, const std::string& path) {
+// Whether the host can start the file itself: a script with its "#!" line or an ELF binary.
+// DOS programs copied from a diskette or a FAT stick often carry the run bit all the same.
+bool hostCanStart(Dos& dos, const std::string& path) {
     auto h = dos.open(path, OpenMode::Read);
     if (!h) return false;
-    std::array<std::byte, 2> magic{};
+    std::array<std::byte, 4> magic{};
     auto n = dos.read(h.value, magic);
     dos.close(h.value);
-    return n && n.value == 2 && magic[0] == std::byte{'M'} && magic[1] == std::byte{'Z'};
+    if (!n) return false;
+    auto at = [&](std::size_t i) { return std::to_integer<char>(magic[i]); };
+    if (n.value >= 2 && at(0) == '#' && at(1) == '!') return true;
+    return n.value == 4 && at(0) == '\x7f' && at(1) == 'E' && at(2) == 'L' && at(3) == 'F';
 }
 
 std::optional<ProgramKind> classify(Dos& dos, const std::string& path, const std::string& ext) {
@@ -59,7 +64,7 @@ std::optional<ProgramKind> classify(Dos& dos, const std::string& path, const std
     if (ext == "BAT") return ProgramKind::Batch;
     bool runnable = isHostExecutable(hostPathOf(dos, path));
     if (ext == "EXE" || ext == "COM") {
-        if (runnable && !(ext == "EXE" && startsWithMz(dos, path))) return ProgramKind::Host;
+        if (runnable && hostCanStart(dos, path)) return ProgramKind::Host;
         return ProgramKind::Dos;
     }
     // Other names run only as host programs: DOS would refuse them.

@@ -164,10 +164,16 @@ TEST_F(InterpreterTest, DosProgramsNeedDosBox) {
               std::string_view(reinterpret_cast<const char*>(WriteCom), sizeof WriteCom));
     writeFile(d / "SUB" / "MZ.EXE", "MZ\x90\x00");
     ::chmod((d / "SUB" / "MZ.EXE").c_str(), 0755);  // an MZ header is DOS's whatever the bit
-    writeFile(c / "ZEL" / "RUN.BAT", "@D:\r\n@cd \\SUB\r\n@WRITE\r\n@MZ\r\n@echo still here\r\n");
+    // So is a .COM with the run bit, as files from a FAT stick have it.
+    fs::copy_file(d / "SUB" / "WRITE.COM", d / "SUB" / "FROMFAT.COM");
+    ::chmod((d / "SUB" / "FROMFAT.COM").c_str(), 0755);
+    fs::copy_file("/bin/true", d / "SUB" / "TRUE.EXE");  // a host binary under a DOS name
+    writeFile(c / "ZEL" / "RUN.BAT",
+              "@D:\r\n@cd \\SUB\r\n@WRITE\r\n@MZ\r\n@FROMFAT\r\n@TRUE\r\n@echo still here\r\n");
     ci->runCommand("RUN");
     EXPECT_EQ(out,
-              "This program needs DOSBox to run\nThis program needs DOSBox to run\nstill here\n");
+              "This program needs DOSBox to run\nThis program needs DOSBox to run\n"
+              "This program needs DOSBox to run\nstill here\n");
 }
 
 TEST_F(InterpreterTest, DosProgramRunsThroughDosBoxInTheSameDirectory) {
