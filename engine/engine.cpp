@@ -73,11 +73,14 @@ void Engine::unload(std::string_view name) {
 
 Form& Engine::show(std::string_view name) {
     Form& f = load(name);
-    std::erase(s_->z, &f);
-    s_->z.push_back(&f);
-    f.setVisibleFlag(true);
+    // Its Load may have unloaded it again, or ended the program: then nothing is shown.
+    if (!isLoaded(name) || s_->ended) return f;
+    Form& live = form(name);
+    std::erase(s_->z, &live);
+    s_->z.push_back(&live);
+    live.setVisibleFlag(true);
     s_->present();
-    return f;
+    return live;
 }
 
 void Engine::hide(std::string_view name) {

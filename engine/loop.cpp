@@ -86,6 +86,9 @@ void Engine::raise(const Handler& h) {
         run();
         return;
     }
+    // Forms unloaded by the last event go now, not at its end: a form that its own Load
+    // unloaded must outlive the Load or Show that is still returning it.
+    s_->graveyard.clear();
     std::string failure;
     ++s_->depth;
     try {
@@ -97,7 +100,6 @@ void Engine::raise(const Handler& h) {
     }
     --s_->depth;
     if (!failure.empty() && !s_->ended) msgBox(failure, box::Ok, "Error Message");
-    s_->graveyard.clear();
     s_->present();
 }
 

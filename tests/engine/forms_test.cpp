@@ -173,6 +173,29 @@ TEST(FormStates, FormUnloadedAndShownByItsOwnHandlerStartsAfresh) {
     EXPECT_TRUE(showsText(t, "Info"));
 }
 
+// A Load handler may decide the form is not wanted after all; Show must not put the
+// discarded form on the screen.
+TEST(FormStates, ShowOfAFormWhoseLoadUnloadsItOrEndsTheProgramShowsNothing) {
+    struct Case {
+        std::string name;
+        std::function<void(engine::Engine&)> inLoad;
+    };
+    std::vector<Case> cases{
+        {"unload", [](engine::Engine& e) { e.unload("Alpha"); }},
+        {"end program", [](engine::Engine& e) { e.endProgram(); }},
+    };
+    for (const auto& c : cases) {
+        TestDriver t;
+        t.engine().registerForm(demo::plainForm("Alpha", 5, 5),
+                                [&](engine::Form& f) { f.onLoad([&] { c.inLoad(t.engine()); }); });
+        t.engine().show("Alpha");
+        EXPECT_FALSE(t.engine().isVisible("Alpha")) << c.name;
+        EXPECT_TRUE(t.engine().zOrder().empty()) << c.name;
+        EXPECT_EQ(t.engine().activeForm(), nullptr) << c.name;
+        EXPECT_FALSE(showsText(t, " Alpha ")) << c.name;
+    }
+}
+
 TEST(FormStates, MisspeltOrMistypedControlFailsAtLoad) {
     struct Case {
         std::string name;
