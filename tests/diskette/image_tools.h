@@ -66,7 +66,12 @@ struct FsckVerdict {
     std::vector<std::string> findings;  // what fsck.fat found wrong, one line each
     std::string output;                 // everything it said
     std::string summary;                // "N files, used/total clusters"
-    bool clean() const { return findings.empty(); }
+    int exitCode = -1;
+    bool labelRemark = false;
+    // Exit status 1 only for the label remark, which fsck.fat counts as a repair it would make.
+    bool clean() const {
+        return findings.empty() && (exitCode == 0 || (exitCode == 1 && labelRemark));
+    }
 };
 
 // fsck.fat without repairing. fsck.fat 4.2 reads a volume label at boot sector offset 2Bh
@@ -74,9 +79,11 @@ struct FsckVerdict {
 // remark, which says nothing about the volume, so it is not counted as a finding.
 inline FsckVerdict fsck(const fs::path& image) {
     FsckVerdict v;
-    v.output = run("fsck.fat -n " + quoted(image)).output;
+    auto result = run("fsck.fat -n " + quoted(image));
+    v.output = result.output;
+    v.exitCode = result.exitCode;
     std::size_t start = 0;
-    bool labelRemark = false;
+    bool& labelRemark = v.labelRemark;
     while (start < v.output.size()) {
         auto end = v.output.find('\n', start);
         if (end == std::string::npos) end = v.output.size();
@@ -85,13 +92,11 @@ inline FsckVerdict fsck(const fs::path& image) {
         if (line.empty() || line.rfind("fsck.fat ", 0) == 0 ||
             line == "Leaving filesystem unchanged.")
             continue;
-        if (line.rfind("Label '", 0) == 0 &&
-            line.find("stored in boot sector is not valid") != std::string::npos) {
+        if (line == "Label '' stored in boot sector is not valid.") {
             labelRemark = true;
             continue;
         }
-        if (labelRemark && line.find("Auto-removing label from boot sector.") != std::string::npos)
-            continue;
+        if (labelRemark && line == "  Auto-removing label from boot sector.") continue;
         if (auto at = line.find(": "); line.rfind(image.string(), 0) == 0 &&
                                        at != std::string::npos &&
                                        line.find(" clusters") != std::string::npos) {

@@ -132,6 +132,17 @@ void expectTables(const std::vector<std::uint8_t>& img, const Layout& l,
     }
 }
 
+// The free space mdir reports, whatever it groups the digits with.
+std::uint64_t bytesFree(const std::string& listing) {
+    auto end = listing.find(" bytes free");
+    if (end == std::string::npos) return 0;
+    auto start = listing.rfind('\n', end);
+    std::uint64_t n = 0;
+    for (auto i = start == std::string::npos ? 0 : start + 1; i < end; ++i)
+        if (listing[i] >= '0' && listing[i] <= '9') n = n * 10 + unsigned(listing[i] - '0');
+    return n;
+}
+
 struct CapacityCase {
     Type drive;
     Layout layout;
@@ -164,6 +175,11 @@ TEST(FormatFloppy, FormatsEveryCapacityItsDriveTakesIntoAValidEmptyVolume) {
         EXPECT_EQ(check.summary, "0 files, 0/" + std::to_string(l.clusters) + " clusters");
         auto info = mtool("minfo", m.image(), "::");
         EXPECT_NE(info.output.find("banner:\"BRAXOLTE\""), std::string::npos) << info.output;
+        auto listing = mtool("mdir", m.image(), "::");
+        EXPECT_EQ(listing.exitCode, 0) << listing.output;
+        EXPECT_NE(listing.output.find("No files"), std::string::npos) << listing.output;
+        EXPECT_EQ(bytesFree(listing.output), std::uint64_t{l.clusters} * l.sectorsPerCluster * 512)
+            << listing.output;
 
         // The volume takes a file and gives it back.
         auto data = pattern(3000, 7);

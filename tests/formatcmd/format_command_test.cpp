@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -154,6 +156,105 @@ TEST_F(FormatTool, AWriteProtectedDisketteFailsAndStaysAsItWas) {
     EXPECT_EQ(t->boxes()[1].text, "Format Failed");
     EXPECT_EQ(sizeOf(imageA()), 1u);
     EXPECT_EQ(tunes, (std::vector<std::int16_t>{10}));
+}
+
+TEST_F(FormatTool, ADisketteFormattedWithBadTracksStillReportsFormatFailed) {
+    start();
+    machine->diskettes().faults(0).badTracks.push_back({40, 1, false, 0x10, -1});
+    t->answerNextBox(engine::box::AnswerOk);
+    t->answerNextBox(engine::box::AnswerOk);
+    t->click("Winmenu.formatbut");
+    ASSERT_EQ(t->boxes().size(), 2u);
+    EXPECT_EQ(t->boxes()[1].text, "Format Failed");
+    EXPECT_EQ(t->boxes()[1].title, "System Error Message");
+    EXPECT_EQ(t->boxes()[1].type, engine::box::Ok);
+    EXPECT_EQ(tunes, (std::vector<std::int16_t>{10}));
+    // The diskette is usable all the same, less the track's clusters.
+    auto verdict = diskette_test::fsck(imageA());
+    EXPECT_TRUE(verdict.clean()) << verdict.output;
+    EXPECT_EQ(verdict.summary, "0 files, 19/2847 clusters");
+}
+
+// Hands every request on to the real BIOS and keeps the screen as it was when the routine
+// first asked the drive anything.
+struct WatchedBios : pc::DisketteBios {
+    WatchedBios(pc::DisketteBios& real, const engine::TestDriver& t) : real_(real), t_(t) {}
+    std::optional<term::ScreenBuffer> seen;
+
+    std::uint8_t reset(int d) override { return real_.reset(d); }
+    std::uint8_t readSectors(int d, std::uint8_t n, std::uint8_t c, std::uint8_t h, std::uint8_t r,
+                             std::span<std::byte> b) override {
+        return real_.readSectors(d, n, c, h, r, b);
+    }
+    std::uint8_t writeSectors(int d, std::uint8_t n, std::uint8_t c, std::uint8_t h, std::uint8_t r,
+                              std::span<const std::byte> b) override {
+        return real_.writeSectors(d, n, c, h, r, b);
+    }
+    std::uint8_t verifySectors(int d, std::uint8_t n, std::uint8_t c, std::uint8_t h,
+                               std::uint8_t r) override {
+        return real_.verifySectors(d, n, c, h, r);
+    }
+    std::uint8_t formatTrack(int d, std::uint8_t n, std::uint8_t c, std::uint8_t h,
+                             std::span<const std::byte> fields) override {
+        return real_.formatTrack(d, n, c, h, fields);
+    }
+    pc::DriveParameters readDriveParameters(int d) override {
+        if (!seen) seen = t_.screen();
+        return real_.readDriveParameters(d);
+    }
+    pc::DiskTypeAnswer readDiskType(int d) override { return real_.readDiskType(d); }
+    std::uint8_t setDiskType(int d, std::uint8_t type) override {
+        return real_.setDiskType(d, type);
+    }
+    std::uint8_t setMediaType(int d, std::uint8_t c, std::uint8_t r) override {
+        return real_.setMediaType(d, c, r);
+    }
+    pc::DisketteParameterTable& parameterTable() override { return real_.parameterTable(); }
+
+  private:
+    pc::DisketteBios& real_;
+    const engine::TestDriver& t_;
+};
+
+TEST_F(FormatTool, TheWaitNoticeIsOnScreenWithItsFourCentredLinesWhileTheDriveWorks) {
+    start();
+    WatchedBios watched(machine->diskettes(), *t);
+    engine::Engine& e = t->engine();
+    format::FormatServices fmt{&watched, [](std::int16_t) {}};
+    t->answerNextBox(engine::box::AnswerOk);
+    format::formatbut_Click(e, fmt);
+    ASSERT_TRUE(watched.seen) << "the routine never asked the drive";
+    EXPECT_EQ(sizeOf(imageA()), 1474560u);
+    EXPECT_FALSE(e.isVisible("Waitple"));
+
+    // The notice covers rows 12 to 22 and columns 21 to 58, blue, with no border.
+    const term::ScreenBuffer& s = *watched.seen;
+    std::vector<std::pair<int, std::string>> lines;
+    for (int r = 12; r < 23; ++r) {
+        std::string text;
+        for (int col = 21; col < 59; ++col) {
+            ASSERT_EQ(s.at(r, col).attr >> 4, 1) << "row " << r << " col " << col;
+            text += static_cast<char>(s.at(r, col).ch);
+        }
+        auto first = text.find_first_not_of(' ');
+        if (first == std::string::npos) continue;
+        auto last = text.find_last_not_of(' ');
+        // Each line is centred in its 33-column label, the notice's width less 5.
+        int lead = static_cast<int>(first), trail = static_cast<int>(text.size() - 1 - last);
+        EXPECT_LE(std::abs(lead - trail), 2) << "row " << r << ": " << text;
+        EXPECT_EQ(s.at(r, 21 + lead).attr, term::makeAttr(14, 1)) << "row " << r;
+        lines.emplace_back(r, text.substr(first, last - first + 1));
+    }
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0].second, "Disk is being Formatted");
+    EXPECT_EQ(lines[1].second, "This will take a while.");
+    for (std::size_t i = 1; i < lines.size(); ++i)
+        EXPECT_EQ(lines[i].first, lines[0].first + 2 * static_cast<int>(i));
+    // The banner: the product with a rights notice, then the year and the maker.
+    EXPECT_NE(lines[2].second.find("ZEL Desktop"), std::string::npos);
+    EXPECT_NE(lines[2].second.find("rights"), std::string::npos);
+    EXPECT_NE(lines[3].second.find("19"), std::string::npos);
+    for (const auto& [row, text] : lines) EXPECT_LE(text.size(), 33u) << text;
 }
 
 }  // namespace
