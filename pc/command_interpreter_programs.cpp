@@ -140,6 +140,14 @@ RunResult spawn(const std::string& file, const std::vector<std::string>& args,
     return result;
 }
 
+bool hasWindowDisplay() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+        const char* value = std::getenv(name);
+        if (value && *value) return true;
+    }
+    return false;
+}
+
 std::optional<std::filesystem::path> currentHostDirectory(Dos& dos) {
     auto cur = dos.currentDirectory(dos.currentDrive());
     if (!cur) return std::nullopt;
@@ -256,8 +264,10 @@ RunResult runDosProgram(Dos& dos, const FoundProgram& program, std::string_view 
     std::string command = program.dosPath;
     if (!tail.empty()) command += " " + std::string(tail);
     argv.insert(argv.end(), {"-c", command, "-c", "exit"});
-    // DOSBox's own start-up chatter is not the program's output, which shows in its window.
-    return spawn(*dosbox, argv, currentHostDirectory(dos), true);
+    // With a display DOSBox shows the program in a window of its own, and what it writes on
+    // standard output is only its start-up chatter. Without one it draws the program into
+    // the terminal through standard output, which must then stay.
+    return spawn(*dosbox, argv, currentHostDirectory(dos), hasWindowDisplay());
 }
 
 }  // namespace pc

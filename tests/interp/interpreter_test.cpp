@@ -1,4 +1,6 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <string>
@@ -174,6 +176,45 @@ TEST_F(InterpreterTest, DosProgramsNeedDosBox) {
     EXPECT_EQ(out,
               "This program needs DOSBox to run\nThis program needs DOSBox to run\n"
               "This program needs DOSBox to run\nstill here\n");
+}
+
+// A stand-in for DOSBox that logs its arguments and draws "the screen" on standard output.
+TEST_F(InterpreterTest, DosBoxKeepsTheTerminalForItsScreenUnlessAWindowShowsIt) {
+    writeFile(d / "SUB" / "WRITE.COM",
+              std::string_view(reinterpret_cast<const char*>(WriteCom), sizeof WriteCom));
+    fs::path fake = user / "fake-dosbox";
+    writeFile(fake,
+              "#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" + log.string() + "'\necho the screen\n");
+    ::chmod(fake.c_str(), 0755);
+    ci = std::make_unique<pc::CommandInterpreter>(machine->dos(), settings(fake.string()));
+    ci->runCommand("D:");
+    ci->runCommand("cd SUB");
+    ::unsetenv("WAYLAND_DISPLAY");
+    struct Case {
+        const char* display;
+        std::string terminal;
+    } cases[] = {{"", "the screen\n"}, {":0", ""}};
+    for (const auto& k : cases) {
+        ::setenv("DISPLAY", k.display, 1);
+        fs::remove(log);
+        fs::path seen = user / "terminal.txt";
+        std::fflush(stdout);
+        int saved = ::dup(STDOUT_FILENO);
+        int file = ::open(seen.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ::dup2(file, STDOUT_FILENO);
+        pc::LineOutcome outcome = ci->runCommand("WRITE a b");
+        ::dup2(saved, STDOUT_FILENO);
+        ::close(saved);
+        ::close(file);
+        EXPECT_EQ(outcome, pc::LineOutcome::Done) << k.display;
+        EXPECT_EQ(pc::TempDirectory::read(seen), k.terminal) << k.display;
+        std::string args = logText();
+        EXPECT_NE(args.find("mount D \"" + d.path().string() + "\"\n"), std::string::npos) << args;
+        EXPECT_NE(args.find("-c\nD:\n-c\ncd \\SUB\n-c\nD:\\SUB\\WRITE.COM a b\n-c\nexit\n"),
+                  std::string::npos)
+            << args;
+    }
+    ::unsetenv("DISPLAY");
 }
 
 TEST_F(InterpreterTest, DosProgramRunsThroughDosBoxInTheSameDirectory) {
