@@ -177,6 +177,20 @@ TEST_F(ControlPanel, TelephoneWithoutItsWindowLeavesEveryWindowOnScreen) {
     EXPECT_EQ(visibleForms(), before);
 }
 
+TEST_F(ControlPanel, EditorAndFileManagerButtonsShowTheirWindowAndHideNothing) {
+    for (const char* form : {"Text50", "Filepro"})
+        t->engine().registerForm({.name = form, .top = 0, .left = 0, .height = 50, .width = 80});
+    t->start("Winmenu");
+    for (auto [button, form] :
+         {std::pair{"Winmenu.edtextbut", "Text50"}, {"Winmenu.fileprobut", "Filepro"}}) {
+        auto before = visibleForms();
+        t->click(button);
+        before.push_back(form);
+        EXPECT_EQ(visibleForms(), before) << button;
+        t->engine().hide(form);  // it covers the whole screen
+    }
+}
+
 TEST_F(ControlPanel, StartUpShowsTheCalendarFirstAndLeavesTheCalculatorUnloaded) {
     calendar::registerCalen(t->engine(), machine->dos(), [] {
         return calendar::CalendarDate{1993, 6, 15};
