@@ -36,6 +36,11 @@ bool Engine::step() {
     if (due) timeout = std::max(std::chrono::nanoseconds(0), *due - s_->clock.now());
     auto ev = s_->fe.waitEvent(timeout);
     if (ev) dispatch(*ev);
+    if (!ev && s_->fe.inputEnded()) {
+        // Nobody can answer any more: a running timer must not keep the program alive.
+        s_->inputEnded = true;
+        return false;
+    }
     fireDueTimers();
     return ev.has_value() || timeout.has_value();
 }

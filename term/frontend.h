@@ -28,6 +28,8 @@ class FrontEnd {
     virtual void bell() = 0;
     // Offers the text to the host's clipboard where the terminal allows it.
     virtual void exportClipboard(std::string_view cp437Text) = 0;
+    // No input will ever come again (the terminal has gone): waitEvent returns at once.
+    virtual bool inputEnded() const { return false; }
 };
 
 }  // namespace term

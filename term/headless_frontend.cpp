@@ -11,7 +11,7 @@ void HeadlessFrontEnd::present(const ScreenBuffer& frame) {
 
 std::optional<InputEvent> HeadlessFrontEnd::waitEvent(
     std::optional<std::chrono::nanoseconds> timeout) {
-    if (script_.empty() && idleHook_) idleHook_(timeout);
+    if (script_.empty() && idleHook_ && !ended_) idleHook_(timeout);
     if (script_.empty()) return std::nullopt;
     InputEvent event = script_.front();
     script_.pop_front();

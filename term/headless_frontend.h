@@ -27,6 +27,9 @@ class HeadlessFrontEnd : public FrontEnd {
     void reclaimTerminal() override;
     void bell() override { ++bells_; }
     void exportClipboard(std::string_view cp437Text) override;
+    // After the scripted events, no more input: as a terminal that has gone away.
+    void endInput() { ended_ = true; }
+    bool inputEnded() const override { return ended_ && script_.empty(); }
 
     void push(const InputEvent& event) { script_.push_back(event); }
     void setIdleHook(IdleHook hook) { idleHook_ = std::move(hook); }
@@ -53,6 +56,7 @@ class HeadlessFrontEnd : public FrontEnd {
     int frames_ = 0;
     int bells_ = 0;
     bool released_ = false;
+    bool ended_ = false;
     std::vector<std::string> exports_;
 };
 

@@ -119,8 +119,8 @@ void TtyFrontEnd::readInput() {
     if (n > 0) {
         decoder_.feed(std::string_view(bytes.data(), static_cast<std::size_t>(n)), Clock::now());
     } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
-        // The terminal has gone; SIGHUP ends the program, and until then nothing is read.
-        // FIXME: with SIGHUP ignored (nohup), a wait without a timeout never returns.
+        // The terminal has gone. SIGHUP normally ends the program; where it is ignored
+        // (nohup) the input has ended and waiting returns at once from now on.
         hungUp_ = true;
     }
 }
@@ -157,6 +157,7 @@ std::optional<InputEvent> TtyFrontEnd::waitEvent(std::optional<std::chrono::nano
             decoded_.pop_front();
             return event;
         }
+        if (hungUp_) return std::nullopt;
         const auto now = Clock::now();
         std::optional<std::chrono::nanoseconds> wait;
         if (timeout) wait = *timeout - (now - start);

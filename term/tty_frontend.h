@@ -29,6 +29,7 @@ class TtyFrontEnd : public FrontEnd {
     void reclaimTerminal() override;
     void bell() override;
     void exportClipboard(std::string_view cp437Text) override;
+    bool inputEnded() const override { return hungUp_ && decoded_.empty(); }
 
     int terminalRows() const { return rows_; }
     int terminalCols() const { return cols_; }

@@ -53,6 +53,23 @@ TEST(EventLoop, RunDispatchesQueuedInputUntilEndProgram) {
     EXPECT_FALSE(t.engine().isLoaded("Panel"));
 }
 
+TEST(EventLoop, RunEndsWhenTheInputHasEndedEvenWithATimerRunning) {
+    TestDriver t;
+    int ticks = 0;
+    t.engine().registerForm(demo::panelDesign(), [&](engine::Form& f) {
+        auto& timer = f.get<engine::Timer>("tmrTick");
+        timer.onTimer([&] { ++ticks; });
+        timer.setInterval(1000);
+    });
+    auto& fe = headless(t);
+    fe.push(term::KeyEvent{term::Key::Tab, 0, 0});
+    fe.endInput();
+    t.engine().run("Panel");
+    EXPECT_FALSE(t.engine().ended());  // not an end of the program: the input is gone
+    EXPECT_EQ(fe.pending(), 0u);
+    EXPECT_EQ(ticks, 0);
+}
+
 struct PaperPrinter : engine::Printer {
     std::vector<std::string> lines;
     bool jammed = false;

@@ -38,6 +38,12 @@ class Pty {
         ::close(slave_);
     }
     int slave() const { return slave_; }
+    int master() const { return master_; }
+    // The terminal goes away, as when its window is closed.
+    void hangUp() {
+        ::close(master_);
+        master_ = -1;
+    }
     void resize(int rows, int cols) const {
         winsize ws{};
         ws.ws_row = static_cast<unsigned short>(rows);
@@ -264,6 +270,7 @@ class Child {
             rlimit none{0, 0};
             ::setrlimit(RLIMIT_CORE, &none);
             ::close(fds[0]);
+            ::close(pty.master());  // the terminal's side is the test's alone
             term::TtyFrontEnd front(pty.slave());
             [[maybe_unused]] const ssize_t n = ::write(fds[1], "r", 1);
             body(front);
@@ -324,6 +331,22 @@ TEST(TtyFrontEnd, ExitWithoutUnwindingStillRestoresTheTerminal) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3);
     EXPECT_TRUE(sameModes(pty.modes(), before));
     EXPECT_NE(pty.output().find(TerminalGuard::restoreSequence()), std::string::npos);
+}
+
+// The pseudo-terminal is not the child's controlling one, so no SIGHUP comes: as under nohup.
+TEST(TtyFrontEnd, TerminalThatGoesAwayEndsTheInputInsteadOfWaitingForEver) {
+    Pty pty;
+    Child child(pty, [](term::TtyFrontEnd& front) {
+        ::alarm(30);  // a wait that never returns ends here, by SIGALRM
+        const bool none = !front.waitEvent(std::nullopt).has_value();
+        const bool again = !front.waitEvent(std::nullopt).has_value();
+        ::_exit(none && again && front.inputEnded() ? 7 : 1);
+    });
+    ASSERT_TRUE(child.ready());
+    pty.output();
+    pty.hangUp();
+    const int status = child.wait();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 7) << status;
 }
 
 TEST(TtyFrontEnd, StopRestoresTheTerminalAndContinueTakesItBack) {
