@@ -167,7 +167,8 @@ CommandInterpreter::Step CommandInterpreter::program(const std::string& name,
             result = runHostProgram(dos_, *found, splitWords(tail));
             break;
         case ProgramKind::Dos:
-            result = runDosProgram(dos_, *found, tail, settings_.dosboxProgram);
+            result = runDosProgram(dos_, *found, tail, settings_.dosboxProgram,
+                                   settings_.disketteImages);
             break;
     }
     if (result.started) return Step::Next;

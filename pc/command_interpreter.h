@@ -8,6 +8,8 @@
 // directory the host directory of the DOS current directory; a DOS program runs through
 // DOSBox when that is installed. Lines are never handed to a host shell.
 
+#include <array>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -26,6 +28,8 @@ struct InterpreterSettings {
     std::function<void(std::string_view)> output;
     // The host program that runs DOS programs; searched on the host PATH when not absolute.
     std::string dosboxProgram = "dosbox";
+    // The image files of the diskettes in drives A: and B:, which DOSBox mounts too.
+    std::array<std::filesystem::path, 2> disketteImages{};
 };
 
 // How one typed line (with any batch it started) ended.

@@ -73,6 +73,15 @@ std::optional<InterpreterHandOff> parseInterpreterArguments(const std::vector<st
     return h;
 }
 
+InterpreterSettings interpreterSettings(const Machine& machine) {
+    InterpreterSettings s{machine.desktopDirectory(), machine.dosPathSetting(), {}};
+    for (std::size_t unit = 0; unit < s.disketteImages.size(); ++unit) {
+        if (const auto* f = std::get_if<FloppyDriveConfig>(&machine.config().drives[unit]))
+            s.disketteImages[unit] = f->image;
+    }
+    return s;
+}
+
 void applyHandOff(Dos& dos, const InterpreterHandOff& handOff) {
     // A directory that went away meanwhile leaves its drive at the start-up directory.
     for (const auto& dir : handOff.directories) (void)dos.changeDirectory(dir);
@@ -94,8 +103,7 @@ void runInterpreterIfAsked(int argc, char** argv) {
     {
         Machine machine{loadMachineConfigOrExit()};
         applyHandOff(machine.dos(), *handOff);
-        CommandInterpreter interpreter{machine.dos(),
-                                       {machine.desktopDirectory(), machine.dosPathSetting(), {}}};
+        CommandInterpreter interpreter{machine.dos(), interpreterSettings(machine)};
         outcome = interpreter.runTypedLine(handOff->typedLine);
     }
     // The desktop starts afresh in its start-up state, in its own directory as the batch left it.

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "pc/command_interpreter.h"
 #include "pc/machine.h"
 
 namespace pc {
@@ -39,6 +40,10 @@ std::optional<InterpreterHandOff> parseInterpreterArguments(const std::vector<st
 // For main, first thing: when the arguments ask for the interpreter it runs, and the process
 // then ends or becomes the desktop; otherwise it returns at once.
 void runInterpreterIfAsked(int argc, char** argv);
+
+// The interpreter's settings for a machine: its desktop directory, DOS PATH and diskette images;
+// messages on standard output.
+InterpreterSettings interpreterSettings(const Machine& machine);
 
 // The DOS state of the hand-off applied to a fresh machine.
 void applyHandOff(Dos& dos, const InterpreterHandOff& handOff);

@@ -243,18 +243,30 @@ RunResult runHostProgram(Dos& dos, const FoundProgram& program,
 }
 
 RunResult runDosProgram(Dos& dos, const FoundProgram& program, std::string_view tail,
-                        const std::string& dosboxProgram) {
+                        const std::string& dosboxProgram,
+                        std::span<const std::filesystem::path> disketteImages) {
     auto dosbox = findHostExecutable(dosboxProgram);
     if (!dosbox) return {false, 0, "This program needs DOSBox to run"};
     std::vector<std::string> argv{*dosbox, "-noautoexec"};
-    // FIXME: diskette drives are not mounted (their images could be, with imgmount), and DOSBox
-    // makes its own short names for long host names, which may differ from ours.
+    // FIXME: DOSBox makes its own short names for long host names, which may differ from ours.
     for (int d : dos.drives()) {
         Drive* drive = dos.drive(d);
-        if (!drive || drive->kind() != DriveKind::HostDirectory) continue;
+        if (!drive) continue;
+        std::string letter(1, static_cast<char>('A' + d));
+        if (drive->kind() == DriveKind::Diskette) {
+            // An image that is not there is a drive without a diskette: nothing to mount.
+            if (static_cast<std::size_t>(d) >= disketteImages.size()) continue;
+            const std::filesystem::path& image = disketteImages[static_cast<std::size_t>(d)];
+            std::error_code ec;
+            if (image.empty() || !std::filesystem::is_regular_file(image, ec) ||
+                image.string().find('"') != std::string::npos)
+                continue;
+            argv.insert(argv.end(),
+                        {"-c", "imgmount " + letter + " \"" + image.string() + "\" -t floppy"});
+            continue;
+        }
         auto root = drive->hostPath({});
         if (!root || root->string().find('"') != std::string::npos) continue;
-        std::string letter(1, static_cast<char>('A' + d));
         argv.insert(argv.end(), {"-c", "mount " + letter + " \"" + root->string() + "\""});
     }
     int cur = dos.currentDrive();

@@ -3,7 +3,9 @@
 // directly with fork and execve, a DOS program through DOSBox. Every argument is its own argv
 // entry; no host shell ever sees a line.
 
+#include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,9 +40,11 @@ struct RunResult {
 // directory, and waits for it; the terminal is the caller's to hand over.
 RunResult runHostProgram(Dos& dos, const FoundProgram& program,
                          const std::vector<std::string>& args);
-// Runs a DOS program through DOSBox with each host-directory drive mounted under its letter.
+// Runs a DOS program through DOSBox with each host-directory drive mounted under its letter,
+// and each diskette drive whose image file exists (disketteImages[0] for A:) as that image.
 RunResult runDosProgram(Dos& dos, const FoundProgram& program, std::string_view tail,
-                        const std::string& dosboxProgram);
+                        const std::string& dosboxProgram,
+                        std::span<const std::filesystem::path> disketteImages);
 
 // A host executable found on the host PATH (or the name itself when it holds a slash).
 std::optional<std::string> findHostExecutable(const std::string& name);

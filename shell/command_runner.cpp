@@ -6,12 +6,12 @@
 #include <array>
 
 #include "pc/command_interpreter.h"
+#include "pc/command_interpreter_process.h"
 
 namespace shell {
 
 void InterpreterCommands::run(std::string_view commandLine) {
-    pc::CommandInterpreter interpreter{
-        machine_.dos(), {machine_.desktopDirectory(), machine_.dosPathSetting(), {}}};
+    pc::CommandInterpreter interpreter{machine_.dos(), pc::interpreterSettings(machine_)};
     // zeldesk.exe given here finds the desktop already running: it simply comes back.
     if (interpreter.runCommand(commandLine) == pc::LineOutcome::Failed) pauseForKey();
 }

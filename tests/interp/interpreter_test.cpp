@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "interp/interpreter_fixture.h"
+#include "pc/command_interpreter_process.h"
 
 namespace {
 
@@ -215,6 +216,32 @@ TEST_F(InterpreterTest, DosBoxKeepsTheTerminalForItsScreenUnlessAWindowShowsIt) 
             << args;
     }
     ::unsetenv("DISPLAY");
+}
+
+TEST_F(InterpreterTest, DosBoxMountsTheDisketteImagesThatAreThere) {
+    pc::MachineConfig config = pc::loadMachineConfig(c / "ZEL", user.path());
+    config.drives = {};
+    config.drives[0] = pc::FloppyDriveConfig{pc::DisketteDriveType::M1_44, user / "a.img"};
+    config.drives[1] = pc::FloppyDriveConfig{pc::DisketteDriveType::K720, user / "none.img"};
+    config.drives[2] = pc::DirDriveConfig{c.path()};
+    writeFile(user / "a.img", std::string(1474560, '\0'));
+    machine = std::make_unique<pc::Machine>(std::move(config), clock);
+    writeFile(c / "ZEL" / "WRITE.COM",
+              std::string_view(reinterpret_cast<const char*>(WriteCom), sizeof WriteCom));
+    fs::path fake = user / "fake-dosbox";
+    writeFile(fake, "#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" + log.string() + "'\n");
+    ::chmod(fake.c_str(), 0755);
+    pc::InterpreterSettings s = pc::interpreterSettings(*machine);
+    s.dosboxProgram = fake.string();
+    s.output = [this](std::string_view t) { out += t; };
+    pc::CommandInterpreter interpreter(machine->dos(), s);
+    EXPECT_EQ(interpreter.runCommand("WRITE"), pc::LineOutcome::Done) << out;
+    std::string args = logText();
+    EXPECT_NE(args.find("-c\nimgmount A \"" + (user / "a.img").string() + "\" -t floppy\n"),
+              std::string::npos)
+        << args;
+    EXPECT_EQ(args.find(" B "), std::string::npos) << "no diskette in B: " << args;
+    EXPECT_NE(args.find("-c\nmount C \"" + c.path().string() + "\"\n"), std::string::npos) << args;
 }
 
 TEST_F(InterpreterTest, DosProgramRunsThroughDosBoxInTheSameDirectory) {
