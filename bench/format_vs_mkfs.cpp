@@ -62,7 +62,8 @@ bool clean(const char* who) {
         while (std::fgets(line.data(), static_cast<int>(line.size()), pipe)) {
             std::string_view l(line.data());
             if (l.starts_with("fsck.fat ") || l.starts_with("Leaving filesystem unchanged") ||
-                l.starts_with("Label '") || l.find("Auto-removing label") != l.npos || l == "\n" ||
+                l == "Label '' stored in boot sector is not valid.\n" ||
+                l == "  Auto-removing label from boot sector.\n" || l == "\n" ||
                 (l.starts_with(image().string()) && l.find(" clusters") != l.npos))
                 continue;
             findings += l;
