@@ -1,6 +1,7 @@
 #include "shell/launcher.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -97,6 +98,21 @@ TEST_F(Launcher, AReadOnlyDesktopDirectoryKeepsTheDesktopAndTheKeyboardBuffer) {
               machine->bios().readWord(pc::KeyboardTail));
     EXPECT_FALSE(fs::exists(c / "ZEL" / "ZEL.BAT"));
     EXPECT_FALSE(fs::exists(c / "ZEL" / "zel.bat"));
+}
+
+TEST_F(Launcher, ABatchFileThatFillsTheDiskKeepsTheDesktopAndTheKeyboardBuffer) {
+    struct rlimit saved {};
+    ::getrlimit(RLIMIT_FSIZE, &saved);
+    struct rlimit small = saved;
+    small.rlim_cur = 20;  // the batch needs more than 40 bytes
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    launch("C:\\GAMES");
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    EXPECT_FALSE(t->engine().ended());
+    ASSERT_TRUE(t->lastBox());
+    EXPECT_EQ(t->lastBox()->text, pc::describe(pc::DosError::DiskFull));
+    EXPECT_EQ(machine->bios().readWord(pc::KeyboardHead),
+              machine->bios().readWord(pc::KeyboardTail));
 }
 
 TEST(InterpreterHandOff, ArgumentsCarryTheLineAndTheDirectories) {
