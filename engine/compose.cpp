@@ -43,9 +43,24 @@ void Engine::State::compose() {
     }
 }
 
+// The shape asked for where the pointer is: a form's own shape covers its controls too (a
+// busy form is busy all over), otherwise the control's; boxes and the desktop use the default.
+int Engine::State::pointerShape() const {
+    if (!pointer || !layers.empty() || windowsHidden) return 0;
+    for (auto it = z.rbegin(); it != z.rend(); ++it) {
+        const Form* f = *it;
+        if (!f->outer().contains(pointer->first, pointer->second)) continue;
+        if (f->mousePointer() != 0) return f->mousePointer();
+        const Control* c = f->controlAt(pointer->first, pointer->second);
+        return c ? c->mousePointer() : 0;
+    }
+    return 0;
+}
+
 void Engine::State::present() {
     // Nothing is on the screen yet while the desktop starts; a box it asks is drawn at once.
     if (startingUp && layers.empty()) return;
+    fe.setPointerShape(pointerShape());
     if (windowsHidden) {
         if (layers.empty()) return;
         frame = bare.cells();

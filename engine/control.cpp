@@ -68,7 +68,9 @@ void Control::setVisible(bool on) {
 
 void Control::setMousePointer(int shape) {
     if (shape < 0 || shape > 15) throw EngineError(Errc::InvalidValue, "Invalid property value");
+    if (mousePointer_ == shape) return;
     mousePointer_ = shape;
+    changed();
 }
 
 void Control::setFocus() {

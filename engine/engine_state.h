@@ -92,6 +92,7 @@ struct Engine::State {
     Entry& entry(std::string_view name);
     void compose();
     void present();
+    int pointerShape() const;
     Control* popupOwner() const;
     int modal(ModalLayer& layer, ModalBox info);
 };

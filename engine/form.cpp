@@ -133,7 +133,9 @@ void Form::setWindowState(int state) {
 
 void Form::setMousePointer(int shape) {
     checkRange(shape, 0, 15);
+    if (mousePointer_ == shape) return;
     mousePointer_ = shape;
+    engine_->changed();  // the pointer changes at once, even in the middle of a long handler
 }
 
 void Form::setEnabled(bool on) {

@@ -28,6 +28,10 @@ class FrontEnd {
     virtual void bell() = 0;
     // Offers the text to the host's clipboard where the terminal allows it.
     virtual void exportClipboard(std::string_view cp437Text) = 0;
+    // The mouse pointer shape wanted from now on: 0 the terminal's own, 3 text (I-beam),
+    // 6 diagonal arrows, 11 busy; other numbers show the terminal's own. A terminal that can
+    // change its pointer does so with the next frame.
+    virtual void setPointerShape(int shape) = 0;
     // No input will ever come again (the terminal has gone): waitEvent returns at once.
     virtual bool inputEnded() const { return false; }
 };

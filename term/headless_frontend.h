@@ -27,6 +27,8 @@ class HeadlessFrontEnd : public FrontEnd {
     void reclaimTerminal() override;
     void bell() override { ++bells_; }
     void exportClipboard(std::string_view cp437Text) override;
+    void setPointerShape(int shape) override { pointerShape_ = shape; }
+    int pointerShape() const { return pointerShape_; }
     // After the scripted events, no more input: as a terminal that has gone away.
     void endInput() { ended_ = true; }
     bool inputEnded() const override { return ended_ && script_.empty(); }
@@ -57,6 +59,7 @@ class HeadlessFrontEnd : public FrontEnd {
     int bells_ = 0;
     bool released_ = false;
     bool ended_ = false;
+    int pointerShape_ = 0;
     std::vector<std::string> exports_;
 };
 

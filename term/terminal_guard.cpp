@@ -18,9 +18,9 @@ namespace {
 // Alternate screen, cursor hidden, mouse buttons, drags, all motion, SGR reports.
 constexpr std::string_view Enter =
     "\x1b[?1049h\x1b[?25l\x1b[?1000h\x1b[?1002h\x1b[?1003h\x1b[?1006h";
-// Mouse off, attributes reset, cursor shown, normal screen.
+// Mouse off, the terminal's own pointer shape, attributes reset, cursor shown, normal screen.
 constexpr std::string_view Restore =
-    "\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l\x1b[0m\x1b[?25h\x1b[?1049l";
+    "\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l\x1b]22;\x1b\\\x1b[0m\x1b[?25h\x1b[?1049l";
 
 constexpr std::array<int, 8> FatalSignals = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT,
                                              SIGSEGV, SIGBUS,  SIGABRT, SIGFPE};

@@ -28,6 +28,20 @@ std::string sizeNotice(int rows, int cols) {
            std::to_string(rows) + " rows. Please enlarge it.";
 }
 
+// The pointer-shape request (OSC 22) by its common names; an empty name gives the terminal
+// its own pointer back. Terminals that do not know it ignore it.
+std::string pointerRequest(int shape) {
+    std::string_view name;
+    if (shape == 3) name = "text";
+    if (shape == 6) name = "nesw-resize";
+    if (shape == 11) name = "wait";
+    return "\x1b]22;" + std::string(name) + "\x1b\\";
+}
+
+bool knownShape(int shape) {
+    return shape == 3 || shape == 6 || shape == 11;
+}
+
 timespec toTimespec(std::chrono::nanoseconds ns) {
     ns = std::max(ns, std::chrono::nanoseconds::zero());
     const auto secs = std::chrono::duration_cast<std::chrono::seconds>(ns);
@@ -84,7 +98,14 @@ void TtyFrontEnd::paint() {
         encoder_.invalidate();
         writeAll(fd_, sizeNotice(rows_, cols_));
     } else if (frame_) {
-        writeAll(fd_, encoder_.encode(*frame_));
+        std::string out;
+        const int shape = knownShape(pointerWanted_) ? pointerWanted_ : 0;
+        if (shape != pointerShown_) {
+            out = pointerRequest(shape);
+            pointerShown_ = shape;
+        }
+        out += encoder_.encode(*frame_);
+        if (!out.empty()) writeAll(fd_, out);
     }
 }
 
@@ -193,7 +214,9 @@ std::optional<InputEvent> TtyFrontEnd::waitEvent(std::optional<std::chrono::nano
 }
 
 void TtyFrontEnd::releaseTerminal() {
+    // The restore sequence gives the terminal its own pointer back.
     guard_->release();
+    pointerShown_ = 0;
 }
 
 void TtyFrontEnd::reclaimTerminal() {

@@ -29,6 +29,7 @@ class TtyFrontEnd : public FrontEnd {
     void reclaimTerminal() override;
     void bell() override;
     void exportClipboard(std::string_view cp437Text) override;
+    void setPointerShape(int shape) override { pointerWanted_ = shape; }
     bool inputEnded() const override { return hungUp_ && decoded_.empty(); }
 
     int terminalRows() const { return rows_; }
@@ -56,6 +57,8 @@ class TtyFrontEnd : public FrontEnd {
     int rows_ = 0;
     int cols_ = 0;
     bool hungUp_ = false;
+    int pointerWanted_ = 0;
+    int pointerShown_ = 0;
 };
 
 }  // namespace term

@@ -173,6 +173,50 @@ TEST(MouseMove, RaisedForTheControlOrTheFormUnderThePointer) {
     EXPECT_EQ(log, (std::vector<std::string>{"lstItems", "Panel"}));
 }
 
+TEST(MouseMove, PointerTakesTheShapeOfTheFormOrControlUnderIt) {
+    TestDriver t;
+    std::vector<int> duringClick;
+    t.engine().registerForm(demo::panelDesign(), [&](engine::Form& f) {
+        f.get<engine::CommandButton>("cmdGo").onClick([&] {
+            // A long task shows the busy pointer before it starts, not when it has ended.
+            f.setMousePointer(11);
+            duringClick.push_back(headless(t).pointerShape());
+            f.setMousePointer(0);
+        });
+    });
+    t.start("Panel");
+    t.get<engine::TextBox>("Panel.txtName").setMousePointer(3);
+    struct Case {
+        std::string where;
+        int formShape;
+        int expected;
+    };
+    const std::vector<Case> cases{
+        {"text box", 0, 3},   {"button", 0, 0}, {"client", 0, 0},   {"desktop", 0, 0},
+        {"text box", 11, 11}, {"button", 6, 6}, {"client", 11, 11}, {"desktop", 11, 0},
+    };
+    for (const auto& c : cases) {
+        t.engine().form("Panel").setMousePointer(c.formShape);
+        if (c.where == "text box") t.moveOver("Panel.txtName");
+        if (c.where == "button") t.moveOver("Panel.cmdGo");
+        if (c.where == "client") t.moveTo(3 + 18, 5 + 30);
+        if (c.where == "desktop") t.moveTo(40, 70);
+        EXPECT_EQ(headless(t).pointerShape(), c.expected) << c.where << " " << c.formShape;
+    }
+    t.engine().form("Panel").setMousePointer(0);
+    t.click("Panel.cmdGo");
+    EXPECT_EQ(duringClick, std::vector<int>{11});
+    EXPECT_EQ(headless(t).pointerShape(), 0);
+    t.moveOver("Panel.txtName");
+    EXPECT_EQ(headless(t).pointerShape(), 3);
+    int inBox = -1;
+    t.engine().setModalObserver(
+        [&](const engine::ModalBox&) { inBox = headless(t).pointerShape(); });
+    t.engine().msgBox("Over everything");  // answered at the end of the script
+    EXPECT_EQ(inBox, 0);
+    EXPECT_EQ(headless(t).pointerShape(), 3);
+}
+
 TEST(TextBoxes, MultiLineBoxScrollsWithItsScrollBarAndTheCaret) {
     TestDriver t;
     engine::FormDesign d{.name = "Ed",

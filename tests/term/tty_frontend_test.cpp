@@ -249,6 +249,36 @@ TEST(TtyFrontEnd, BellAndClipboardSequences) {
     EXPECT_EQ(pty.output(), "\x1b]52;c;aGkKw6k=\a");
 }
 
+TEST(TtyFrontEnd, PointerShapeGoesOutWithTheNextFrameOnlyWhenItChanges) {
+    Pty pty;
+    term::TtyFrontEnd front(pty.slave());
+    term::ScreenBuffer frame;
+    front.present(frame);
+    pty.output();
+    struct Step {
+        int shape;
+        std::string sent;
+    };
+    const std::vector<Step> steps{
+        {11, "\x1b]22;wait\x1b\\"}, {11, ""},
+        {3, "\x1b]22;text\x1b\\"},  {6, "\x1b]22;nesw-resize\x1b\\"},
+        {99, "\x1b]22;\x1b\\"},     {0, ""},
+    };
+    for (const auto& s : steps) {
+        front.setPointerShape(s.shape);
+        front.present(frame);
+        EXPECT_EQ(pty.output(), s.sent) << s.shape;
+    }
+    front.setPointerShape(11);
+    front.present(frame);
+    pty.output();
+    // Handing the terminal over gives it its own pointer; taking it back asks again.
+    front.releaseTerminal();
+    EXPECT_NE(pty.output().find("\x1b]22;\x1b\\"), std::string::npos);
+    front.reclaimTerminal();
+    EXPECT_NE(pty.output().find("\x1b]22;wait\x1b\\"), std::string::npos);
+}
+
 // A child process that takes over the pseudo-terminal and then runs the body; killed if the
 // test ends before it does.
 class Child {
