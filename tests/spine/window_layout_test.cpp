@@ -153,4 +153,15 @@ TEST_F(Desktop, ControlPanelTabOrderFollowsItsTable) {
         EXPECT_FALSE(t->control(std::string("Winmenu.") + off).tabStop()) << off;
 }
 
+TEST_F(Desktop, FormatControlsStartOn1_44MbWithNoDriveChecked) {
+    EXPECT_EQ((std::vector<bool>{t->get<engine::OptionButton>("Winmenu.opt360").value(),
+                                 t->get<engine::OptionButton>("Winmenu.opt12").value(),
+                                 t->get<engine::OptionButton>("Winmenu.opt720").value(),
+                                 t->get<engine::OptionButton>("Winmenu.Opt144").value()}),
+              (std::vector<bool>{false, false, false, true}));
+    EXPECT_EQ(t->get<engine::CheckBox>("Winmenu.ChkA").value(), 0);
+    EXPECT_EQ(t->get<engine::CheckBox>("Winmenu.ChkB").value(), 0);
+    EXPECT_FALSE(t->get<engine::ComboBox>("Winmenu.Combo1").sorted());
+}
+
 }  // namespace
