@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The real desktop in an 80 x 50 terminal: start-up screen, a pattern picked with the mouse,
-# a declined and an accepted reboot, quit with the mouse, and the terminal given back in its normal state.
+# the Telephone button with no window to open, a declined and an accepted reboot, quit with
+# the mouse, and the terminal given back in its normal state.
 set -uo pipefail
 source "$(dirname "$0")/lib.sh"
 e2e_init "$1"
@@ -32,12 +33,16 @@ row=$(e2e_screen | grep -nF '*.COM' | head -1 | cut -d: -f1)
 e2e_click "$row" 20
 e2e_wait_for "NOTES.TXT"
 
+# "Telephone" (client rows 24-26, columns 3-14) has no window to open yet: nothing goes away,
+# so the rebooter clicked next still answers.
+e2e_click 26 8
 # REBOOT (client rows 1-3, columns 43-54): No changes nothing, Yes boots a fresh desktop.
 e2e_click 2 48
 e2e_wait_for "Are you sure you want to REBOOT?"
 e2e_type "n"
 e2e_wait_gone "Are you sure you want to REBOOT?"
 e2e_screen | grep -qF "NOTES.TXT" || e2e_fail "No to the reboot question changed the lists"
+e2e_screen | grep -qF "Calendar/Calculator" || e2e_fail "Telephone hid the other windows"
 e2e_click 2 48
 e2e_wait_for "Are you sure you want to REBOOT?"
 e2e_type "y"
