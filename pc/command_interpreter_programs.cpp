@@ -99,7 +99,8 @@ RunResult spawn(const std::string& file, const std::vector<std::string>& args,
     pid_t pid = ::fork();
     if (pid == 0) {
         ::close(report[0]);
-        for (int sig : {SIGINT, SIGQUIT, SIGTSTP, SIGTTIN, SIGTTOU, SIGPIPE, SIGCHLD})
+        // The machine ignores SIGXFSZ for its own full-disk answer; the program gets it back.
+        for (int sig : {SIGINT, SIGQUIT, SIGTSTP, SIGTTIN, SIGTTOU, SIGPIPE, SIGCHLD, SIGXFSZ})
             ::signal(sig, SIG_DFL);
         sigset_t none;
         ::sigemptyset(&none);

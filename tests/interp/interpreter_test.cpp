@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -101,6 +103,17 @@ TEST_F(InterpreterTest, HostProgramGetsItsArgumentsAndTheCurrentDirectoryWithout
     for (const auto* root : {&c, &d, &user})
         for (const auto& e : fs::recursive_directory_iterator(root->path()))
             EXPECT_EQ(e.path().filename().string().find("PWNED"), std::string::npos) << e.path();
+}
+
+TEST_F(InterpreterTest, AHostProgramStartsWithTheSignalsAtTheirDefaults) {
+    writeFile(
+        c / "BIN" / "SIGNALS.EXE",
+        "#!/bin/sh\nsed -n 's/^SigIgn:[[:space:]]*//p' /proc/$$/status > '" + log.string() + "'\n");
+    ::chmod((c / "BIN" / "SIGNALS.EXE").c_str(), 0755);
+    ASSERT_EQ(ci->runCommand("SIGNALS"), pc::LineOutcome::Done);
+    std::uint64_t ignored = std::stoull(logText(), nullptr, 16);
+    for (int sig : {SIGINT, SIGQUIT, SIGPIPE, SIGXFSZ})
+        EXPECT_EQ(ignored & (std::uint64_t{1} << (sig - 1)), 0u) << "signal " << sig;
 }
 
 TEST_F(InterpreterTest, BatchChainsWithoutReturnAndGoesOnAfterUnknownNames) {
