@@ -50,7 +50,13 @@ void AlarmCheck::setAlarmTime(std::string time) {
 }
 
 bool AlarmCheck::tick(const std::string& nowText) {
+    // The clock going from the afternoon back to the morning is a new day: that arms an alarm
+    // which no time of day is earlier than (00:00:00, or the first second a late tick shows).
+    // Setting clocks back an hour never crosses noon, so it does not ring an alarm again.
+    bool newDay = !lastSeen_.empty() && lastSeen_ >= "12" && nowText < "12";
+    lastSeen_ = nowText;
     if (alarmTime_.empty()) return false;
+    if (newDay) alarmArmed_ = true;
     if (nowText >= alarmTime_ && alarmArmed_) {
         alarmArmed_ = false;
         return true;

@@ -39,6 +39,7 @@ class AlarmCheck {
   private:
     std::string alarmTime_;
     bool alarmArmed_ = false;
+    std::string lastSeen_;  // the time text of the previous tick
 };
 
 }  // namespace clockapp

@@ -59,6 +59,20 @@ TEST(AlarmCheck, AlarmAlreadyPastWaitsForTheNextDay) {
     EXPECT_FALSE(a.tick("07:59:59"));
     EXPECT_TRUE(a.tick("08:00:00"));
 }
+TEST(AlarmCheck, AlarmAtTheStartOfTheDayRingsWhenTheDayBegins) {
+    // No time of day is earlier than these, so only the new day can arm them; the second
+    // case misses the midnight tick.
+    for (auto [alarm, ticks] : {std::pair<const char*, std::vector<const char*>>{
+                                    "00:00:00", {"23:59:58", "23:59:59", "00:00:00"}},
+                                {"00:00:01", {"00:00:01", "23:59:59", "00:00:01"}}}) {
+        clockapp::AlarmCheck a;
+        a.setAlarmTime(alarm);
+        std::vector<bool> fired;
+        for (const char* now : ticks) fired.push_back(a.tick(now));
+        fired.push_back(a.tick("00:00:05"));
+        EXPECT_EQ(fired, (std::vector<bool>{false, false, true, false})) << alarm;
+    }
+}
 
 struct ClockWindow : ::testing::Test {
     engine::TestDriver t;
