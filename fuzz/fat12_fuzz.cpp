@@ -180,6 +180,10 @@ void walk(pc::Drive& drive, const pc::DosPath& dir, int depth, Budget& budget, F
     if (!listing) return;
     for (const auto& entry : listing.value) {
         if (entry.name == "." || entry.name == "..") continue;
+        if (entry.attributes & pc::attr::VolumeLabel) {
+            expect(dir.empty(), "a volume label listed outside the root directory");
+            continue;
+        }
         pc::DosPath path = dir;
         path.push_back(entry.name);
         if (--budget.lookups < 0) return;

@@ -59,16 +59,25 @@ std::unique_ptr<DriveFile> Fat12Drive::handle(Found& found, OpenMode mode) {
                                        *found.slot % 16, found.name, mode);
 }
 
-// FIXME: the volume label is not listed, so a search for the label alone (attribute 08h)
-// finds nothing on a diskette.
+// The root directory lists the volume label too, where it lies, so that a search for the
+// label (attribute 08h) finds it; searches for files pass it over.
 DosResult<std::vector<DosDirEntry>> Fat12Drive::readDirectory(const DosPath& dir) {
     if (auto e = shared_->volume.refresh(); e != DosError::None) return e;
     auto d = directory(dir);
     if (!d) return d.error;
     std::vector<DosDirEntry> entries;
-    for (auto i : d.value.liveSlots()) {
+    bool labelListed = false;
+    for (std::size_t i = 0; i < d.value.slots(); ++i) {
         auto e = d.value.slot(i);
-        if (!listable(e)) continue;
+        if (e.isEnd()) break;
+        if (dir.empty() && !labelListed && !e.isDeleted() && e.isVolumeLabel()) {
+            labelListed = true;
+            auto label = e.toDosEntry();
+            label.size = 0;
+            entries.push_back(std::move(label));
+            continue;
+        }
+        if (!e.isLive() || !listable(e)) continue;
         auto entry = e.toDosEntry();
         if (dir.empty() && (entry.name == "." || entry.name == "..")) continue;
         entries.push_back(std::move(entry));

@@ -82,6 +82,32 @@ TEST(DisketteThroughDos, TheFileRoutinesWorkOnADisketteAsOnAnyDrive) {
     EXPECT_EQ(check.summary, "2 files, 1/2847 clusters") << "the label and DOCS";
 }
 
+TEST(DisketteThroughDos, ASearchForTheVolumeLabelFindsItInTheRootOnly) {
+    const struct {
+        std::string label;  // as mformat is given it
+        std::string found;  // as the search names it: eight characters, a dot, the rest
+    } cases[] = {{"WORK", "WORK"}, {"ZELDISK0001", "ZELDISK0.001"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        Machine m("-f 720 -v '" + c.label + "'", Type::M1_44);
+        writeFile(m.dir / "x.txt", pattern(100, 2));
+        ASSERT_EQ(mtool("mcopy", m.image(), quoted(m.dir / "x.txt") + " ::X.TXT").exitCode, 0);
+        ASSERT_EQ(mtool("mmd", m.image(), "::SUB").exitCode, 0);
+        pc::DiskTransferArea dta;
+        ASSERT_EQ(m.dos->findFirst("A:\\*.*", pc::attr::VolumeLabel, dta), DosError::None);
+        EXPECT_EQ(dta.name(), c.found);
+        EXPECT_EQ(dta.bytes[21] & pc::attr::VolumeLabel, pc::attr::VolumeLabel);
+        EXPECT_EQ(m.dos->findNext(dta), DosError::NoMoreFiles);
+        EXPECT_EQ(m.dos->findFirst("A:\\SUB\\*.*", pc::attr::VolumeLabel, dta),
+                  DosError::FileNotFound);
+        std::vector<std::string> names;
+        for (auto e = m.dos->findFirst("A:\\*.*", 0x37, dta); e == DosError::None;
+             e = m.dos->findNext(dta))
+            names.push_back(dta.name());
+        EXPECT_EQ(names, (std::vector<std::string>{"X.TXT", "SUB"}));
+    }
+}
+
 TEST(DisketteThroughDos, CopyingOntoAFullDisketteFailsAndLeavesNoPartialCopy) {
     Machine m("-f 360", Type::M1_2);
     writeFile(m.dir / "big.bin", pattern(300000, 2));

@@ -165,7 +165,9 @@ TEST(Fat12Drive, ReadsWhatMtoolsWrote) {
     d.mcopyIn(pattern(10, 3), "::GAMES/a long file name.txt");
 
     auto root = d.listing();
-    EXPECT_EQ(root.size(), 3u) << "the volume label is not a file";
+    EXPECT_EQ(root.size(), 4u) << "three entries and the volume label";
+    EXPECT_EQ(root["MYLABEL"].attributes & pc::attr::VolumeLabel, pc::attr::VolumeLabel)
+        << "the label is listed as a label, not as a file";
     EXPECT_EQ(root["BIG.BIN"].size, 12345u);
     EXPECT_EQ(root["EMPTY.TXT"].size, 0u);
     EXPECT_EQ(root["GAMES"].attributes & pc::attr::Directory, pc::attr::Directory);
