@@ -1,6 +1,7 @@
 #include "pc/printer.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -51,6 +52,26 @@ TEST_F(Lpt1, CommandArgumentsAreSplitWithoutAShell) {
     pc::LinePrinter lpt({pc::PrinterConfig::Kind::Command, script.string() + " -d  office  *"});
     EXPECT_EQ(lpt.print("x"), "");
     EXPECT_EQ(slurp(args), "-d|office|*|");
+}
+
+TEST_F(Lpt1, ThePrinterCommandGetsTheSignalsTheMachineIgnoresBack) {
+    fs::path ignored = dir.path() / "ignored";
+    fs::path script = spooler(
+        ("grep SigIgn /proc/$$/status > '" + ignored.string() + "'; cat >/dev/null").c_str());
+    struct sigaction ignore {
+    }, previous[2]{};
+    ignore.sa_handler = SIG_IGN;
+    ::sigaction(SIGXFSZ, &ignore, &previous[0]);
+    ::sigaction(SIGPIPE, &ignore, &previous[1]);
+    pc::LinePrinter lpt({pc::PrinterConfig::Kind::Command, script.string()});
+    EXPECT_EQ(lpt.print("x"), "");
+    ::sigaction(SIGXFSZ, &previous[0], nullptr);
+    ::sigaction(SIGPIPE, &previous[1], nullptr);
+    std::string line = slurp(ignored);
+    ASSERT_EQ(line.rfind("SigIgn:", 0), 0u) << line;
+    unsigned long long mask = std::stoull(line.substr(7), nullptr, 16);
+    EXPECT_EQ(mask & (1ull << (SIGXFSZ - 1)), 0u);
+    EXPECT_EQ(mask & (1ull << (SIGPIPE - 1)), 0u);
 }
 
 TEST_F(Lpt1, PrintersThatDoNotTakeTheJobAreReported) {
