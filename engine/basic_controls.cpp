@@ -117,18 +117,22 @@ void CommandButton::draw(const Canvas& c) const {
     std::uint8_t face = pressed_ ? reverseAttr(a) : a;
     c.fillAll(a);
     int row = (c.height() - 1) / 2;
+    int captionLength = static_cast<int>(shownCaption(caption_).size());
+    // Marks beside a caption they would touch read as part of it (a triangle button would
+    // show three triangles), so such a narrow button shows its focus by colour alone.
+    bool marks = focus && c.height() < 3 && c.width() >= captionLength + 4;
     if (c.height() >= 3) {
         c.box({0, 0, c.height(), c.width()}, focus ? Line::Double : Line::Single, a);
         if (pressed_) c.fill({1, 1, c.height() - 2, c.width() - 2}, ' ', face);
     } else {
         if (pressed_) c.fillAll(face);
-        if (focus) {
+        if (marks) {
             c.put(row, 0, 0x10, face);
             c.put(row, c.width() - 1, 0x11, face);
         }
     }
-    int room = c.height() >= 3 || focus ? c.width() - 2 : c.width();
-    int len = std::min(static_cast<int>(shownCaption(caption_).size()), room);
+    int room = c.height() >= 3 || marks ? c.width() - 2 : c.width();
+    int len = std::min(captionLength, room);
     int col = (c.width() - len) / 2;
     std::uint8_t keyAttr =
         term::makeAttr(engine().screenSetting(setting::AccessKeyColour), term::backOf(face));

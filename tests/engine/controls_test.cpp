@@ -343,3 +343,37 @@ TEST(ControlArrays, ElementsShareAHandlerThatGetsTheIndex) {
 }
 
 }  // namespace
+
+TEST(FlatButtons, FocusMarksOnlyWhereTheyLeaveABlankBesideTheCaption) {
+    auto button = [](const char* name, int left, int width, const char* caption) {
+        return engine::ControlDesign{.name = name,
+                                     .kind = engine::ControlKind::CommandButton,
+                                     .top = 0,
+                                     .left = left,
+                                     .height = 2,
+                                     .width = width,
+                                     .caption = caption};
+    };
+    engine::FormDesign d{.name = "B",
+                         .caption = "B",
+                         .top = 0,
+                         .left = 0,
+                         .height = 5,
+                         .width = 30,
+                         .visible = true,
+                         .controls = {button("cmdBack", 1, 3, "\x11"), button("cmdOk", 5, 8, "OK"),
+                                      button("cmdLong", 14, 10, "Telephone")}};
+    TestDriver t;
+    t.engine().registerForm(d);
+    t.start("B");
+    struct Case {
+        const char* focus;
+        const char* row;
+    };
+    for (Case c : {Case{"B.cmdBack", "  <     OK    Telephone  "},
+                   Case{"B.cmdOk", "  <  >  OK  < Telephone  "},
+                   Case{"B.cmdLong", "  <     OK    Telephone  "}}) {
+        t.get<engine::CommandButton>(c.focus).setFocus();
+        EXPECT_EQ(t.rowText(1).substr(1, 25), c.row) << c.focus;
+    }
+}
