@@ -167,7 +167,8 @@ Rect Form::outer() const {
 Rect Form::client() const {
     Rect o = outer();
     if (windowState_ == 1) return {o.top, o.left, 0, 0};
-    return border_ == 0 ? o : o.inset(1);
+    // A borderless form keeps the one-cell margin where a border would be.
+    return o.inset(1);
 }
 
 void Form::draw(term::ScreenBuffer& screen, bool active) const {

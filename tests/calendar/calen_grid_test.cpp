@@ -45,7 +45,7 @@ TEST(CalendarGrid, JuneNinetyThreeAsDrawn) {
     desk.t->engine().setFocus("Calen");
     EXPECT_EQ(desk.t->screenText({27, 43, 23, 32}),
               "+---------- Calendar ----------+\n"
-              "| ><< >     JUNE 93      <  >  |\n"
+              "|  <  >     JUNE 93      <  >  |\n"
               "|                              |\n"
               "|  S   M   T   W   T   F   S   |\n"
               "| +--++--++--++--++--++--++--+ |\n"

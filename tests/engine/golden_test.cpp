@@ -35,11 +35,12 @@ TEST(GoldenScreens, BorderStyles) {
         t.engine().show(name);
         left += 15;
     }
+    // A borderless form keeps the margin of a border: its controls sit where the others' do.
     EXPECT_EQ(t.screenText({0, 0, 7, 78}),
               "..............................................................................\n"
               ".              .+-- Single --+.+- Sizable --+.+== Double ==+.### Solid ####...\n"
-              ". style 0      .|            |.|            |.|            |.#            #...\n"
-              ".              .| style 1    |.| style 2    |.| style 3    |.# style 5    #...\n"
+              ".              .|            |.|            |.|            |.#            #...\n"
+              ".  style 0     .| style 1    |.| style 2    |.| style 3    |.# style 5    #...\n"
               ".              .|            |.|            |.|            |.#            #...\n"
               ".              .+------------+.+------------#.+============+.##############...\n"
               "..............................................................................\n");

@@ -246,6 +246,8 @@ TEST_F(FormatTool, TheWaitNoticeIsOnScreenWithItsFourCentredLinesWhileTheDriveWo
         lines.emplace_back(r, text.substr(first, last - first + 1));
     }
     ASSERT_EQ(lines.size(), 4u);
+    // The labels sit in the client area inside the margin a border would take.
+    EXPECT_EQ(lines[0].first, 12 + 1 + 2);
     EXPECT_EQ(lines[0].second, "Disk is being Formatted");
     EXPECT_EQ(lines[1].second, "This will take a while.");
     for (std::size_t i = 1; i < lines.size(); ++i)
