@@ -145,6 +145,9 @@ struct Budget {
     int files = 80;
     int lookups = 200;
     std::size_t bytes = 256 * 1024;
+    // Every request on a path reads each directory along it again; a directory chain that
+    // spans the disk holds tens of thousands of slots, so the slots read are counted too.
+    std::int64_t slots = 2'000'000;
     static constexpr int MaxDepth = 6;
 };
 
@@ -174,10 +177,13 @@ void readFile(pc::Drive& drive, const pc::DosPath& path, std::uint32_t listedSiz
     expect(f.read(chunk).error == pc::DosError::InvalidHandle, "a closed file still reads");
 }
 
-void walk(pc::Drive& drive, const pc::DosPath& dir, int depth, Budget& budget, Found& found) {
-    if (--budget.directories < 0) return;
+void walk(pc::Drive& drive, const pc::DosPath& dir, int depth, Budget& budget, Found& found,
+          std::int64_t pathSlots = 0) {
+    if (--budget.directories < 0 || (budget.slots -= pathSlots) < 0) return;
     auto listing = drive.readDirectory(dir);
     if (!listing) return;
+    // What one request on an entry of this directory reads of the directories above it.
+    const std::int64_t entrySlots = pathSlots + static_cast<std::int64_t>(listing.value.size());
     for (const auto& entry : listing.value) {
         if (entry.name == "." || entry.name == "..") continue;
         if (entry.attributes & pc::attr::VolumeLabel) {
@@ -186,7 +192,7 @@ void walk(pc::Drive& drive, const pc::DosPath& dir, int depth, Budget& budget, F
         }
         pc::DosPath path = dir;
         path.push_back(entry.name);
-        if (--budget.lookups < 0) return;
+        if (--budget.lookups < 0 || (budget.slots -= 2 * entrySlots) < 0) return;
         auto s = drive.stat(path);
         expect(s.ok(), "a listed entry cannot be looked up");
         // The first entry of a name decides what the name is, for every request alike.
@@ -198,7 +204,7 @@ void walk(pc::Drive& drive, const pc::DosPath& dir, int depth, Budget& budget, F
         if (entry.attributes & pc::attr::Directory) {
             if (found.directories.size() < 16) found.directories.push_back(path);
             if (depth < Budget::MaxDepth && budget.directories > 0)
-                walk(drive, path, depth + 1, budget, found);
+                walk(drive, path, depth + 1, budget, found, entrySlots);
         } else if (budget.files-- > 0) {
             if (found.files.size() < 16) found.files.push_back(path);
             readFile(drive, path, s.value.size, budget);

@@ -154,10 +154,16 @@ DosResult<Fat12Directory> Fat12Directory::load(Fat12Volume& volume, std::uint16_
             e != DosError::None)
             return e;
     } else {
-        for (std::size_t i = 0; i < dir.sectors_.size(); i += bpb.sectorsPerCluster) {
-            auto e = volume.readSectors(dir.sectors_[i], bpb.sectorsPerCluster,
+        // Runs of adjacent sectors go in one request, a track at a time rather than a
+        // cluster at a time: a long directory then costs a few image reads, not thousands.
+        for (std::size_t i = 0; i < dir.sectors_.size();) {
+            std::size_t run = 1;
+            while (i + run < dir.sectors_.size() && dir.sectors_[i + run] == dir.sectors_[i] + run)
+                ++run;
+            auto e = volume.readSectors(dir.sectors_[i], static_cast<std::uint32_t>(run),
                                         out.subspan(i * Fat12SectorSize));
             if (e != DosError::None) return e;
+            i += run;
         }
     }
     return dir;
@@ -185,8 +191,11 @@ std::vector<std::size_t> Fat12Directory::liveSlots() {
 }
 
 std::optional<std::size_t> Fat12Directory::find(const ShortName& name) {
-    for (auto i : liveSlots())
-        if (slot(i).hasName(name)) return i;
+    for (std::size_t i = 0; i < slots(); ++i) {
+        auto e = slot(i);
+        if (e.isEnd()) break;
+        if (e.isLive() && e.hasName(name)) return i;
+    }
     return std::nullopt;
 }
 
