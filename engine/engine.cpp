@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "engine/engine_state.h"
+#include "pc/dos.h"
 
 namespace engine {
 
@@ -205,8 +206,7 @@ void Engine::runCommand(std::string_view commandLine) {
 }
 
 void Engine::endProgram() {
-    // FIXME: DOS has no request that closes every handle; files are opened and closed within
-    // one handler, so none should be open here, but the engine cannot make sure of it.
+    if (s_->devices.dos) s_->devices.dos->closeAllHandles();
     s_->ended = true;
     s_->z.clear();
     for (auto& e : s_->forms)

@@ -96,6 +96,8 @@ class Dos {
                                   SeekOrigin origin);           // 42h
     DosResult<DosFileTime> fileTime(std::uint16_t handle);      // 5700h
     DosError setFileTime(std::uint16_t handle, DosFileTime t);  // 5701h
+    // What DOS does for a program that ends: every handle still open is closed.
+    void closeAllHandles();
 
     DosError deleteFile(std::string_view path);                   // 41h
     DosError rename(std::string_view from, std::string_view to);  // 56h

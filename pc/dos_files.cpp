@@ -58,6 +58,10 @@ DosError Dos::close(std::uint16_t handle) {
     return impl_->request(drive, true, [&] { return file->close(); });
 }
 
+void Dos::closeAllHandles() {
+    while (!impl_->handles.empty()) close(impl_->handles.begin()->first);
+}
+
 DosResult<std::size_t> Dos::read(std::uint16_t handle, std::span<std::byte> buffer) {
     auto* f = impl_->handle(handle);
     if (!f) return impl_->fail<DosResult<std::size_t>>(DosError::InvalidHandle);

@@ -433,3 +433,18 @@ TEST(ListsOnTheMachine, ListsStartInTheDesktopDirectoryAndShareTheMachinesClock)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ListsTest, EndingTheProgramClosesTheFilesLeftOpen) {
+    t->start("Browser");
+    auto handle = dos->create("C:\\LEFT.TXT", 0);
+    ASSERT_EQ(handle.error, pc::DosError::None);
+    const std::string text = "kept";
+    ASSERT_EQ(dos->write(handle.value, std::as_bytes(std::span(text))).error, pc::DosError::None);
+    t->engine().endProgram();
+    EXPECT_EQ(dos->close(handle.value), pc::DosError::InvalidHandle);
+    EXPECT_EQ(fs::file_size(c.path() / "LEFT.TXT"), text.size());
+}
+
+}  // namespace
