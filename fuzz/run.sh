@@ -4,12 +4,14 @@
 # Given a file instead, runs the target on that one input (to replay a reported fault).
 #
 #   fuzz/run.sh [SECONDS | INPUT]
-# ZEL_FUZZ_BUILD names the build directory (default build-fuzz in the source tree).
+# ZEL_FUZZ_BUILD names the build directory (default build-fuzz in the source tree);
+# ZEL_FUZZ_TIMEOUT the seconds one input may take before it counts as a hang (default 5).
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${ZEL_FUZZ_BUILD:-$root/build-fuzz}
 arg=${1:-60}
+timeout=${ZEL_FUZZ_TIMEOUT:-5}
 
 generator=()
 if [[ ! -f $build/CMakeCache.txt ]] && command -v ninja >/dev/null; then generator=(-G Ninja); fi
@@ -25,7 +27,7 @@ trap 'rm -rf -- "$ZEL_FUZZ_TMP"' EXIT
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
 if [[ -f $arg ]]; then
-    "$build/fat12_fuzz" -timeout=5 -rss_limit_mb=2048 "$arg"
+    "$build/fat12_fuzz" -timeout="$timeout" -rss_limit_mb=2048 "$arg"
     exit
 fi
 [[ $arg =~ ^[0-9]+$ ]] || { echo "usage: fuzz/run.sh [SECONDS | INPUT]" >&2; exit 2; }
@@ -39,5 +41,5 @@ fi
 cp -- "$root"/fuzz/corpus/* "$seeds/" 2>/dev/null || true
 mkdir -p "$build/corpus" "$build/artifacts"
 
-"$build/fat12_fuzz" -max_total_time="$arg" -timeout=5 -rss_limit_mb=2048 -max_len=65536 \
+"$build/fat12_fuzz" -max_total_time="$arg" -timeout="$timeout" -rss_limit_mb=2048 -max_len=65536 \
     -print_final_stats=1 -artifact_prefix="$build/artifacts/" "$build/corpus" "$seeds"
