@@ -55,10 +55,11 @@ struct ClockModule {
 
     // Not part of the original window: the one way to give AlarmTime a value.
     void lblTime_DblClick() {
-        std::string answer = engine.inputBox("Alarm time (hh:mm:ss, 24-hour); empty to clear",
-                                             "Alarm", alarm.AlarmTime());
-        if (answer.empty() || isAlarmTimeText(answer))
-            alarm.setAlarmTime(answer);
+        auto answer = engine.inputBoxAnswer("Alarm time (hh:mm:ss, 24-hour); empty to clear",
+                                            "Alarm", alarm.AlarmTime());
+        if (!answer) return;  // Cancel keeps the alarm as it was
+        if (answer->empty() || isAlarmTimeText(*answer))
+            alarm.setAlarmTime(*answer);
         else
             engine.msgBox("Type the time as hh:mm:ss, for example 07:30:00", engine::box::Ok,
                           "Alarm");

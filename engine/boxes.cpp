@@ -287,7 +287,7 @@ class InputLayer : public ModalLayer {
     }
     bool done() const override { return done_; }
     void decline() override { finish(false); }
-    const std::string& result() const { return result_; }
+    const std::optional<std::string>& result() const { return result_; }
     bool cursorInField() const { return focus_ == 0; }
 
   private:
@@ -309,7 +309,7 @@ class InputLayer : public ModalLayer {
         }
     }
     void finish(bool ok) {
-        result_ = ok ? editor_.text() : std::string();
+        result_ = ok ? std::optional(editor_.text()) : std::nullopt;
         done_ = true;
     }
 
@@ -323,7 +323,7 @@ class InputLayer : public ModalLayer {
     int pressed_ = -1;
     bool dragging_ = false;
     bool done_ = false;
-    std::string result_;
+    std::optional<std::string> result_;
 };
 
 }  // namespace
@@ -337,6 +337,12 @@ int Engine::msgBox(std::string_view message, int type, std::string_view title) {
 std::string Engine::inputBox(std::string_view prompt, std::string_view title,
                              std::string_view defaultText, std::optional<int> left,
                              std::optional<int> top) {
+    return inputBoxAnswer(prompt, title, defaultText, left, top).value_or(std::string());
+}
+
+std::optional<std::string> Engine::inputBoxAnswer(std::string_view prompt, std::string_view title,
+                                                  std::string_view defaultText,
+                                                  std::optional<int> left, std::optional<int> top) {
     InputLayer layer(*this, prompt, title, defaultText, left, top);
     s_->modal(layer, {ModalBox::Kind::Input, std::string(title), std::string(prompt), 0,
                       std::string(defaultText)});

@@ -104,6 +104,11 @@ class Engine {
     std::string inputBox(std::string_view prompt, std::string_view title = {},
                          std::string_view defaultText = {}, std::optional<int> left = {},
                          std::optional<int> top = {});
+    // The same box for the system's own dialogues, where Cancel must differ from an empty OK.
+    std::optional<std::string> inputBoxAnswer(std::string_view prompt, std::string_view title = {},
+                                              std::string_view defaultText = {},
+                                              std::optional<int> left = {},
+                                              std::optional<int> top = {});
 
     void hideAllWindows();  // the program gets the bare text screen
     void showAllWindows();  // redraws the desktop and every visible form

@@ -115,6 +115,21 @@ TEST_F(ClockWindow, AlarmSetByDoubleClickRingsWithMusicAndMessage) {
     EXPECT_EQ(played[0].substr(0, 2), "MB");
 }
 
+TEST_F(ClockWindow, CancelKeepsTheAlarmThatWasSet) {
+    t.answerNextInput("12:00:02");
+    t.doubleClick("frmClock.lblTime");
+    t.answerNextInput(std::nullopt);
+    t.doubleClick("frmClock.lblTime");
+    t.clearBoxes();
+    for (int s = 1; s <= 2; ++s) {
+        now = {12, 0, s, 0};
+        t.answerNextBox(engine::box::AnswerOk);
+        t.advance(std::chrono::seconds(1));
+    }
+    ASSERT_EQ(t.boxes().size(), 1u);
+    EXPECT_EQ(t.boxes()[0].text, "The time is now 12:00:02 PM!");
+}
+
 TEST_F(ClockWindow, MistypedAlarmIsRefusedAndEmptyAnswerClearsIt) {
     t.answerNextInput("noon");
     t.doubleClick("frmClock.lblTime");
