@@ -86,46 +86,48 @@ DosError Fat12Volume::refresh() {
     return readSectors(bpb_.reservedSectors, bpb_.sectorsPerFat, fat_);
 }
 
-DosError Fat12Volume::readSectors(std::uint32_t lba, std::uint32_t count,
-                                  std::span<std::byte> out) {
-    if (lba + count > bpb_.totalSectors || out.size() < std::size_t{count} * Fat12SectorSize)
+namespace {
+
+// One BIOS request cannot cross a track, so a run of sectors goes a track at a time; the
+// request gets the count, cylinder, head, first sector and its share of the bytes.
+template <typename Bytes, typename Request>
+DosError byTrack(const BiosParameterBlock& bpb, std::uint32_t lba, std::uint32_t count, Bytes bytes,
+                 bool writing, Request request) {
+    if (lba + count > bpb.totalSectors || bytes.size() < std::size_t{count} * Fat12SectorSize)
         return DosError::SectorNotFound;
-    const std::uint32_t spt = bpb_.sectorsPerTrack;
+    const std::uint32_t spt = bpb.sectorsPerTrack;
     while (count > 0) {
         auto sector = lba % spt;
         auto track = lba / spt;
         auto n = std::min(count, spt - sector);
-        auto status = bios_->readSectors(
-            unit_, static_cast<std::uint8_t>(n), static_cast<std::uint8_t>(track / bpb_.heads),
-            static_cast<std::uint8_t>(track % bpb_.heads), static_cast<std::uint8_t>(sector + 1),
-            out.first(std::size_t{n} * Fat12SectorSize));
-        if (status != st::Ok) return dosErrorOfBiosStatus(status, false);
-        out = out.subspan(std::size_t{n} * Fat12SectorSize);
+        auto status = request(
+            static_cast<std::uint8_t>(n), static_cast<std::uint8_t>(track / bpb.heads),
+            static_cast<std::uint8_t>(track % bpb.heads), static_cast<std::uint8_t>(sector + 1),
+            bytes.first(std::size_t{n} * Fat12SectorSize));
+        if (status != st::Ok) return dosErrorOfBiosStatus(status, writing);
+        bytes = bytes.subspan(std::size_t{n} * Fat12SectorSize);
         lba += n;
         count -= n;
     }
     return DosError::None;
 }
 
+}  // namespace
+
+DosError Fat12Volume::readSectors(std::uint32_t lba, std::uint32_t count,
+                                  std::span<std::byte> out) {
+    return byTrack(bpb_, lba, count, out, false,
+                   [this](auto n, auto cyl, auto head, auto first, auto part) {
+                       return bios_->readSectors(unit_, n, cyl, head, first, part);
+                   });
+}
+
 DosError Fat12Volume::writeSectors(std::uint32_t lba, std::uint32_t count,
                                    std::span<const std::byte> data) {
-    if (lba + count > bpb_.totalSectors || data.size() < std::size_t{count} * Fat12SectorSize)
-        return DosError::SectorNotFound;
-    const std::uint32_t spt = bpb_.sectorsPerTrack;
-    while (count > 0) {
-        auto sector = lba % spt;
-        auto track = lba / spt;
-        auto n = std::min(count, spt - sector);
-        auto status = bios_->writeSectors(
-            unit_, static_cast<std::uint8_t>(n), static_cast<std::uint8_t>(track / bpb_.heads),
-            static_cast<std::uint8_t>(track % bpb_.heads), static_cast<std::uint8_t>(sector + 1),
-            data.first(std::size_t{n} * Fat12SectorSize));
-        if (status != st::Ok) return dosErrorOfBiosStatus(status, true);
-        data = data.subspan(std::size_t{n} * Fat12SectorSize);
-        lba += n;
-        count -= n;
-    }
-    return DosError::None;
+    return byTrack(bpb_, lba, count, data, true,
+                   [this](auto n, auto cyl, auto head, auto first, auto part) {
+                       return bios_->writeSectors(unit_, n, cyl, head, first, part);
+                   });
 }
 
 std::uint16_t Fat12Volume::entry(std::uint16_t cluster) const {
