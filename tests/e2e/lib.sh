@@ -147,9 +147,13 @@ e2e_check_sane() {
     [[ $last == "${E2E_PROMPT% }" ]] || e2e_fail "stray input on the command line: '$last'"
     e2e_tmux clear-history -t "$E2E_SESSION"
     e2e_run "clear; stty -a | tr ' ;' '\\n\\n' | grep -xE -- '-?(icanon|echo|isig|icrnl|opost|iexten)' | sort | tr '\\n' ' '; echo :modes"
-    e2e_wait_for ":modes"
+    # The typed command line holds ":modes" too, so wait for the output line itself.
     local modes
-    modes=$(e2e_screen | grep -F ':modes' | grep -v stty)
+    for ((i = 0; i < E2E_TIMEOUT * 10; i++)); do
+        modes=$(e2e_screen | grep -F ':modes' | grep -v stty)
+        [[ -n $modes ]] && break
+        sleep 0.1
+    done
     [[ $modes == "echo icanon icrnl iexten isig opost :modes" ]] ||
         e2e_fail "terminal modes not restored: $modes"
     e2e_run "clear"
