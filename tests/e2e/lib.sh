@@ -119,9 +119,11 @@ e2e_click() {
     e2e_bytes "\\033[<${button};${col};${row}M\\033[<${button};${col};${row}m"
 }
 
+# Both clicks go in one write, so a loaded machine cannot stretch them past the double-click time.
 e2e_double_click() {
-    e2e_click "$1" "$2"
-    e2e_click "$1" "$2"
+    local row=$(($1 + 1)) col=$(($2 + 1)) click
+    click="\\033[<0;${col};${row}M\\033[<0;${col};${row}m"
+    e2e_bytes "$click$click"
 }
 
 # e2e_move ROW COL: mouse motion without a button.
