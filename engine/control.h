@@ -63,6 +63,9 @@ class Control {
     virtual bool takesCharacters() const { return false; }  // plain letters are not access keys
     virtual bool key(const term::KeyEvent&) { return false; }
     virtual void mouse(const term::MouseEvent&, int /*row*/, int /*col*/) {}
+    // The left button is still down where it was pressed, or dragged to: a scroll-bar arrow
+    // or track steps again. False when there is nothing there to repeat.
+    virtual bool mouseHeld(int /*row*/, int /*col*/) { return false; }
     virtual char accessKey() const { return 0; }
     virtual void accessKeyPressed() {}
     virtual void focusChanged(bool /*focused*/) {}

@@ -66,6 +66,11 @@ class DirListBox : public Control {
     bool canFocus() const override { return true; }
     bool key(const term::KeyEvent& k) override;
     void mouse(const term::MouseEvent& m, int row, int col) override;
+    bool mouseHeld(int row, int col) override {
+        if (!items_.scrollBarHeld(row, col, height(), width())) return false;
+        changed();
+        return true;
+    }
 
   private:
     void open(int entry);
@@ -114,6 +119,11 @@ class FileListBox : public Control {
     bool canFocus() const override { return true; }
     bool key(const term::KeyEvent& k) override;
     void mouse(const term::MouseEvent& m, int row, int col) override;
+    bool mouseHeld(int row, int col) override {
+        if (!items_.scrollBarHeld(row, col, height(), width())) return false;
+        changed();
+        return true;
+    }
 
   private:
     std::vector<std::string> read(const std::string& fullPath) const;

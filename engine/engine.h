@@ -137,8 +137,11 @@ class Engine {
     // end of input.
     bool step();
     void dispatch(const term::InputEvent& event);  // one input event, as from the front end
+    // Timers that are due, and a held scroll-bar press that repeats like them.
     void fireDueTimers();
     std::optional<std::chrono::nanoseconds> nextTimerDue() const;
+    static constexpr std::chrono::milliseconds HeldFirstRepeat{400};
+    static constexpr std::chrono::milliseconds HeldRepeat{75};
     const term::ScreenBuffer& screen() const;  // the frame last presented
     void redraw();                             // composes and presents now
     void setModalObserver(std::function<void(const ModalBox&)> observer);
@@ -163,6 +166,7 @@ class Engine {
   private:
     void mouse(const term::MouseEvent& m);
     bool dragForm(const term::MouseEvent& m);
+    void repeatHeldPress(std::chrono::nanoseconds now);
     std::unique_ptr<State> s_;
 };
 

@@ -78,6 +78,9 @@ struct Engine::State {
     std::vector<ModalLayer*> layers;
     std::vector<ModalBox> boxInfo;  // parallel to layers
     Control* capture = nullptr;     // the control that took the mouse press
+    // While the captured press is held: when it repeats next, and where the pointer is.
+    std::optional<std::chrono::nanoseconds> heldDue;
+    int heldRow = 0, heldCol = 0;
     // A form moved by its caption row or sized by the corner of a sizable border.
     struct FormDrag {
         Form* form = nullptr;

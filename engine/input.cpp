@@ -104,11 +104,15 @@ bool Engine::dragForm(const term::MouseEvent& m) {
 
 void Engine::mouse(const term::MouseEvent& m) {
     using term::MouseAction;
+    // Anything but a move with the button down ends a held press.
+    if (m.action != MouseAction::Move || m.button != term::MouseButton::Left) s_->heldDue.reset();
     if (dragForm(m)) return;
     if (Control* c = s_->capture) {
         if (m.action == MouseAction::Move || m.action == MouseAction::Release) {
             Rect at = screenRect(*c);
             if (m.action == MouseAction::Release) s_->capture = nullptr;
+            s_->heldRow = m.row;
+            s_->heldCol = m.col;
             c->mouse(m, m.row - at.top, m.col - at.left);
             return;
         }
@@ -157,6 +161,11 @@ void Engine::mouse(const term::MouseEvent& m) {
         if (c && usable(*c)) {
             if (c->canFocus()) f->focus(c);
             s_->capture = c;
+            if (m.button == term::MouseButton::Left) {
+                s_->heldDue = s_->clock.now() + HeldFirstRepeat;
+                s_->heldRow = m.row;
+                s_->heldCol = m.col;
+            }
         }
     }
     if (!c || !usable(*c) || !f->enabled()) return;

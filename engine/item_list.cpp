@@ -81,20 +81,32 @@ bool ItemList::scrollBarMouse(const term::MouseEvent& m, int row, int col, int r
         }
         return true;
     }
+    if (m.action == term::MouseAction::Press) pressedStep = 0;
     if (count() <= rows || col != width - 1 || width < 2) return false;
     if (m.action != term::MouseAction::Press) return true;
-    if (row == 0) {
-        scroll(-1, rows);
-    } else if (row == rows - 1) {
-        scroll(1, rows);
-    } else {
-        int thumb = thumbRow(rows);
-        if (row == thumb)
-            draggingThumb = true;
-        else
-            scroll(row < thumb ? -(rows - 1) : rows - 1, rows);
-    }
+    pressedStep = barStep(row, rows);
+    if (pressedStep == 0)
+        draggingThumb = true;
+    else
+        scroll(pressedStep, rows);
     return true;
+}
+
+bool ItemList::scrollBarHeld(int row, int col, int rows, int width) {
+    if (pressedStep == 0 || draggingThumb || count() <= rows || col != width - 1 || width < 2)
+        return false;
+    if (row < 0 || row >= rows) return false;
+    // Once the thumb has passed the pointer the part under it changes, and paging stops.
+    if (barStep(row, rows) == pressedStep) scroll(pressedStep, rows);
+    return true;
+}
+
+int ItemList::barStep(int row, int rows) const {
+    if (row == 0) return -1;
+    if (row == rows - 1) return 1;
+    int thumb = thumbRow(rows);
+    if (row == thumb) return 0;
+    return row < thumb ? -(rows - 1) : rows - 1;
 }
 
 bool ItemList::navigate(const term::KeyEvent& k, int rows) {

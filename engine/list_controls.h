@@ -22,6 +22,7 @@ class ItemList {
     int selected = -1;
     int topItem = 0;
     bool draggingThumb = false;
+    int pressedStep = 0;  // what the press on the scroll bar scrolls by, 0 for none
 
     void clampTo(int rows);  // keeps the selection visible in that many rows
     int count() const { return static_cast<int>(items.size()); }
@@ -33,11 +34,14 @@ class ItemList {
     bool scrollBarMouse(const term::MouseEvent& m, int row, int col, int rows, int width);
     // The wheel or the scroll bar; true if the mouse event was theirs.
     bool scrollMouse(const term::MouseEvent& m, int row, int col, int rows, int width);
+    // A press held on an arrow or the track steps again while the pointer stays on that part.
+    bool scrollBarHeld(int row, int col, int rows, int width);
     bool navigate(const term::KeyEvent& k, int rows);  // arrows, paging; true if consumed
     void scroll(int by, int rows);
 
   private:
     int thumbRow(int rows) const;
+    int barStep(int row, int rows) const;  // an arrow a line, the track a page; 0 the thumb
 };
 
 class ListBox : public Control {
@@ -62,6 +66,11 @@ class ListBox : public Control {
     bool canFocus() const override { return true; }
     bool key(const term::KeyEvent& k) override;
     void mouse(const term::MouseEvent& m, int row, int col) override;
+    bool mouseHeld(int row, int col) override {
+        if (!items_.scrollBarHeld(row, col, height(), width())) return false;
+        changed();
+        return true;
+    }
 
   private:
     void pick(int i);

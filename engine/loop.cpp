@@ -70,12 +70,28 @@ void Engine::fireDueTimers() {
         fired.push_back(next);
         next->fire();
     }
+    repeatHeldPress(now);
+}
+
+void Engine::repeatHeldPress(std::chrono::nanoseconds now) {
+    Control* c = s_->capture;
+    if (!c || !s_->heldDue || *s_->heldDue > now || s_->ended) return;
+    bool again = false;
+    raise([this, c, &again] {
+        Rect at = screenRect(*c);
+        again = c->mouseHeld(s_->heldRow - at.top, s_->heldCol - at.left);
+    });
+    if (again && s_->capture == c)
+        s_->heldDue = now + HeldRepeat;
+    else
+        s_->heldDue.reset();
 }
 
 std::optional<std::chrono::nanoseconds> Engine::nextTimerDue() const {
     std::optional<std::chrono::nanoseconds> due;
     for (Timer* t : runningTimers(s_->forms))
         if (!due || t->due() < *due) due = t->due();
+    if (s_->capture && s_->heldDue && (!due || *s_->heldDue < *due)) due = s_->heldDue;
     return due;
 }
 

@@ -9,7 +9,6 @@ namespace engine {
 
 namespace {
 
-
 term::KeyEvent keyOf(term::Key k, std::uint8_t mods = 0) {
     return {k, 0, mods};
 }

@@ -78,6 +78,15 @@ void TextBox::mouse(const term::MouseEvent& m, int, int) {
     if (editor_->handleMouse(m, at.top + in.top, at.left + in.left)) afterEdit(before);
 }
 
+bool TextBox::mouseHeld(int row, int col) {
+    Rect at = screenRect(*this);
+    Rect in = inner();
+    if (!editor_->handleHeld(at.top + row, at.left + col, at.top + in.top, at.left + in.left))
+        return false;
+    changed();
+    return true;
+}
+
 std::optional<std::pair<int, int>> TextBox::cursor() const {
     if (auto cell = editor_->caretCell()) {
         Rect in = inner();

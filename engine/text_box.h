@@ -32,6 +32,7 @@ class TextBox : public Control {
     bool takesCharacters() const override { return true; }
     bool key(const term::KeyEvent& k) override;
     void mouse(const term::MouseEvent& m, int row, int col) override;
+    bool mouseHeld(int row, int col) override;
     std::optional<std::pair<int, int>> cursor() const override;
     TextEdit& editor() { return *editor_; }
 

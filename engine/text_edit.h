@@ -129,6 +129,10 @@ class TextEdit {
     bool handleKey(const term::KeyEvent& key, TextClipboard& clipboard);
     // top and left are the screen cell of the box's inner area, as given to draw().
     bool handleMouse(const term::MouseEvent& mouse, int top, int left);
+    // The left button still down, now at that screen cell, after a press on a scroll-bar
+    // arrow or track: it steps again while the pointer stays on that part; false once the
+    // pointer has left the bar or the press was elsewhere.
+    bool handleHeld(int row, int col, int top, int left);
 
     // The view: the inner area of the box, scroll bars included. The text area is what is
     // left after the vertical bar's column and the horizontal bar's row.
@@ -157,9 +161,10 @@ class TextEdit {
 
   private:
     struct Drag {
-        enum class Kind : std::uint8_t { None, Text, Thumb } kind = Kind::None;
+        enum class Kind : std::uint8_t { None, Text, Thumb, Bar } kind = Kind::None;
         Axis axis = Axis::Vertical;
-        int grab = 0;  // offset of the pressed cell within the thumb
+        int grab = 0;                  // offset of the pressed cell within the thumb
+        BarPart part = BarPart::None;  // the arrow or track a Bar press is held on
     };
 
     void replaceRange(std::size_t pos, std::size_t length, std::string_view with);

@@ -133,6 +133,20 @@ bool TextEdit::handleKey(const term::KeyEvent& key, TextClipboard& clipboard) {
     return true;
 }
 
+bool TextEdit::handleHeld(int screenRow, int screenCol, int top, int left) {
+    if (drag_.kind != Drag::Kind::Bar) return false;
+    const Axis axis = drag_.axis;
+    const int row = screenRow - top;
+    const int col = screenCol - left;
+    const bool onBar = axis == Axis::Vertical ? row >= 0 && row < textRows() && col == textCols()
+                                              : col >= 0 && col < textCols() && row == textRows();
+    if (!onBar) return false;
+    const int offset = axis == Axis::Vertical ? row : col;
+    // Once the thumb has passed the pointer the part under it changes, and paging stops.
+    if (barPartAt(axis, offset) == drag_.part) pressBar(axis, offset);
+    return true;
+}
+
 bool TextEdit::handleMouse(const term::MouseEvent& mouse, int top, int left) {
     const int row = mouse.row - top;
     const int col = mouse.col - left;
@@ -166,8 +180,7 @@ bool TextEdit::handleMouse(const term::MouseEvent& mouse, int top, int left) {
                 if (barPartAt(axis, offset) == BarPart::Thumb) {
                     drag_ = {Drag::Kind::Thumb, axis, offset - barGeometry(axis).thumbStart};
                 } else {
-                    // FIXME: a held arrow or track scrolls once; repeating needs the engine's
-                    // timer.
+                    drag_ = {Drag::Kind::Bar, axis, 0, barPartAt(axis, offset)};
                     pressBar(axis, offset);
                 }
                 return true;

@@ -196,6 +196,40 @@ TEST_F(PanelTest, ListBoxDoubleClickAndEnterRaiseDblClickAndTheWheelScrolls) {
     EXPECT_NE(t.rowText(client.top + 13).find("item 19"), std::string::npos);
 }
 
+TEST_F(PanelTest, AHeldScrollArrowRepeatsUntilReleasedAndTheTrackStopsUnderThePointer) {
+    using std::chrono::milliseconds;
+    auto& list = t.get<engine::ListBox>("Panel.lstItems");
+    for (int i = 0; i < 40; ++i) list.addItem("item " + std::to_string(i));
+    engine::Rect client = t.form("Panel").client();
+    const int barCol = client.left + 1 + 15;
+    const int downArrow = client.top + 9 + 4;
+    t.pressAt(downArrow, barCol);
+    EXPECT_EQ(list.topIndex(), 1);
+    t.advance(engine::Engine::HeldFirstRepeat - milliseconds(1));
+    EXPECT_EQ(list.topIndex(), 1) << "no repeat before the first delay";
+    t.advance(milliseconds(1) + 2 * engine::Engine::HeldRepeat);
+    EXPECT_EQ(list.topIndex(), 4);
+    EXPECT_NE(t.rowText(client.top + 9).find("item 4"), std::string::npos) << "redrawn";
+    t.releaseAt(downArrow, barCol);
+    EXPECT_FALSE(t.engine().nextTimerDue().has_value()) << "nothing wakes after the release";
+    t.advance(std::chrono::seconds(1));
+    EXPECT_EQ(list.topIndex(), 4);
+
+    // Held on the track just above the down arrow: pages down until the thumb gets there.
+    t.pressAt(downArrow - 1, barCol);
+    t.advance(std::chrono::seconds(3));
+    EXPECT_EQ(list.topIndex(), 28);
+    t.releaseAt(downArrow - 1, barCol);
+
+    // Held on an item: it is picked once and nothing repeats.
+    t.pressAt(client.top + 9 + 1, client.left + 3);
+    t.advance(std::chrono::seconds(1));
+    EXPECT_FALSE(t.engine().nextTimerDue().has_value());
+    t.releaseAt(client.top + 9 + 1, client.left + 3);
+    EXPECT_EQ(list.listIndex(), 29);
+    EXPECT_EQ(list.topIndex(), 28);
+}
+
 TEST(ListBoxes, SortedListInsertsInOrder) {
     engine::TestDriver s;
     auto design = demo::panelDesign();

@@ -191,6 +191,54 @@ TEST(TextEditView, MouseOnTheBarsScrolls) {
     EXPECT_EQ(edit.caret(), 0u) << "the bars never move the caret";
 }
 
+TEST(TextEditView, AHeldPressRepeatsThePressedArrowOrTrackOnly) {
+    TextEdit edit(true);
+    edit.setScrollBars(ScrollBars::Both);
+    edit.setViewSize(11, 11);
+    edit.setText(numberedLines(40) + "\r\n" + std::string(20, 'w'));
+    const int top = 5;
+    const int left = 7;
+    using term::MouseAction;
+    const auto mouse = [&](MouseAction action, int row, int col) {
+        edit.handleMouse({action, term::MouseButton::Left, top + row, left + col}, top, left);
+    };
+    const auto held = [&](int row, int col) {
+        return edit.handleHeld(top + row, left + col, top, left);
+    };
+    mouse(MouseAction::Press, 9, 10);
+    EXPECT_TRUE(held(9, 10));
+    EXPECT_TRUE(held(9, 10));
+    EXPECT_EQ(edit.topLine(), 3) << "down arrow, pressed and held twice";
+    mouse(MouseAction::Release, 9, 10);
+    EXPECT_FALSE(held(9, 10)) << "released";
+
+    mouse(MouseAction::Press, 10, 9);
+    EXPECT_TRUE(held(10, 9));
+    EXPECT_EQ(edit.leftColumn(), 2) << "right arrow";
+    EXPECT_FALSE(held(9, 10)) << "the pointer left the horizontal bar";
+    EXPECT_EQ(edit.topLine(), 3);
+    mouse(MouseAction::Release, 9, 10);
+
+    // The track pages towards the pointer until the thumb reaches it, and never back.
+    mouse(MouseAction::Press, 5, 10);
+    for (int i = 0; i < 10; ++i) EXPECT_TRUE(held(5, 10));
+    const auto bar = edit.barGeometry(Axis::Vertical);
+    EXPECT_GE(bar.thumbStart + bar.thumbLength, 6) << "the thumb reached the pointer";
+    const int stopped = edit.topLine();
+    EXPECT_LT(stopped, 31) << "not paged to the end";
+    EXPECT_TRUE(held(5, 10));
+    EXPECT_EQ(edit.topLine(), stopped);
+    mouse(MouseAction::Release, 5, 10);
+
+    for (const auto& [row, col, what] : {std::tuple{3, 3, "text"}, {bar.thumbStart, 10, "thumb"}}) {
+        mouse(MouseAction::Press, row, col);
+        const int before = edit.topLine();
+        EXPECT_FALSE(held(row, col)) << what;
+        EXPECT_EQ(edit.topLine(), before) << what;
+        mouse(MouseAction::Release, row, col);
+    }
+}
+
 TEST(TextEditView, MouseSelectsText) {
     TextEdit edit(true);
     edit.setViewSize(3, 10);
