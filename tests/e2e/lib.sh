@@ -149,10 +149,11 @@ e2e_check_sane() {
     [[ $last == "${E2E_PROMPT% }" ]] || e2e_fail "stray input on the command line: '$last'"
     e2e_tmux clear-history -t "$E2E_SESSION"
     e2e_run "clear; stty -a | tr ' ;' '\\n\\n' | grep -xE -- '-?(icanon|echo|isig|icrnl|opost|iexten)' | sort | tr '\\n' ' '; echo :modes"
-    # The typed command line holds ":modes" too, so wait for the output line itself.
+    # The typed command line (wrapped over two rows) holds ":modes" too, so wait for a row
+    # that is nothing but mode words and the marker.
     local modes
     for ((i = 0; i < E2E_TIMEOUT * 10; i++)); do
-        modes=$(e2e_screen | grep -F ':modes' | grep -v stty)
+        modes=$(e2e_screen | grep -xE -- '(-?[a-z]+ )*:modes')
         [[ -n $modes ]] && break
         sleep 0.1
     done
