@@ -64,8 +64,8 @@ class Control {
     virtual bool key(const term::KeyEvent&) { return false; }
     virtual void mouse(const term::MouseEvent&, int /*row*/, int /*col*/) {}
     // The left button is still down where it was pressed, or dragged to: a scroll-bar arrow
-    // or track steps again. False when the press was not on a scroll bar or the pointer has
-    // left it, which ends the repeating.
+    // or track steps again (the engine redraws after it). False when the press was not on a
+    // scroll bar or the pointer has left it, which ends the repeating.
     virtual bool mouseHeld(int /*row*/, int /*col*/) { return false; }
     virtual char accessKey() const { return 0; }
     virtual void accessKeyPressed() {}

@@ -67,9 +67,7 @@ class ListBox : public Control {
     bool key(const term::KeyEvent& k) override;
     void mouse(const term::MouseEvent& m, int row, int col) override;
     bool mouseHeld(int row, int col) override {
-        if (!items_.scrollBarHeld(row, col, height(), width())) return false;
-        changed();
-        return true;
+        return items_.scrollBarHeld(row, col, height(), width());
     }
 
   private:

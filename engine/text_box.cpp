@@ -81,10 +81,7 @@ void TextBox::mouse(const term::MouseEvent& m, int, int) {
 bool TextBox::mouseHeld(int row, int col) {
     Rect at = screenRect(*this);
     Rect in = inner();
-    if (!editor_->handleHeld(at.top + row, at.left + col, at.top + in.top, at.left + in.left))
-        return false;
-    changed();
-    return true;
+    return editor_->handleHeld(at.top + row, at.left + col, at.top + in.top, at.left + in.left);
 }
 
 std::optional<std::pair<int, int>> TextBox::cursor() const {

@@ -114,16 +114,19 @@ e2e_bytes() {
 
 # e2e_click ROW COL [BUTTON]: an SGR mouse press and release at a 0-based screen cell
 # (the pane is exactly the screen, so no offset); BUTTON 0 left, 1 middle, 2 right.
-e2e_click() {
-    local row=$(($1 + 1)) col=$(($2 + 1)) button=${3:-0}
-    e2e_bytes "\\033[<${button};${col};${row}M\\033[<${button};${col};${row}m"
-}
+e2e_click() { e2e_bytes "$(e2e_click_report "$@")"; }
 
 # Both clicks go in one write, so a loaded machine cannot stretch them past the double-click time.
 e2e_double_click() {
-    local row=$(($1 + 1)) col=$(($2 + 1)) click
-    click="\\033[<0;${col};${row}M\\033[<0;${col};${row}m"
+    local click
+    click=$(e2e_click_report "$1" "$2")
     e2e_bytes "$click$click"
+}
+
+# e2e_click_report ROW COL [BUTTON]: the press and release a click sends, as printf escapes.
+e2e_click_report() {
+    local row=$(($1 + 1)) col=$(($2 + 1)) button=${3:-0}
+    echo "\\033[<${button};${col};${row}M\\033[<${button};${col};${row}m"
 }
 
 # e2e_move ROW COL: mouse motion without a button.
