@@ -8,7 +8,7 @@
 
 namespace engine {
 
-DirListBox::DirListBox(Form& form, const ControlDesign& d) : Control(form, d) {
+DirListBox::DirListBox(Form& form, const ControlDesign& d) : ScrollingList(form, d) {
     if (!form.engine().dos()) return;
     try {
         load({});
@@ -83,33 +83,6 @@ std::string DirListBox::list(int i) const {
 void DirListBox::open(int entry) {
     if (entry < 0 || entry >= static_cast<int>(fullPaths_.size())) return;
     setPath(fullPaths_[static_cast<std::size_t>(entry)]);
-}
-
-void DirListBox::draw(const Canvas& c) const {
-    items_.draw(c, attr(), selectionAttr(*this, attr(), hasFocus()), true);
-}
-
-bool DirListBox::key(const term::KeyEvent& k) {
-    if (k.key == term::Key::Enter && k.mods == 0) {
-        open(items_.selected);
-        return true;
-    }
-    if (!items_.navigate(k, height())) return false;
-    changed();
-    return true;
-}
-
-void DirListBox::mouse(const term::MouseEvent& m, int row, int col) {
-    if (items_.scrollMouse(m, row, col, height(), width())) {
-        changed();
-        return;
-    }
-    if (!leftPress(m)) return;
-    int i = items_.hit(row, height());
-    if (i < 0) return;
-    items_.selected = i;
-    changed();
-    if (m.clicks >= 2) open(i);
 }
 
 }  // namespace engine

@@ -12,7 +12,7 @@
 namespace engine {
 
 // The drives of the machine's drive table as "c:" and friends; Drive is the shown text.
-class DriveListBox : public Control {
+class DriveListBox : public DropDownList {
   public:
     DriveListBox(Form& form, const ControlDesign& d);
     std::string drive() const;  // "c:" or "a:": the letter and a colon first
@@ -27,24 +27,18 @@ class DriveListBox : public Control {
     bool canFocus() const override { return true; }
     bool key(const term::KeyEvent& k) override;
     void mouse(const term::MouseEvent& m, int row, int col) override;
-    std::optional<Rect> popup() const override;
-    void drawPopup(const Canvas& c) const override;
-    void popupMouse(const term::MouseEvent& m, int row, int col) override;
-    void closePopup() override;
-    void focusChanged(bool focused) override;
 
   private:
+    void popupPicked(int i) override { select(letters_[static_cast<std::size_t>(i)]); }
     void select(int driveNumber);
     std::vector<int> letters_;  // drive numbers, 0 = A
     int current_ = 0;
-    bool open_ = false;
-    ItemList popupItems_;
     Handler change_;
 };
 
 // The directory tree of one drive opened down to the current directory: the root, each
 // ancestor, the directory itself and its subdirectories indented below it.
-class DirListBox : public Control {
+class DirListBox : public ScrollingList {
   public:
     DirListBox(Form& form, const ControlDesign& d);
     const std::string& path() const { return path_; }
@@ -53,35 +47,21 @@ class DirListBox : public Control {
     // directory) is an EngineError and leaves Path and the list as they were.
     void setPath(std::string_view path);
     void refresh();
-    int listCount() const { return items_.count(); }
     std::string list(int i) const;  // the full path of entry i
-    int listIndex() const { return items_.selected; }
     void onChange(Handler h) { change_ = std::move(h); }
 
-    // The first item shown, and scrolling an item into view.
-    int topIndex() const { return items_.topItem; }
-    void showItem(int i);
-
-    void draw(const Canvas& c) const override;
-    bool canFocus() const override { return true; }
-    bool key(const term::KeyEvent& k) override;
-    void mouse(const term::MouseEvent& m, int row, int col) override;
-    bool mouseHeld(int row, int col) override {
-        return items_.scrollBarHeld(row, col, height(), width());
-    }
-
   private:
+    void chosen(int entry) override { open(entry); }
     void open(int entry);
     void load(const std::string& fullPath);  // throws, leaving the state untouched
     std::string path_;
     std::vector<std::string> fullPaths_;
     int currentEntry_ = -1;
     bool inChange_ = false;  // its Change handler is running
-    ItemList items_;
     Handler change_;
 };
 
-class FileListBox : public Control {
+class FileListBox : public ScrollingList {
   public:
     FileListBox(Form& form, const ControlDesign& d);
     const std::string& path() const { return path_; }
@@ -91,8 +71,6 @@ class FileListBox : public Control {
     void setPattern(std::string_view pattern);  // rebuilds the list at once
     std::string fileName() const;               // the selected name, empty if none
     std::string list(int i) const { return items_.item(i); }
-    int listCount() const { return items_.count(); }
-    int listIndex() const { return items_.selected; }
     void setListIndex(int i);
     bool normal() const { return normal_; }
     bool archive() const { return archive_; }
@@ -109,26 +87,15 @@ class FileListBox : public Control {
     void onClick(Handler h) { click_ = std::move(h); }
     void onPathChange(Handler h) { pathChange_ = std::move(h); }
 
-    // The first item shown, and scrolling an item into view.
-    int topIndex() const { return items_.topItem; }
-    void showItem(int i);
-
-    void draw(const Canvas& c) const override;
-    bool canFocus() const override { return true; }
-    bool key(const term::KeyEvent& k) override;
-    void mouse(const term::MouseEvent& m, int row, int col) override;
-    bool mouseHeld(int row, int col) override {
-        return items_.scrollBarHeld(row, col, height(), width());
-    }
-
   private:
+    void selectionMoved() override { raise(click_); }
+    void chosen(int) override { raise(dblClick_); }
     std::vector<std::string> read(const std::string& fullPath) const;
     bool listed(std::uint8_t attributes) const;
     void rebuild();
     std::string path_;
     std::string pattern_;
     bool normal_, archive_, readOnly_, hidden_, system_;
-    ItemList items_;
     Handler dblClick_, click_, pathChange_;
 };
 }  // namespace engine

@@ -8,13 +8,12 @@
 
 namespace engine {
 
-DriveListBox::DriveListBox(Form& form, const ControlDesign& d) : Control(form, d) {
+DriveListBox::DriveListBox(Form& form, const ControlDesign& d) : DropDownList(form, d) {
     if (pc::Dos* dos = form.engine().dos()) {
         letters_ = dos->drives();
         current_ = dos->currentDrive();
     }
-    for (int n : letters_)
-        popupItems_.items.push_back(std::string{static_cast<char>('a' + n), ':'});
+    for (int n : letters_) items_.items.push_back(std::string{static_cast<char>('a' + n), ':'});
 }
 
 std::string DriveListBox::drive() const {
@@ -23,7 +22,7 @@ std::string DriveListBox::drive() const {
 }
 
 std::string DriveListBox::list(int i) const {
-    return popupItems_.item(i);
+    return items_.item(i);
 }
 
 void DriveListBox::setDrive(std::string_view text) {
@@ -52,53 +51,17 @@ void DriveListBox::draw(const Canvas& c) const {
     c.put(0, c.width() - 1, 0x19, reverseAttr(attr()));
 }
 
-std::optional<Rect> DriveListBox::popup() const {
-    if (!open_) return std::nullopt;
-    Rect at = screenRect(*this);
-    int rows = std::clamp(popupItems_.count(), 1, 8);
-    int top = at.top + 1;
-    if (top + rows > term::ScreenRows) top = std::max(0, at.top - rows);
-    return Rect{top, at.left, rows, at.width};
-}
-
-void DriveListBox::drawPopup(const Canvas& c) const {
-    popupItems_.draw(c, attr(), selectionAttr(*this, attr(), true), true);
-}
-
-void DriveListBox::popupMouse(const term::MouseEvent& m, int row, int col) {
-    int rows = popup() ? popup()->height : 1;
-    if (popupItems_.scrollMouse(m, row, col, rows, width())) {
-        changed();
-        return;
-    }
-    if (leftPress(m)) {
-        int i = popupItems_.hit(row, rows);
-        if (i >= 0) select(letters_[static_cast<std::size_t>(i)]);
-    }
-}
-
-void DriveListBox::closePopup() {
-    if (!open_) return;
-    open_ = false;
-    changed();
-}
-
-void DriveListBox::focusChanged(bool focused) {
-    if (!focused) closePopup();
-}
-
 bool DriveListBox::key(const term::KeyEvent& k) {
     bool alt = (k.mods & term::mod::Alt) != 0;
-    int rows = std::clamp(popupItems_.count(), 1, 8);
+    int rows = popupRows();
     auto at = std::find(letters_.begin(), letters_.end(), current_);
     int pos = at == letters_.end() ? 0 : static_cast<int>(at - letters_.begin());
     if (open_) {
         if (k.key == term::Key::Escape) {
             closePopup();
         } else if (k.key == term::Key::Enter) {
-            if (popupItems_.selected >= 0)
-                select(letters_[static_cast<std::size_t>(popupItems_.selected)]);
-        } else if (popupItems_.navigate(k, rows)) {
+            if (items_.selected >= 0) select(letters_[static_cast<std::size_t>(items_.selected)]);
+        } else if (items_.navigate(k, rows)) {
             changed();
         }
         return true;
@@ -107,8 +70,8 @@ bool DriveListBox::key(const term::KeyEvent& k) {
     if (k.key == term::Key::F4 || (alt && k.key == term::Key::Down) ||
         (k.key == term::Key::Enter && k.mods == 0)) {
         open_ = true;
-        popupItems_.selected = pos;
-        popupItems_.clampTo(rows);
+        items_.selected = pos;
+        items_.clampTo(rows);
         changed();
         return true;
     }
@@ -132,8 +95,8 @@ void DriveListBox::mouse(const term::MouseEvent& m, int, int) {
     if (!leftPress(m) || letters_.empty()) return;
     open_ = !open_;
     auto at = std::find(letters_.begin(), letters_.end(), current_);
-    popupItems_.selected = at == letters_.end() ? 0 : static_cast<int>(at - letters_.begin());
-    popupItems_.clampTo(std::clamp(popupItems_.count(), 1, 8));
+    items_.selected = at == letters_.end() ? 0 : static_cast<int>(at - letters_.begin());
+    items_.clampTo(popupRows());
     changed();
 }
 

@@ -9,7 +9,7 @@
 namespace engine {
 
 FileListBox::FileListBox(Form& form, const ControlDesign& d)
-    : Control(form, d),
+    : ScrollingList(form, d),
       pattern_(d.pattern),
       normal_(d.normal),
       archive_(d.archive),
@@ -123,38 +123,6 @@ void FileListBox::setSystem(bool on) {
 
 void FileListBox::refresh() {
     rebuild();
-}
-
-void FileListBox::draw(const Canvas& c) const {
-    items_.draw(c, attr(), selectionAttr(*this, attr(), hasFocus()), true);
-}
-
-bool FileListBox::key(const term::KeyEvent& k) {
-    if (k.key == term::Key::Enter && k.mods == 0) {
-        if (items_.selected >= 0) raise(dblClick_);
-        return true;
-    }
-    int before = items_.selected;
-    if (!items_.navigate(k, height())) return false;
-    changed();
-    if (before != items_.selected) raise(click_);
-    return true;
-}
-
-void FileListBox::mouse(const term::MouseEvent& m, int row, int col) {
-    if (items_.scrollMouse(m, row, col, height(), width())) {
-        changed();
-        return;
-    }
-    if (!leftPress(m)) return;
-    int i = items_.hit(row, height());
-    if (i < 0) return;
-    if (i != items_.selected) {
-        items_.selected = i;
-        changed();
-        raise(click_);
-    }
-    if (m.clicks >= 2) raise(dblClick_);
 }
 
 }  // namespace engine

@@ -143,28 +143,3 @@ bool ItemList::navigate(const term::KeyEvent& k, int rows) {
 }
 
 }  // namespace engine
-
-namespace engine {
-
-namespace {
-void showIn(ItemList& list, int i, int rows) {
-    if (i < 0 || i >= list.count()) return;
-    if (i < list.topItem) list.topItem = i;
-    if (i >= list.topItem + rows) list.topItem = i - rows + 1;
-}
-}  // namespace
-
-void ListBox::showItem(int i) {
-    showIn(items_, i, height());
-    changed();
-}
-void DirListBox::showItem(int i) {
-    showIn(items_, i, height());
-    changed();
-}
-void FileListBox::showItem(int i) {
-    showIn(items_, i, height());
-    changed();
-}
-
-}  // namespace engine

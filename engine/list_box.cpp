@@ -65,15 +65,11 @@ void drawEditor(const TextEdit& editor, const Canvas& c, std::uint8_t attr, bool
     }
 }
 
-ListBox::ListBox(Form& form, const ControlDesign& d) : Control(form, d), sorted_(d.sorted) {}
+ListBox::ListBox(Form& form, const ControlDesign& d) : ScrollingList(form, d), sorted_(d.sorted) {}
 
 void ListBox::setListIndex(int i) {
     if (i < -1 || i >= listCount()) throw EngineError(Errc::InvalidIndex, "Invalid property value");
     if (items_.selected == i) return;
-    pick(i);
-}
-
-void ListBox::pick(int i) {
     items_.selected = i;
     items_.clampTo(height());
     changed();
@@ -96,37 +92,8 @@ void ListBox::clear() {
     changed();
 }
 
-void ListBox::draw(const Canvas& c) const {
-    bool focus = hasFocus();
-    items_.draw(c, attr(), selectionAttr(*this, attr(), focus), true);
-}
-
-bool ListBox::key(const term::KeyEvent& k) {
-    if (k.key == term::Key::Enter && k.mods == 0) {
-        if (items_.selected >= 0) raise(dblClick_);
-        return true;
-    }
-    int before = items_.selected;
-    if (!items_.navigate(k, height())) return false;
-    changed();
-    if (items_.selected != before) raise(click_);
-    return true;
-}
-
-void ListBox::mouse(const term::MouseEvent& m, int row, int col) {
-    if (items_.scrollMouse(m, row, col, height(), width())) {
-        changed();
-        return;
-    }
-    if (!leftPress(m)) return;
-    int i = items_.hit(row, height());
-    if (i < 0) return;
-    if (i != items_.selected) pick(i);
-    if (m.clicks >= 2) raise(dblClick_);
-}
-
 ComboBox::ComboBox(Form& form, const ControlDesign& d)
-    : Control(form, d), editor_(std::make_unique<TextEdit>(false)), sorted_(d.sorted) {
+    : DropDownList(form, d), editor_(std::make_unique<TextEdit>(false)), sorted_(d.sorted) {
     editor_->setText(d.caption);
     editor_->setViewSize(1, std::max(1, width() - 1));
 }
@@ -165,42 +132,7 @@ std::optional<std::pair<int, int>> ComboBox::cursor() const {
     return std::nullopt;
 }
 
-std::optional<Rect> ComboBox::popup() const {
-    if (!open_) return std::nullopt;
-    Rect at = screenRect(*this);
-    int rows = std::clamp(items_.count(), 1, 8);
-    int top = at.top + 1;
-    if (top + rows > term::ScreenRows) top = std::max(0, at.top - rows);
-    return Rect{top, at.left, rows, at.width};
-}
-
-void ComboBox::drawPopup(const Canvas& c) const {
-    items_.draw(c, attr(), selectionAttr(*this, attr(), true), true);
-}
-
-void ComboBox::popupMouse(const term::MouseEvent& m, int row, int col) {
-    int rows = popup() ? popup()->height : 1;
-    if (items_.scrollMouse(m, row, col, rows, width())) {
-        changed();
-        return;
-    }
-    if (leftPress(m)) {
-        int i = items_.hit(row, rows);
-        if (i >= 0) pickItem(i);
-    }
-}
-
-void ComboBox::closePopup() {
-    if (!open_) return;
-    open_ = false;
-    changed();
-}
-
-void ComboBox::focusChanged(bool focused) {
-    if (!focused) closePopup();
-}
-
-void ComboBox::pickItem(int i) {
+void ComboBox::popupPicked(int i) {
     items_.selected = i;
     open_ = false;
     editor_->setText(items_.item(i));
@@ -216,7 +148,7 @@ void ComboBox::afterEdit(std::uint64_t revisionBefore) {
 
 bool ComboBox::key(const term::KeyEvent& k) {
     bool alt = (k.mods & term::mod::Alt) != 0;
-    int rows = std::clamp(items_.count(), 1, 8);
+    int rows = popupRows();
     if (open_) {
         if (k.key == term::Key::Escape || (alt && k.key == term::Key::Up)) {
             closePopup();
@@ -224,7 +156,7 @@ bool ComboBox::key(const term::KeyEvent& k) {
         }
         if (k.key == term::Key::Enter) {
             if (items_.selected >= 0)
-                pickItem(items_.selected);
+                popupPicked(items_.selected);
             else
                 closePopup();
             return true;
@@ -244,7 +176,7 @@ bool ComboBox::key(const term::KeyEvent& k) {
     if (k.mods == 0 && (k.key == term::Key::Up || k.key == term::Key::Down) && items_.count() > 0) {
         int s = items_.selected;
         s = k.key == term::Key::Up ? std::max(0, s - 1) : std::min(items_.count() - 1, s + 1);
-        pickItem(s);
+        popupPicked(s);
         return true;
     }
     auto before = editor_->revision();
@@ -258,7 +190,7 @@ bool ComboBox::key(const term::KeyEvent& k) {
 void ComboBox::mouse(const term::MouseEvent& m, int row, int col) {
     if (leftPress(m) && col == width() - 1 && row == 0) {
         open_ = !open_ && items_.count() > 0;
-        items_.clampTo(std::clamp(items_.count(), 1, 8));
+        items_.clampTo(popupRows());
         changed();
         return;
     }

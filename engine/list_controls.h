@@ -44,19 +44,13 @@ class ItemList {
     int barStep(int row, int rows) const;  // an arrow a line, the track a page; 0 the thumb
 };
 
-class ListBox : public Control {
+// A control that is an item list with a scroll bar: the list box, the directory list and the
+// file list, which differ only in what a new selection and a choice (Enter or a double click
+// on an item) do.
+class ScrollingList : public Control {
   public:
-    ListBox(Form& form, const ControlDesign& d);
-    std::string list(int i) const { return items_.item(i); }
     int listCount() const { return items_.count(); }
     int listIndex() const { return items_.selected; }
-    void setListIndex(int i);  // -1..ListCount-1, else EngineError
-    bool sorted() const { return sorted_; }
-    void addItem(std::string item);
-    void removeItem(int i);  // outside 0..ListCount-1 is an EngineError
-    void clear();
-    void onClick(Handler h) { click_ = std::move(h); }
-    void onDblClick(Handler h) { dblClick_ = std::move(h); }
 
     // The first item shown, and scrolling an item into view.
     int topIndex() const { return items_.topItem; }
@@ -66,18 +60,52 @@ class ListBox : public Control {
     bool canFocus() const override { return true; }
     bool key(const term::KeyEvent& k) override;
     void mouse(const term::MouseEvent& m, int row, int col) override;
-    bool mouseHeld(int row, int col) override {
-        return items_.scrollBarHeld(row, col, height(), width());
-    }
+    bool mouseHeld(int row, int col) override;
+
+  protected:
+    using Control::Control;
+    virtual void selectionMoved() {}  // by a key or a click, after the redraw
+    virtual void chosen(int /*item*/) {}
+    ItemList items_;
+};
+
+// A control whose list drops down below it (above it near the bottom), at most eight rows.
+class DropDownList : public Control {
+  public:
+    std::optional<Rect> popup() const override;
+    void drawPopup(const Canvas& c) const override;
+    void popupMouse(const term::MouseEvent& m, int row, int col) override;
+    void closePopup() override;
+    void focusChanged(bool focused) override;
+
+  protected:
+    using Control::Control;
+    int popupRows() const;
+    virtual void popupPicked(int item) = 0;  // a click on an item of the open list
+    ItemList items_;
+    bool open_ = false;
+};
+
+class ListBox : public ScrollingList {
+  public:
+    ListBox(Form& form, const ControlDesign& d);
+    std::string list(int i) const { return items_.item(i); }
+    void setListIndex(int i);  // -1..ListCount-1, else EngineError
+    bool sorted() const { return sorted_; }
+    void addItem(std::string item);
+    void removeItem(int i);  // outside 0..ListCount-1 is an EngineError
+    void clear();
+    void onClick(Handler h) { click_ = std::move(h); }
+    void onDblClick(Handler h) { dblClick_ = std::move(h); }
 
   private:
-    void pick(int i);
-    ItemList items_;
+    void selectionMoved() override { raise(click_); }
+    void chosen(int) override { raise(dblClick_); }
     bool sorted_;
     Handler click_, dblClick_;
 };
 
-class ComboBox : public Control {
+class ComboBox : public DropDownList {
   public:
     ComboBox(Form& form, const ControlDesign& d);
     ~ComboBox() override;
@@ -97,19 +125,12 @@ class ComboBox : public Control {
     bool key(const term::KeyEvent& k) override;
     void mouse(const term::MouseEvent& m, int row, int col) override;
     std::optional<std::pair<int, int>> cursor() const override;
-    std::optional<Rect> popup() const override;
-    void drawPopup(const Canvas& c) const override;
-    void popupMouse(const term::MouseEvent& m, int row, int col) override;
-    void closePopup() override;
-    void focusChanged(bool focused) override;
 
   private:
-    void pickItem(int i);
+    void popupPicked(int i) override;
     void afterEdit(std::uint64_t revisionBefore);
     std::unique_ptr<TextEdit> editor_;
-    ItemList items_;
     bool sorted_;
-    bool open_ = false;
     Handler change_, click_;
 };
 }  // namespace engine
