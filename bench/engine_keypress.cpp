@@ -25,36 +25,15 @@ void buildDesktop(engine::TestDriver& t) {
                              .height = 25,
                              .width = 28};
         for (int b = 0; b < 4; ++b)
-            d.controls.push_back({.name = "cmd",
-                                  .kind = ControlKind::CommandButton,
-                                  .index = b,
-                                  .top = b * 3,
-                                  .left = 1,
-                                  .height = 3,
-                                  .width = 10,
-                                  .caption = "&Button" + std::to_string(b)});
+            d.controls.push_back(engine::row("cmd(" + std::to_string(b) + ")",
+                                             ControlKind::CommandButton,
+                                             "&Button" + std::to_string(b), b * 3, 1, 3, 10));
         for (int l = 0; l < 6; ++l)
-            d.controls.push_back({.name = "lbl",
-                                  .kind = ControlKind::Label,
-                                  .index = l,
-                                  .top = l,
-                                  .left = 12,
-                                  .height = 1,
-                                  .width = 12,
-                                  .caption = "Label " + std::to_string(l)});
-        d.controls.push_back({.name = "lst",
-                              .kind = ControlKind::ListBox,
-                              .top = 12,
-                              .left = 1,
-                              .height = 8,
-                              .width = 24});
-        d.controls.push_back({.name = "txt",
-                              .kind = ControlKind::TextBox,
-                              .top = 20,
-                              .left = 1,
-                              .height = 3,
-                              .width = 24,
-                              .borderStyle = 1});
+            d.controls.push_back(engine::row("lbl(" + std::to_string(l) + ")", ControlKind::Label,
+                                             "Label " + std::to_string(l), l, 12, 1, 12));
+        d.controls.push_back(engine::row("lst", ControlKind::ListBox, {}, 12, 1, 8, 24));
+        d.controls.push_back(
+            engine::row("txt", ControlKind::TextBox, {}, 20, 1, 3, 24, {}, {.borderStyle = 1}));
         t.engine().registerForm(d, [](engine::Form& f) {
             auto& list = f.get<engine::ListBox>("lst");
             for (int k = 0; k < 100; ++k) list.addItem("item " + std::to_string(k));

@@ -7,26 +7,33 @@
 #include <string>
 
 #include "calc/calculator.h"
-#include "engine/controls.h"
-#include "engine/design.h"
-#include "engine/engine.h"
-#include "engine/form.h"
+#include "engine/module.h"
 
 namespace calc {
-
-extern const engine::FormDesign frmCalcDesign;
 
 // Where Load finds the user's decimal separator ("." or ",").
 using DecimalSeparatorSource = std::function<std::string()>;
 
-// The calculator window: its handlers over the state machine. One instance per program keeps
-// the state across Load; the live form is rebuilt from frmCalcDesign at each Load.
-class FrmCalc {
-  public:
-    FrmCalc(engine::Engine& engine, DecimalSeparatorSource decimalSeparator);
+struct FrmCalcControls {
+    engine::Label& lblReadout;
+    engine::ControlArray<engine::Button> cmdNumber;
+    engine::Button& cmdDecimal;
+    engine::Button& cmdCancel;
+    engine::Button& cmdCancelEntry;
+    engine::ControlArray<engine::Button> cmdOperator;
+    engine::Button& cmdPercent;
+    engine::PictureBox& pctKeyTrap;
+};
 
-    // The engine's binder: binds the controls by name and attaches the handlers.
-    void bind(engine::Form& form);
+// The calculator window: its handlers over the state machine, which lives as long as the
+// registration; the live form is rebuilt from the design at each Load.
+class FrmCalc : public engine::Module<FrmCalc, FrmCalcControls> {
+  public:
+    explicit FrmCalc(engine::Engine& engine,
+                     DecimalSeparatorSource decimalSeparator = userDecimalSeparator);
+    static engine::FormDesign design();
+    static Controls bind(engine::Form& f);
+    void connect(engine::Form& f);
 
     void frmCalc_Load();
     void cmdNumber_Click(int index);
@@ -40,29 +47,12 @@ class FrmCalc {
     const Calculator& calculator() const { return calculator_; }
 
   private:
-    struct Controls {
-        engine::Label& lblReadout;
-        engine::ControlArray<engine::Button> cmdNumber;
-        engine::Button& cmdDecimal;
-        engine::Button& cmdCancel;
-        engine::Button& cmdCancelEntry;
-        engine::ControlArray<engine::Button> cmdOperator;
-        engine::Button& cmdPercent;
-        engine::PictureBox& pctKeyTrap;
-    };
-
     // Shows the step's message, if any, then the display, and gives the focus back to the
     // key trap: the order every Click routine ends in.
     void finish(const Outcome& outcome = {});
 
-    engine::Engine& engine_;
     DecimalSeparatorSource decimalSeparator_;
     Calculator calculator_;
-    std::optional<Controls> c_;
 };
-
-// Registers frmCalc; the window's state lives as long as the engine keeps the registration.
-std::shared_ptr<FrmCalc> registerFrmCalc(
-    engine::Engine& engine, DecimalSeparatorSource decimalSeparator = userDecimalSeparator);
 
 }  // namespace calc

@@ -4,8 +4,9 @@
 // deleted by double-clicking a day.
 
 #include <functional>
+#include <string>
 
-#include "engine/engine.h"
+#include "engine/module.h"
 #include "pc/dos.h"
 
 namespace calendar {
@@ -19,9 +20,47 @@ struct CalendarDate {
 // The host's local date, for the real desktop.
 CalendarDate systemDate();
 
-// Registers `Calen`; its state lives as long as the registration. Notes are kept through dos
-// in its current directory.
-void registerCalen(engine::Engine& e, pc::Dos& dos,
-                   std::function<CalendarDate()> today = systemDate);
+struct CalenControls {
+    engine::Label& datlab;
+    engine::ControlArray<engine::Label> l1;
+    engine::CommandButton& MonBbut;
+    engine::CommandButton& MonFbut;
+    engine::CommandButton& yerBbut;
+    engine::CommandButton& yerFbut;
+};
+
+// Notes are kept through dos in its current directory.
+class Calen : public engine::Module<Calen, CalenControls> {
+  public:
+    Calen(engine::Engine& e, pc::Dos& dos, std::function<CalendarDate()> today = systemDate);
+    static engine::FormDesign design();
+    static Controls bind(engine::Form& f);
+    void connect(engine::Form& f);
+
+    void Calen_Load();
+    void MonBbut_Click();
+    void MonFbut_Click();
+    void yerBbut_Click();
+    void yerFbut_Click();
+    void l1_DblClick(int index);
+
+    enum class Step { MonthBack, MonthForward, YearBack, YearForward };
+
+  private:
+    std::string systemDateText() const;
+    void markNotes(const std::string& todayText);
+    void step(Step s);
+    std::string dateOf(int i) const;
+    void createNote(int i);
+    void viewAndDelete(int i);
+    void fileFailure(const std::string& what, pc::DosError err);
+
+    pc::Dos& dos_;
+    std::function<CalendarDate()> today_;
+    bool CalendarStarted = false;
+    std::string ShownDate;
+    std::string ShownMonth;
+    std::string ShownYear;
+};
 
 }  // namespace calendar

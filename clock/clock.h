@@ -3,10 +3,11 @@
 // system clock every second, with an alarm the user sets by double-clicking the time.
 
 #include <functional>
+#include <string>
 #include <string_view>
 
 #include "clock/clock_time.h"
-#include "engine/engine.h"
+#include "engine/module.h"
 
 namespace clockapp {
 
@@ -18,6 +19,30 @@ struct ClockServices {
 // The local time from the host, for the real desktop.
 TimeOfDay systemTimeOfDay();
 
-void registerClock(engine::Engine& e, ClockServices services);
+struct FrmClockControls {
+    engine::Form& frmClock;
+    engine::Label& lblTime;
+    engine::Timer& tmrClockTick;
+};
+
+class FrmClock : public engine::Module<FrmClock, FrmClockControls> {
+  public:
+    FrmClock(engine::Engine& e, ClockServices services);
+    static engine::FormDesign design();
+    static Controls bind(engine::Form& f);
+    void connect(engine::Form& f);
+
+    void frmClock_Load();
+    void frmClock_Resize();
+    void tmrClockTick_Timer();
+    // Not part of the original window: the one way to give the alarm time a value.
+    void lblTime_DblClick();
+
+  private:
+    void showTime();
+    ClockServices services_;
+    std::string ClockFormat;
+    AlarmCheck alarm_;
+};
 
 }  // namespace clockapp

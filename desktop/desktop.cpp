@@ -3,14 +3,12 @@
 #include "calc/calc.h"
 #include "calendar/calen.h"
 #include "clock/clock.h"
-#include "format/format_command.h"
 #include "format/waitple.h"
 #include "pc/music_macro.h"
 #include "pc/sound_sink.h"
 #include "shell/ccswitch.h"
 #include "shell/command_runner.h"
 #include "shell/launch_routines.h"
-#include "shell/launcher.h"
 #include "shell/rebooter.h"
 #include "shell/tunes.h"
 #include "shell/warm_reboot.h"
@@ -35,22 +33,19 @@ Peripherals Peripherals::open(pc::Machine& machine) {
 void registerDesktop(engine::Engine& e, pc::Machine& machine, Peripherals& devices) {
     pc::Ports& ports = *devices.ports;
     pc::BiosDataArea& bios = machine.bios();
-    shell::WinmenuServices panel;
-    panel.programPath = [&machine] { return ProgramPath(machine); };
-    panel.launchSelected = [&e, &machine] { shell::File1_DblClick(e, machine); };
-    panel.playTune = [&ports, &bios](std::int16_t n) { PlayTune(ports, bios, n); };
-    format::FormatServices formatting{&machine.diskettes(), panel.playTune};
-    panel.formatDiskette = [&e, formatting] { format::formatbut_Click(e, formatting); };
-    shell::registerWinmenu(e, std::move(panel));
-    format::registerWaitple(e);
-    shell::registerCcswitch(e);
-    shell::registerRebooter(e, bios);
+    engine::registerModule<shell::Winmenu>(
+        e, shell::WinmenuServices{
+               .machine = machine,
+               .playTune = [&ports, &bios](std::int16_t n) { PlayTune(ports, bios, n); }});
+    engine::registerModule<format::Waitple>(e);
+    engine::registerModule<shell::Ccswitch>(e);
+    engine::registerModule<shell::Rebooter>(e, bios);
     clockapp::ClockServices clock;
     clock.now = clockapp::systemTimeOfDay;
     clock.playMusic = [&ports](std::string_view mml) { pc::PlayMusic(ports, mml); };
-    clockapp::registerClock(e, std::move(clock));
-    calc::registerFrmCalc(e);
-    calendar::registerCalen(e, machine.dos(), calendar::systemDate);
+    engine::registerModule<clockapp::FrmClock>(e, std::move(clock));
+    engine::registerModule<calc::FrmCalc>(e);
+    engine::registerModule<calendar::Calen>(e, machine.dos(), calendar::systemDate);
 }
 
 Ending runDesktop(pc::Machine& machine, term::FrontEnd& frontEnd) {

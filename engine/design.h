@@ -1,23 +1,25 @@
 #pragma once
 // Forms as data. Each app module transcribes its window's tables into one FormDesign, and the
 // engine builds a fresh live form from it at every Load, so an unloaded form always comes back
-// with these values:
+// with these values. A control row reads like a row of the window's table: name, kind,
+// caption or text, top, left, height, width, colours (back / fore), then the kind's own
+// settings by name:
 //
 //   const engine::FormDesign ClockDesign{
 //       .name = "frmClock", .caption = "Clock", .top = 0, .left = 59, .height = 5, .width = 19,
 //       .backColor = 1, .foreColor = 15, .borderStyle = 1,
 //       .controls = {
-//           {.name = "lblTime", .kind = engine::ControlKind::Label, .top = 1, .left = 3,
-//            .height = 1, .width = 11, .backColor = 1, .foreColor = 14, .caption = "Time",
-//            .alignment = 2},
-//           {.name = "tmrClockTick", .kind = engine::ControlKind::Timer, .interval = 1000},
+//           row("lblTime", Label, "Time", 1, 3, 1, 11, {1, 14}, {.alignment = 2}),
+//           row("tmrClockTick", Timer),
 //       }};
 //
-// Designated initialisers must follow the order of the members below. Positions of controls
-// are cells relative to the form's client area. A colour of -1 takes the form's colour. The
-// controls' default tab order is the order of the list; a TabIndex given explicitly wins.
+// An element of a control array is named with its Index, as "cmdNumber(7)". Positions of
+// controls are cells relative to the form's client area. A colour of -1 takes the form's
+// colour. The controls' default tab order is the order of the list; a tabIndex given wins.
+// registerForm checks the design (see design_check.h) and refuses a row that does not fit.
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace engine {
@@ -41,19 +43,16 @@ enum class ControlKind : unsigned char {
 inline constexpr int NotAnArray = -1;
 inline constexpr int FormColour = -1;
 
-struct ControlDesign {
-    std::string name{};
-    ControlKind kind = ControlKind::Label;
-    int index = NotAnArray;  // 0.. for an element of a control array
-    int top = 0;
-    int left = 0;
-    int height = 1;
-    int width = 1;
-    int backColor = FormColour;
-    int foreColor = FormColour;
-    std::string caption{};  // Caption, or Text of a text box or combo box
-    int alignment = 0;      // labels: 0 left, 1 right, 2 centred
-    int borderStyle = 0;    // labels, text boxes, picture boxes: 0 none, 1 single line
+struct Colours {
+    int back = FormColour;
+    int fore = FormColour;
+};
+
+// The settings a row gives by name. Each kind has only some of them; a row that sets one its
+// kind does not have is refused when the form is registered.
+struct Extras {
+    int alignment = 0;    // labels: 0 left, 1 right, 2 centred
+    int borderStyle = 0;  // labels, text boxes, picture boxes: 0 none, 1 single line
     bool autoSize = false;
     int value = 0;  // check box 0/1; option button: non-zero = selected
     bool multiLine = false;
@@ -71,7 +70,27 @@ struct ControlDesign {
     int tabIndex = -1;  // -1: the position in the list
     bool tabStop = true;
     int mousePointer = 0;
+    // A control that lies outside the client area on purpose (one that only holds the focus).
+    bool outsideClient = false;
 };
+
+struct ControlDesign : Extras {
+    std::string name{};
+    int index = NotAnArray;  // 0.. for an element of a control array
+    ControlKind kind = ControlKind::Label;
+    std::string caption{};  // Caption, or Text of a text box or combo box
+    int top = 0;
+    int left = 0;
+    int height = 0;
+    int width = 0;
+    int backColor = FormColour;
+    int foreColor = FormColour;
+};
+
+// One row of a form's control table. A name "x(i)" makes element i of the array x.
+ControlDesign row(std::string_view name, ControlKind kind, std::string caption = {}, int top = 0,
+                  int left = 0, int height = 0, int width = 0, Colours colours = {},
+                  Extras extras = {});
 
 struct FormDesign {
     std::string name{};

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "engine/design_check.h"
 #include "engine/engine_state.h"
 #include "pc/dos.h"
 
@@ -14,7 +15,10 @@ Engine::Engine(term::FrontEnd& frontEnd, pc::MonotonicClock& clock, Devices devi
 
 Engine::~Engine() {
     // Forms call back into the engine as they go; drop them while the state still stands.
-    for (auto& e : s_->forms) e.live.reset();
+    for (auto& e : s_->forms) {
+        if (e.live && e.binding.unbind) e.binding.unbind();
+        e.live.reset();
+    }
     s_->graveyard.clear();
 }
 
@@ -29,13 +33,27 @@ Engine::State::Entry& Engine::State::entry(std::string_view name) {
     throw EngineError(Errc::NoSuchForm, "Form " + std::string(name) + " not found");
 }
 
-void Engine::registerForm(FormDesign design, FormBinder bind) {
+void Engine::registerForm(FormDesign design, FormBinding binding) {
+    checkDesign(design);
     if (auto* e = s_->find(design.name)) {
+        // The live form's handlers belong to the module being replaced.
+        if (e->live)
+            throw EngineError(Errc::BadDesign, "Form " + e->design.name + " is loaded");
         e->design = std::move(design);
-        e->bind = std::move(bind);
+        e->binding = std::move(binding);
         return;
     }
-    s_->forms.push_back({std::move(design), std::move(bind), nullptr});
+    s_->forms.push_back({std::move(design), std::move(binding), nullptr});
+}
+
+void Engine::registerForm(FormDesign design, FormBinder bind) {
+    registerForm(std::move(design), FormBinding{.bind = std::move(bind)});
+}
+
+void Engine::State::discard(Entry& e) {
+    if (!e.live) return;
+    if (e.binding.unbind) e.binding.unbind();
+    graveyard.push_back(std::move(e.live));
 }
 
 bool Engine::isRegistered(std::string_view name) const {
@@ -47,11 +65,11 @@ Form& Engine::load(std::string_view name) {
     if (e.live) return *e.live;
     e.live = std::make_unique<Form>(*this, e.design);
     Form& f = *e.live;
-    if (e.bind) {
+    if (e.binding.bind) {
         try {
-            e.bind(f);
+            e.binding.bind(f);
         } catch (...) {
-            s_->graveyard.push_back(std::move(e.live));
+            s_->discard(e);
             throw;
         }
     }
@@ -68,7 +86,7 @@ void Engine::unload(std::string_view name) {
     if (s_->capture && &s_->capture->form() == f) s_->capture = nullptr;
     if (s_->drag.form == f) s_->drag.form = nullptr;
     for (const auto& c : f->controls()) c->closePopup();
-    s_->graveyard.push_back(std::move(e.live));
+    s_->discard(e);
     changed();
 }
 
@@ -212,7 +230,7 @@ void Engine::endProgram() {
     for (auto& e : s_->forms)
         if (e.live) {
             e.live->setVisibleFlag(false);
-            s_->graveyard.push_back(std::move(e.live));
+            s_->discard(e);
         }
     if (s_->depth == 0) s_->graveyard.clear();
 }

@@ -6,7 +6,7 @@
 // middle of another only through a property write that raises an event.
 //
 //   engine::Engine e{frontEnd, clock, {.dos = &machine.dos(), .printer = &lpt1}};
-//   e.registerForm(WinmenuDesign, bindWinmenu);   // bindWinmenu(Form&) attaches handlers
+//   engine::registerModule<Winmenu>(e, services);   // see module.h
 //   e.run("Winmenu");
 
 #include <chrono>
@@ -37,6 +37,15 @@ class TextClipboard;
 // Called at every Load, after the live form is built and before its Load event: binds the
 // controls by name and attaches the handlers.
 using FormBinder = std::function<void(Form&)>;
+
+// How a registered form meets its module (see module.h): bind at every Load, unbind when the
+// live form is thrown away (Unload, the end of the program), and the module itself, kept as
+// long as the registration.
+struct FormBinding {
+    FormBinder bind{};
+    std::function<void()> unbind{};
+    std::shared_ptr<void> owner{};
+};
 
 struct Devices {
     pc::Dos* dos = nullptr;  // the drive, directory and file lists need it
@@ -81,6 +90,9 @@ class Engine {
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 
+    // The design is checked first (design_check.h): a design that does not fit is an
+    // EngineError naming the form, the control and the setting.
+    void registerForm(FormDesign design, FormBinding binding);
     void registerForm(FormDesign design, FormBinder bind = {});
     bool isRegistered(std::string_view name) const;
 

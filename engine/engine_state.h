@@ -53,7 +53,7 @@ struct Engine::State {
 
     struct Entry {
         FormDesign design;
-        FormBinder bind;
+        FormBinding binding;
         std::unique_ptr<Form> live;
     };
 
@@ -92,6 +92,9 @@ struct Engine::State {
     BareScreenImpl bare;
 
     Entry* find(std::string_view name);
+    // Throws the live form away: its module lets go of its controls before anything can
+    // load the form again, and the form itself goes once no handler of it can still run.
+    void discard(Entry& e);
     Entry& entry(std::string_view name);
     void compose();
     void present();

@@ -21,6 +21,7 @@ enum class Errc : unsigned char {
     FormNotLoaded,      // a control of a form that is not loaded
     DeviceUnavailable,  // no printer or command interpreter is attached
     DeviceFault,        // the printer or the command interpreter reported a failure
+    BadDesign,          // a form design that does not fit its control kinds (a program fault)
 };
 
 class EngineError : public std::runtime_error {

@@ -1,45 +1,29 @@
 #include "format/waitple.h"
 
-#include <string>
-
 namespace format {
 
-namespace {
-
-engine::ControlDesign noticeLine(int index, std::string caption) {
-    return {.name = "Label1",
-            .kind = engine::ControlKind::Label,
-            .index = index,
-            .top = 2 + 2 * index,
-            .left = 2,
-            .height = 1,
-            .width = 33,
+engine::FormDesign Waitple::design() {
+    using enum engine::ControlKind;
+    using engine::row;
+    return {.name = "Waitple",
+            .caption = "System Message",
+            .top = 12,
+            .left = 21,
+            .height = 11,
+            .width = 38,
             .backColor = 1,
-            .foreColor = 14,
-            .caption = std::move(caption),
-            .alignment = 2};
-}
-
-const engine::FormDesign WaitpleDesign{.name = "Waitple",
-                                       .caption = "System Message",
-                                       .top = 12,
-                                       .left = 21,
-                                       .height = 11,
-                                       .width = 38,
-                                       .backColor = 1,
-                                       .foreColor = 15,
-                                       .borderStyle = 0,
-                                       .controls = {
-                                           noticeLine(0, "Disk is being Formatted"),
-                                           noticeLine(1, "This will take a while."),
-                                           noticeLine(2, "ZEL Desktop - All rights reserved"),
-                                           noticeLine(3, "1993-2026 The ZEL Desktop team"),
-                                       }};
-
-}  // namespace
-
-void registerWaitple(engine::Engine& e) {
-    e.registerForm(WaitpleDesign);
+            .foreColor = 15,
+            .borderStyle = 0,
+            .controls = {
+                row("Label1(0)", Label, "Disk is being Formatted", 2, 2, 1, 33, {1, 14},
+                    {.alignment = 2}),
+                row("Label1(1)", Label, "This will take a while.", 4, 2, 1, 33, {1, 14},
+                    {.alignment = 2}),
+                row("Label1(2)", Label, "ZEL Desktop - All rights reserved", 6, 2, 1, 33, {1, 14},
+                    {.alignment = 2}),
+                row("Label1(3)", Label, "1993-2026 The ZEL Desktop team", 8, 2, 1, 33, {1, 14},
+                    {.alignment = 2}),
+            }};
 }
 
 }  // namespace format

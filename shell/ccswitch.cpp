@@ -4,32 +4,6 @@ namespace shell {
 
 namespace {
 
-const engine::FormDesign CcswitchDesign{.name = "Ccswitch",
-                                        .caption = "Calendar/Calculator",
-                                        .top = 21,
-                                        .left = 46,
-                                        .height = 5,
-                                        .width = 26,
-                                        .backColor = 1,
-                                        .foreColor = 15,
-                                        .borderStyle = 1,
-                                        .controls = {
-                                            {.name = "Command1",
-                                             .kind = engine::ControlKind::CommandButton,
-                                             .top = 0,
-                                             .left = 0,
-                                             .height = 3,
-                                             .width = 12,
-                                             .caption = "Calendar"},
-                                            {.name = "Command2",
-                                             .kind = engine::ControlKind::CommandButton,
-                                             .top = 0,
-                                             .left = 12,
-                                             .height = 3,
-                                             .width = 12,
-                                             .caption = "Calculator"},
-                                        }};
-
 // The two windows land separately; a switch acts on whichever exists.
 void hideIfPresent(engine::Engine& e, std::string_view form) {
     if (e.isRegistered(form)) e.hide(form);
@@ -40,17 +14,41 @@ void showIfPresent(engine::Engine& e, std::string_view form) {
 
 }  // namespace
 
-void registerCcswitch(engine::Engine& e) {
-    e.registerForm(CcswitchDesign, [&e](engine::Form& f) {
-        f.get<engine::CommandButton>("Command1").onClick([&e] {
-            hideIfPresent(e, "frmCalc");
-            showIfPresent(e, "Calen");
-        });
-        f.get<engine::CommandButton>("Command2").onClick([&e] {
-            hideIfPresent(e, "Calen");
-            showIfPresent(e, "frmCalc");
-        });
-    });
+engine::FormDesign Ccswitch::design() {
+    using enum engine::ControlKind;
+    using engine::row;
+    return {.name = "Ccswitch",
+            .caption = "Calendar/Calculator",
+            .top = 21,
+            .left = 46,
+            .height = 5,
+            .width = 26,
+            .backColor = 1,
+            .foreColor = 15,
+            .borderStyle = 1,
+            .controls = {
+                row("Command1", CommandButton, "Calendar", 0, 0, 3, 12),
+                row("Command2", CommandButton, "Calculator", 0, 12, 3, 12),
+            }};
+}
+
+Ccswitch::Controls Ccswitch::bind(engine::Form& f) {
+    return {f.get<engine::CommandButton>("Command1"), f.get<engine::CommandButton>("Command2")};
+}
+
+void Ccswitch::connect(engine::Form&) {
+    c().Command1.onClick(handler(&Ccswitch::Command1_Click));
+    c().Command2.onClick(handler(&Ccswitch::Command2_Click));
+}
+
+void Ccswitch::Command1_Click() {
+    hideIfPresent(engine(), "frmCalc");
+    showIfPresent(engine(), "Calen");
+}
+
+void Ccswitch::Command2_Click() {
+    hideIfPresent(engine(), "Calen");
+    showIfPresent(engine(), "frmCalc");
 }
 
 }  // namespace shell

@@ -3,23 +3,17 @@
 #include <cstddef>
 #include <span>
 
-#include "shell/launch_routines.h"
-
 namespace shell {
 
-namespace {
-
-void writeBatch(pc::Dos& dos, const std::string& path, std::string_view text) {
+pc::DosError WriteBatchFile(pc::Dos& dos, const std::string& path, std::string_view text) {
     auto handle = dos.create(path, 0);
-    if (!handle) throw engine::EngineError(handle.error);
+    if (!handle) return handle.error;
     auto written = dos.write(handle.value, std::as_bytes(std::span(text.data(), text.size())));
     pc::DosError closed = dos.close(handle.value);
-    if (!written) throw engine::EngineError(written.error);
-    if (written.value < text.size()) throw engine::EngineError(pc::DosError::DiskFull);
-    engine::throwIfFailed(closed);
+    if (!written) return written.error;
+    if (written.value < text.size()) return pc::DosError::DiskFull;
+    return closed;
 }
-
-}  // namespace
 
 std::string RestartBatch(std::string_view D, std::string_view F, std::string_view R) {
     std::string_view Rprime = R.substr(0, R.empty() ? 0 : R.size() - 1);
@@ -37,18 +31,6 @@ std::string RestartBatch(std::string_view D, std::string_view F, std::string_vie
     if (otherDrive) line(R.substr(0, 2));
     line("zeldesk.exe");
     return text;
-}
-
-void File1_DblClick(engine::Engine& e, pc::Machine& machine) {
-    std::string programPath = ProgramPath(machine);
-    std::string R = programPath.substr(0, programPath.size() >= 11 ? programPath.size() - 11 : 0);
-    std::string batchPath = R + "zel.bat";
-    engine::Form& winmenu = e.form("Winmenu");
-    std::string D = winmenu.get<engine::DirListBox>("Dir1").path();
-    std::string F = winmenu.get<engine::FileListBox>("File1").fileName();
-    writeBatch(machine.dos(), batchPath, RestartBatch(D, F, R));
-    StuffKeys(machine.bios(), "ZEL.BAT\r");
-    e.endProgram();
 }
 
 }  // namespace shell

@@ -1,14 +1,13 @@
 #pragma once
-// The program launcher: the control panel's `File1` DblClick writes the restart batch file
-// zel.bat into the desktop directory, leaves "ZEL.BAT" and Enter in the keyboard buffer and
-// ends the desktop, so that the command interpreter runs the chosen file and then the
-// desktop again.
+// The program launcher's routines: the restart batch file zel.bat that the control panel's
+// double click writes into the desktop directory before it leaves "ZEL.BAT" and Enter in the
+// keyboard buffer and ends, so that the command interpreter runs the chosen file and then
+// the desktop again.
 
 #include <string>
 #include <string_view>
 
-#include "engine/engine.h"
-#include "pc/machine.h"
+#include "pc/dos.h"
 
 namespace shell {
 
@@ -17,8 +16,8 @@ namespace shell {
 // of D and R differ (compared exactly), each ended by CR LF.
 std::string RestartBatch(std::string_view D, std::string_view F, std::string_view R);
 
-// `File1` DblClick of the control panel. A batch file that cannot be written throws the
-// engine's error before the keyboard buffer is touched, and the desktop stays.
-void File1_DblClick(engine::Engine& e, pc::Machine& machine);
+// Writes the batch text to path through DOS, replacing what was there; a short write (a
+// full disk) is DiskFull.
+pc::DosError WriteBatchFile(pc::Dos& dos, const std::string& path, std::string_view text);
 
 }  // namespace shell

@@ -4,37 +4,35 @@
 
 namespace shell {
 
-namespace {
+engine::FormDesign Rebooter::design() {
+    using enum engine::ControlKind;
+    using engine::row;
+    return {.name = "Rebooter",
+            .caption = "Rebooter",
+            .top = 0,
+            .left = 40,
+            .height = 5,
+            .width = 18,
+            .backColor = 1,
+            .foreColor = 15,
+            .borderStyle = 2,
+            .controls = {
+                row("REBUBUT", CommandButton, "REBOOT", 0, 2, 3, 12),
+            }};
+}
 
-const engine::FormDesign RebooterDesign{.name = "Rebooter",
-                                        .caption = "Rebooter",
-                                        .top = 0,
-                                        .left = 40,
-                                        .height = 5,
-                                        .width = 18,
-                                        .backColor = 1,
-                                        .foreColor = 15,
-                                        .borderStyle = 2,
-                                        .controls = {
-                                            {.name = "REBUBUT",
-                                             .kind = engine::ControlKind::CommandButton,
-                                             .top = 0,
-                                             .left = 2,
-                                             .height = 3,
-                                             .width = 12,
-                                             .caption = "REBOOT"},
-                                        }};
+Rebooter::Controls Rebooter::bind(engine::Form& f) {
+    return {f.get<engine::CommandButton>("REBUBUT")};
+}
 
-}  // namespace
+void Rebooter::connect(engine::Form&) {
+    c().REBUBUT.onClick(handler(&Rebooter::REBUBUT_Click));
+}
 
-void registerRebooter(engine::Engine& e, pc::BiosDataArea& bda) {
-    e.registerForm(RebooterDesign, [&e, &bda](engine::Form& f) {
-        f.get<engine::CommandButton>("REBUBUT").onClick([&e, &bda] {
-            int answer =
-                e.msgBox("Are you sure you want to REBOOT?", engine::box::YesNo, "System Message");
-            if (answer != engine::box::AnswerNo) WarmReboot(bda);
-        });
-    });
+void Rebooter::REBUBUT_Click() {
+    int answer =
+        engine().msgBox("Are you sure you want to REBOOT?", engine::box::YesNo, "System Message");
+    if (answer != engine::box::AnswerNo) WarmReboot(bda_);
 }
 
 }  // namespace shell

@@ -4,107 +4,13 @@
 #include <memory>
 #include <string_view>
 
+#include "format/floppy_format.h"
+#include "shell/launch_routines.h"
+#include "shell/launcher.h"
+
 namespace shell {
 
 namespace {
-
-using engine::ControlKind;
-
-engine::ControlDesign listDesign(std::string name, ControlKind kind, int top, int left, int height,
-                                 int width) {
-    return {.name = std::move(name),
-            .kind = kind,
-            .top = top,
-            .left = left,
-            .height = height,
-            .width = width,
-            .backColor = 9,
-            .foreColor = 15};
-}
-
-engine::ControlDesign button(std::string name, int top, int left, int height, int width,
-                             std::string caption) {
-    return {.name = std::move(name),
-            .kind = ControlKind::CommandButton,
-            .top = top,
-            .left = left,
-            .height = height,
-            .width = width,
-            .backColor = 1,
-            .caption = std::move(caption)};
-}
-
-engine::ControlDesign option(std::string name, int top, int width, std::string caption,
-                             bool selected) {
-    return {.name = std::move(name),
-            .kind = ControlKind::OptionButton,
-            .top = top,
-            .left = 2,
-            .height = 3,
-            .width = width,
-            .backColor = 1,
-            .foreColor = 15,
-            .caption = std::move(caption),
-            .value = selected ? 1 : 0,
-            .tabStop = selected};
-}
-
-engine::ControlDesign check(std::string name, int top, int width, std::string caption) {
-    return {.name = std::move(name),
-            .kind = ControlKind::CheckBox,
-            .top = top,
-            .left = 19,
-            .height = 3,
-            .width = width,
-            .backColor = 1,
-            .foreColor = 12,
-            .caption = std::move(caption)};
-}
-
-engine::FormDesign winmenuDesign() {
-    engine::ControlDesign file1 = listDesign("File1", ControlKind::FileListBox, 1, 18, 23, 16);
-    file1.pattern = "*.*";
-    engine::ControlDesign combo1 = listDesign("Combo1", ControlKind::ComboBox, 0, 18, 1, 12);
-    combo1.caption = "*.EXE";
-    engine::ControlDesign frame1{.name = "Frame1",
-                                 .kind = ControlKind::Frame,
-                                 .top = 34,
-                                 .left = 1,
-                                 .height = 14,
-                                 .width = 33,
-                                 .backColor = 1,
-                                 .foreColor = 15,
-                                 .caption = "Disk Format Tool"};
-    return {.name = "Winmenu",
-            .caption = "ZEL Desktop V1.10",
-            .top = 0,
-            .left = 0,
-            .height = 50,
-            .width = 37,
-            .backColor = 1,
-            .foreColor = 15,
-            .borderStyle = 1,
-            .visible = true,
-            // In tab order, as the window's table lists them.
-            .controls = {
-                listDesign("Drive1", ControlKind::DriveListBox, 0, 1, 1, 12),
-                listDesign("Dir1", ControlKind::DirListBox, 1, 1, 23, 16),
-                file1,
-                button("quitbut", 25, 20, 7, 12, "&Quit"),
-                frame1,
-                option("opt360", 35, 15, "360KB 5.25", false),
-                option("opt12", 38, 14, "1.2MB 5.25", false),
-                option("opt720", 41, 14, "720KB 3.5", false),
-                option("Opt144", 44, 14, "1.44MB 3.5", true),
-                button("formatbut", 42, 19, 3, 12, "FORMAT"),
-                check("ChkA", 35, 13, "Drive A:"),
-                check("ChkB", 38, 12, "Drive B:"),
-                combo1,
-                button("telswbut", 24, 3, 3, 12, "Telephone"),
-                button("edtextbut", 27, 3, 3, 12, "Text ED "),
-                button("fileprobut", 30, 3, 3, 12, "ZEL File"),
-            }};
-}
 
 // Windows of later tools may not be part of this build yet.
 void showIfPresent(engine::Engine& e, std::string_view form) {
@@ -114,87 +20,176 @@ void hideIfPresent(engine::Engine& e, std::string_view form) {
     if (e.isRegistered(form)) e.hide(form);
 }
 
-struct Winmenu {
-    engine::Engine& e;
-    WinmenuServices services;
-    engine::DriveListBox& Drive1;
-    engine::DirListBox& Dir1;
-    engine::FileListBox& File1;
-    engine::ComboBox& Combo1;
-
-    void Winmenu_Load() {
-        Dir1.setPath(services.programPath().substr(0, 3));
-        for (const char* pattern : {"*.EXE", "*.BAT", "*.COM", "*.*"}) Combo1.addItem(pattern);
-        e.setScreenRows(50);
-        e.setScreenSetting(5, 4);
-        e.setScreenSetting(6, 7);
-        e.setScreenSetting(7, 176);
-        e.setScreenSetting(4, 11);
-        e.setScreenSetting(0, 14);
-        for (const char* form : {"Calen", "Winmess", "frmClock", "Rebooter", "Ccswitch"})
-            showIfPresent(e, form);
-    }
-
-    void Drive1_Change() {
-        try {
-            Dir1.setPath(Drive1.drive());
-        } catch (const engine::EngineError&) {
-            Dir1.setPath(Dir1.path());
-            Drive1.setDrive(Dir1.path().substr(0, 1));
-            e.msgBox("Drive Error", engine::box::Ok, "System Message");
-        }
-    }
-
-    void Dir1_Change() {
-        File1.setPattern(Combo1.text());
-        File1.setPath(Dir1.path());
-    }
-
-    void Combo1_Change() { File1.setPattern(Combo1.text()); }
-
-    void Combo1_Click() {
-        if (services.playTune) services.playTune(6);
-        File1.setPattern(Combo1.text());
-    }
-
-    void telswbut_Click() {
-        // Without the directory window nothing would come back to show the others again.
-        if (!e.isRegistered("Tele")) return;
-        for (const char* form : {"frmCalc", "frmClock", "Calen", "Ccswitch", "Rebooter", "Winmess"})
-            hideIfPresent(e, form);
-        e.show("Tele");
-    }
-
-    void bind(engine::Form& f) {
-        f.onLoad([this] { Winmenu_Load(); });
-        Drive1.onChange([this] { Drive1_Change(); });
-        Dir1.onChange([this] { Dir1_Change(); });
-        Combo1.onChange([this] { Combo1_Change(); });
-        Combo1.onClick([this] { Combo1_Click(); });
-        File1.onDblClick([this] {
-            if (services.launchSelected) services.launchSelected();
-        });
-        f.get<engine::CommandButton>("formatbut").onClick([this] {
-            if (services.formatDiskette) services.formatDiskette();
-        });
-        f.get<engine::CommandButton>("telswbut").onClick([this] { telswbut_Click(); });
-        f.get<engine::CommandButton>("edtextbut").onClick([this] { showIfPresent(e, "Text50"); });
-        f.get<engine::CommandButton>("fileprobut").onClick([this] { showIfPresent(e, "Filepro"); });
-        f.get<engine::CommandButton>("quitbut").onClick([this] { e.endProgram(); });
-    }
-};
-
 }  // namespace
 
-void registerWinmenu(engine::Engine& e, WinmenuServices services) {
-    // The live form's handlers live as long as the form; a new Load binds a new set.
-    auto live = std::make_shared<std::unique_ptr<Winmenu>>();
-    e.registerForm(winmenuDesign(), [&e, services, live](engine::Form& f) {
-        *live = std::make_unique<Winmenu>(Winmenu{
-            e, services, f.get<engine::DriveListBox>("Drive1"), f.get<engine::DirListBox>("Dir1"),
-            f.get<engine::FileListBox>("File1"), f.get<engine::ComboBox>("Combo1")});
-        (*live)->bind(f);
-    });
+engine::FormDesign Winmenu::design() {
+    using enum engine::ControlKind;
+    using engine::row;
+    return {
+        .name = "Winmenu",
+        .caption = "ZEL Desktop V1.10",
+        .top = 0,
+        .left = 0,
+        .height = 50,
+        .width = 37,
+        .backColor = 1,
+        .foreColor = 15,
+        .borderStyle = 1,
+        .visible = true,
+        // In tab order, as the window's table lists them.
+        .controls = {
+            row("Drive1", DriveListBox, "", 0, 1, 1, 12, {9, 15}),
+            row("Dir1", DirListBox, "", 1, 1, 23, 16, {9, 15}),
+            row("File1", FileListBox, "", 1, 18, 23, 16, {9, 15}),
+            row("quitbut", CommandButton, "&Quit", 25, 20, 7, 12, {1}),
+            row("Frame1", Frame, "Disk Format Tool", 34, 1, 14, 33, {1, 15}),
+            row("opt360", OptionButton, "360KB 5.25", 35, 2, 3, 15, {1, 15}, {.tabStop = false}),
+            row("opt12", OptionButton, "1.2MB 5.25", 38, 2, 3, 14, {1, 15}, {.tabStop = false}),
+            row("opt720", OptionButton, "720KB 3.5", 41, 2, 3, 14, {1, 15}, {.tabStop = false}),
+            row("Opt144", OptionButton, "1.44MB 3.5", 44, 2, 3, 14, {1, 15}, {.value = 1}),
+            row("formatbut", CommandButton, "FORMAT", 42, 19, 3, 12, {1}),
+            row("ChkA", CheckBox, "Drive A:", 35, 19, 3, 13, {1, 12}),
+            row("ChkB", CheckBox, "Drive B:", 38, 19, 3, 12, {1, 12}),
+            row("Combo1", ComboBox, "*.EXE", 0, 18, 1, 12, {9, 15}),
+            row("telswbut", CommandButton, "Telephone", 24, 3, 3, 12, {1}),
+            row("edtextbut", CommandButton, "Text ED ", 27, 3, 3, 12, {1}),
+            row("fileprobut", CommandButton, "ZEL File", 30, 3, 3, 12, {1}),
+        }};
+}
+
+Winmenu::Controls Winmenu::bind(engine::Form& f) {
+    using namespace engine;
+    return {f.get<DriveListBox>("Drive1"),     f.get<DirListBox>("Dir1"),
+            f.get<FileListBox>("File1"),       f.get<CommandButton>("quitbut"),
+            f.get<OptionButton>("opt360"),     f.get<OptionButton>("opt12"),
+            f.get<OptionButton>("opt720"),     f.get<OptionButton>("Opt144"),
+            f.get<CommandButton>("formatbut"), f.get<CheckBox>("ChkA"),
+            f.get<CheckBox>("ChkB"),           f.get<ComboBox>("Combo1"),
+            f.get<CommandButton>("telswbut"),  f.get<CommandButton>("edtextbut"),
+            f.get<CommandButton>("fileprobut")};
+}
+
+void Winmenu::connect(engine::Form& f) {
+    f.onLoad(handler(&Winmenu::Winmenu_Load));
+    c().Drive1.onChange(handler(&Winmenu::Drive1_Change));
+    c().Dir1.onChange(handler(&Winmenu::Dir1_Change));
+    c().Combo1.onChange(handler(&Winmenu::Combo1_Change));
+    c().Combo1.onClick(handler(&Winmenu::Combo1_Click));
+    c().File1.onDblClick(handler(&Winmenu::File1_DblClick));
+    c().formatbut.onClick(handler(&Winmenu::formatbut_Click));
+    c().telswbut.onClick(handler(&Winmenu::telswbut_Click));
+    c().edtextbut.onClick(handler(&Winmenu::edtextbut_Click));
+    c().fileprobut.onClick(handler(&Winmenu::fileprobut_Click));
+    c().quitbut.onClick(handler(&Winmenu::quitbut_Click));
+}
+
+Winmenu::Winmenu(engine::Engine& e, WinmenuServices services)
+    : Module(e),
+      machine_(services.machine),
+      playTune_(std::move(services.playTune)),
+      diskettes_(services.diskettes ? *services.diskettes : services.machine.diskettes()) {}
+
+void Winmenu::Winmenu_Load() {
+    using namespace engine::setting;
+    engine::Engine& e = engine();
+    c().Dir1.setPath(ProgramPath(machine_).substr(0, 3));
+    for (const char* pattern : {"*.EXE", "*.BAT", "*.COM", "*.*"}) c().Combo1.addItem(pattern);
+    e.setScreenRows(50);
+    e.setScreenSetting(DesktopBack, 4);
+    e.setScreenSetting(DesktopFore, 7);
+    e.setScreenSetting(DesktopFill, 176);
+    e.setScreenSetting(ButtonTextColour, 11);
+    e.setScreenSetting(AccessKeyColour, 14);
+    for (const char* form : {"Calen", "Winmess", "frmClock", "Rebooter", "Ccswitch"})
+        showIfPresent(e, form);
+}
+
+void Winmenu::Drive1_Change() {
+    try {
+        c().Dir1.setPath(c().Drive1.drive());
+    } catch (const engine::EngineError&) {
+        c().Dir1.setPath(c().Dir1.path());
+        c().Drive1.setDrive(c().Dir1.path().substr(0, 1));
+        engine().msgBox("Drive Error", engine::box::Ok, "System Message");
+    }
+}
+
+void Winmenu::Dir1_Change() {
+    c().File1.setPattern(c().Combo1.text());
+    c().File1.setPath(c().Dir1.path());
+}
+
+void Winmenu::Combo1_Change() {
+    c().File1.setPattern(c().Combo1.text());
+}
+
+void Winmenu::Combo1_Click() {
+    if (playTune_) playTune_(6);
+    c().File1.setPattern(c().Combo1.text());
+}
+
+// A batch file that cannot be written is an untrapped error, raised before the keyboard
+// buffer is touched, so the desktop stays.
+void Winmenu::File1_DblClick() {
+    std::string programPath = ProgramPath(machine_);
+    std::string R = programPath.substr(0, programPath.size() >= 11 ? programPath.size() - 11 : 0);
+    std::string batch = RestartBatch(c().Dir1.path(), c().File1.fileName(), R);
+    engine::throwIfFailed(WriteBatchFile(machine_.dos(), R + "zel.bat", batch));
+    StuffKeys(machine_.bios(), "ZEL.BAT\r");
+    engine().endProgram();
+}
+
+std::int16_t Winmenu::chosenDrive() {
+    std::int16_t drive = 0;
+    if (c().ChkA.value() == 1) drive = 0;
+    if (c().ChkB.value() == 1) drive = 1;
+    return drive;
+}
+
+std::int16_t Winmenu::chosenCapacity() {
+    std::int16_t capacity = 0;
+    if (c().opt360.value()) capacity = 360;
+    if (c().opt12.value()) capacity = 1200;
+    if (c().opt720.value()) capacity = 720;
+    if (c().Opt144.value()) capacity = 1440;
+    return capacity;
+}
+
+void Winmenu::formatbut_Click() {
+    engine::Engine& e = engine();
+    std::unique_ptr<std::array<std::uint16_t, format::FormatBufferWords>> buffer;
+    if (e.msgBox("Are you sure you want to Format this disk", engine::box::OkCancel,
+                 "System Message") != engine::box::AnswerCancel) {
+        e.show("Waitple");
+        buffer = std::make_unique<std::array<std::uint16_t, format::FormatBufferWords>>();
+        const std::int16_t drive = chosenDrive();
+        const std::int16_t capacity = chosenCapacity();
+        if (format::FormatFloppy(diskettes_, drive, capacity, *buffer) != 0)
+            e.msgBox("Format Failed", engine::box::Ok, "System Error Message");
+    }
+    e.hide("Waitple");
+    if (playTune_) playTune_(10);
+}
+
+void Winmenu::telswbut_Click() {
+    engine::Engine& e = engine();
+    // Without the directory window nothing would come back to show the others again.
+    if (!e.isRegistered("Tele")) return;
+    for (const char* form : {"frmCalc", "frmClock", "Calen", "Ccswitch", "Rebooter", "Winmess"})
+        hideIfPresent(e, form);
+    e.show("Tele");
+}
+
+void Winmenu::edtextbut_Click() {
+    showIfPresent(engine(), "Text50");
+}
+
+void Winmenu::fileprobut_Click() {
+    showIfPresent(engine(), "Filepro");
+}
+
+void Winmenu::quitbut_Click() {
+    engine().endProgram();
 }
 
 }  // namespace shell

@@ -23,13 +23,13 @@ calc::DecimalSeparatorSource fixed(std::string separator) {
 class CalcWindow {
   public:
     explicit CalcWindow(calc::DecimalSeparatorSource source)
-        : window_(calc::registerFrmCalc(t_.engine(), std::move(source))) {
+        : window_(engine::registerModule<calc::FrmCalc>(t_.engine(), std::move(source))) {
         t_.start("frmCalc");
         t_.engine().show("frmCalc");
     }
 
     engine::TestDriver& driver() { return t_; }
-    const calc::State& state() const { return window_->calculator().state(); }
+    const calc::State& state() const { return window_.calculator().state(); }
     std::string display() { return t_.get<engine::Label>("frmCalc.lblReadout").caption(); }
     int bells() {
         return dynamic_cast<term::HeadlessFrontEnd&>(t_.engine().frontEnd()).bellCount();
@@ -88,7 +88,7 @@ class CalcWindow {
 
   private:
     engine::TestDriver t_;
-    std::shared_ptr<calc::FrmCalc> window_;
+    calc::FrmCalc& window_;
 };
 
 void runTable(bool byMouse) {

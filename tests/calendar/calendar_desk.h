@@ -82,8 +82,8 @@ struct Desk {
         drives[2] = std::move(faulty);
         dos = std::make_unique<pc::Dos>(std::move(drives), pc::DosVersionNumber{}, 2);
         t = std::make_unique<engine::TestDriver>(engine::Devices{.dos = dos.get()});
-        calendar::registerCalen(t->engine(), *dos, [this] { return today; });
-        shell::registerCcswitch(t->engine());
+        engine::registerModule<calendar::Calen>(t->engine(), *dos, [this] { return today; });
+        engine::registerModule<shell::Ccswitch>(t->engine());
     }
 
     // Shows the windows as the control panel's Load does.

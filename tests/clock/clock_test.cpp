@@ -80,9 +80,10 @@ struct ClockWindow : ::testing::Test {
     std::vector<std::string> played;
 
     void SetUp() override {
-        clockapp::registerClock(
+        engine::registerModule<clockapp::FrmClock>(
             t.engine(),
-            {[this] { return now; }, [this](std::string_view m) { played.emplace_back(m); }});
+            clockapp::ClockServices{[this] { return now; },
+                                    [this](std::string_view m) { played.emplace_back(m); }});
         t.start("frmClock");
         t.engine().show("frmClock");
     }

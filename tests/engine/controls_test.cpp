@@ -296,29 +296,12 @@ TEST(Labels, AutoSizeFitsTheCaptionAndAlignmentPlacesIt) {
                          .height = 8,
                          .width = 30,
                          .visible = true,
-                         .controls = {{.name = "lblFit",
-                                       .kind = engine::ControlKind::Label,
-                                       .top = 0,
-                                       .left = 0,
-                                       .height = 1,
-                                       .width = 3,
-                                       .caption = "ab",
-                                       .autoSize = true},
-                                      {.name = "lblRight",
-                                       .kind = engine::ControlKind::Label,
-                                       .top = 1,
-                                       .left = 0,
-                                       .height = 1,
-                                       .width = 10,
-                                       .caption = "42",
-                                       .alignment = 1},
-                                      {.name = "lblWrap",
-                                       .kind = engine::ControlKind::Label,
-                                       .top = 2,
-                                       .left = 0,
-                                       .height = 2,
-                                       .width = 10,
-                                       .caption = "Help text will be shown"}}};
+                         .controls = {engine::row("lblFit", engine::ControlKind::Label, "ab", 0, 0,
+                                                  1, 3, {}, {.autoSize = true}),
+                                      engine::row("lblRight", engine::ControlKind::Label, "42", 1,
+                                                  0, 1, 10, {}, {.alignment = 1}),
+                                      engine::row("lblWrap", engine::ControlKind::Label,
+                                                  "Help text will be shown", 2, 0, 2, 10)}};
     TestDriver t;
     t.engine().registerForm(d);
     t.start("L");
@@ -341,22 +324,13 @@ TEST(ControlArrays, ElementsShareAHandlerThatGetsTheIndex) {
                          .width = 30,
                          .visible = true};
     for (int i = 0; i < 3; ++i)
-        d.controls.push_back({.name = "cmdNumber",
-                              .kind = engine::ControlKind::CommandButton,
-                              .index = i,
-                              .top = 0,
-                              .left = i * 6,
-                              .height = 3,
-                              .width = 5,
-                              .caption = std::to_string(i)});
-    d.controls.push_back({.name = "l1",
-                          .kind = engine::ControlKind::Label,
-                          .index = 24,
-                          .top = 4,
-                          .left = 0,
-                          .height = 1,
-                          .width = 4,
-                          .caption = "24"});
+        d.controls.push_back(engine::row("cmdNumber(" + std::to_string(i) + ")",
+                                         engine::ControlKind::CommandButton, std::to_string(i), 0,
+                                         i * 6, 3, 5));
+    for (int i = 0; i <= 24; ++i)
+        d.controls.push_back(engine::row("l1(" + std::to_string(i) + ")",
+                                         engine::ControlKind::Label, std::to_string(i), 4,
+                                         i == 24 ? 0 : 5, 1, 4));
     TestDriver t;
     std::vector<int> got;
     t.engine().registerForm(d, [&](engine::Form& f) {
@@ -380,13 +354,7 @@ TEST(ControlArrays, ElementsShareAHandlerThatGetsTheIndex) {
 
 TEST(FlatButtons, FocusMarksOnlyWhereTheyLeaveABlankBesideTheCaption) {
     auto button = [](const char* name, int left, int width, const char* caption) {
-        return engine::ControlDesign{.name = name,
-                                     .kind = engine::ControlKind::CommandButton,
-                                     .top = 0,
-                                     .left = left,
-                                     .height = 2,
-                                     .width = width,
-                                     .caption = caption};
+        return engine::row(name, engine::ControlKind::CommandButton, caption, 0, left, 2, width);
     };
     engine::FormDesign d{.name = "B",
                          .caption = "B",

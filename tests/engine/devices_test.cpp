@@ -219,22 +219,16 @@ TEST(MouseMove, PointerTakesTheShapeOfTheFormOrControlUnderIt) {
 
 TEST(TextBoxes, MultiLineBoxScrollsWithItsScrollBarAndTheCaret) {
     TestDriver t;
-    engine::FormDesign d{.name = "Ed",
-                         .caption = "Ed",
-                         .top = 0,
-                         .left = 0,
-                         .height = 8,
-                         .width = 30,
-                         .visible = true,
-                         .controls = {{.name = "txt",
-                                       .kind = engine::ControlKind::TextBox,
-                                       .top = 0,
-                                       .left = 0,
-                                       .height = 6,
-                                       .width = 20,
-                                       .borderStyle = 1,
-                                       .multiLine = true,
-                                       .scrollBars = 2}}};
+    engine::FormDesign d{
+        .name = "Ed",
+        .caption = "Ed",
+        .top = 0,
+        .left = 0,
+        .height = 8,
+        .width = 30,
+        .visible = true,
+        .controls = {engine::row("txt", engine::ControlKind::TextBox, {}, 0, 0, 6, 20, {},
+                                 {.borderStyle = 1, .multiLine = true, .scrollBars = 2})}};
     t.engine().registerForm(d);
     t.start("Ed");
     auto& txt = t.get<engine::TextBox>("Ed.txt");

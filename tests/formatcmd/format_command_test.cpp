@@ -1,11 +1,10 @@
-#include "format/format_command.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -49,6 +48,8 @@ struct FormatTool : ::testing::Test {
     std::unique_ptr<engine::TestDriver> t;
     std::vector<std::int16_t> tunes;
     std::vector<bool> noticeUpAtChime;
+    // Stands between the format tool and the machine's diskette drives when a test says so.
+    std::function<pc::DisketteBios&(pc::Machine&)> diskettesFor;
 
     fs::path imageA() const { return images.path() / "a.img"; }
     fs::path imageB() const { return images.path() / "b.img"; }
@@ -65,15 +66,16 @@ struct FormatTool : ::testing::Test {
         machine = std::make_unique<pc::Machine>(std::move(config), clock);
         t = std::make_unique<engine::TestDriver>(engine::Devices{.dos = &machine->dos()});
         engine::Engine& e = t->engine();
-        format::FormatServices fmt{&machine->diskettes(), [this, &e](std::int16_t n) {
-                                       tunes.push_back(n);
-                                       noticeUpAtChime.push_back(e.isVisible("Waitple"));
-                                   }};
-        shell::WinmenuServices s;
-        s.programPath = [this] { return ProgramPath(*machine); };
-        s.formatDiskette = [&e, fmt] { format::formatbut_Click(e, fmt); };
-        shell::registerWinmenu(e, s);
-        format::registerWaitple(e);
+        engine::registerModule<shell::Winmenu>(
+            e,
+            shell::WinmenuServices{.machine = *machine,
+                                   .playTune =
+                                       [this, &e](std::int16_t n) {
+                                           tunes.push_back(n);
+                                           noticeUpAtChime.push_back(e.isVisible("Waitple"));
+                                       },
+                                   .diskettes = diskettesFor ? &diskettesFor(*machine) : nullptr});
+        engine::registerModule<format::Waitple>(e);
         t->start("Winmenu");
     }
     void check(const char* box) { t->click(std::string("Winmenu.") + box); }
@@ -217,12 +219,16 @@ struct WatchedBios : pc::DisketteBios {
 };
 
 TEST_F(FormatTool, TheWaitNoticeIsOnScreenWithItsFourCentredLinesWhileTheDriveWorks) {
+    std::unique_ptr<WatchedBios> watching;
+    diskettesFor = [&](pc::Machine& m) -> pc::DisketteBios& {
+        watching = std::make_unique<WatchedBios>(m.diskettes(), *t);
+        return *watching;
+    };
     start();
-    WatchedBios watched(machine->diskettes(), *t);
+    WatchedBios& watched = *watching;
     engine::Engine& e = t->engine();
-    format::FormatServices fmt{&watched, [](std::int16_t) {}};
     t->answerNextBox(engine::box::AnswerOk);
-    format::formatbut_Click(e, fmt);
+    t->click("Winmenu.formatbut");
     ASSERT_TRUE(watched.seen) << "the routine never asked the drive";
     EXPECT_EQ(sizeOf(imageA()), 1474560u);
     EXPECT_FALSE(e.isVisible("Waitple"));

@@ -40,10 +40,8 @@ struct Launcher : ::testing::Test {
         config.drives[3] = pc::DirDriveConfig{d.path()};
         machine = std::make_unique<pc::Machine>(std::move(config), clock);
         t = std::make_unique<engine::TestDriver>(engine::Devices{.dos = &machine->dos()});
-        shell::WinmenuServices s;
-        s.programPath = [this] { return ProgramPath(*machine); };
-        s.launchSelected = [this] { shell::File1_DblClick(t->engine(), *machine); };
-        shell::registerWinmenu(t->engine(), s);
+        engine::registerModule<shell::Winmenu>(t->engine(),
+                                               shell::WinmenuServices{.machine = *machine});
         t->start("Winmenu");
     }
 

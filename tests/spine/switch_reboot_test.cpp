@@ -18,7 +18,7 @@ struct SwitchPanel : ::testing::Test {
     void SetUp() override {
         t.engine().registerForm(cornerWindow("Calen", 43));
         t.engine().registerForm(cornerWindow("frmCalc", 44));
-        shell::registerCcswitch(t.engine());
+        engine::registerModule<shell::Ccswitch>(t.engine());
         t.start("Ccswitch");
         t.engine().show("Ccswitch");
     }
@@ -41,7 +41,7 @@ TEST_F(SwitchPanel, EachButtonLeavesExactlyItsWindowVisible) {
 
 TEST(SwitchPanelAlone, WorksWithoutTheWindowsItSwitches) {
     engine::TestDriver t;
-    shell::registerCcswitch(t.engine());
+    engine::registerModule<shell::Ccswitch>(t.engine());
     t.start("Ccswitch");
     t.engine().show("Ccswitch");
     t.click("Ccswitch.Command1");
@@ -53,7 +53,7 @@ struct RebooterWindow : ::testing::Test {
     engine::TestDriver t;
     pc::BiosDataArea bda{t.clock()};
     void SetUp() override {
-        shell::registerRebooter(t.engine(), bda);
+        engine::registerModule<shell::Rebooter>(t.engine(), bda);
         t.start("Rebooter");
         t.engine().show("Rebooter");
     }

@@ -57,16 +57,19 @@ struct Desktop : ::testing::Test {
         config.drives[2] = pc::DirDriveConfig{c.path()};
         machine = std::make_unique<pc::Machine>(std::move(config), clock);
         t = std::make_unique<engine::TestDriver>(engine::Devices{.dos = &machine->dos()});
-        shell::WinmenuServices s;
-        s.programPath = [this] { return ProgramPath(*machine); };
-        shell::registerWinmenu(t->engine(), s);
-        shell::registerCcswitch(t->engine());
-        shell::registerRebooter(t->engine(), machine->bios());
-        clockapp::registerClock(t->engine(), {[] { return clockapp::TimeOfDay{9, 5, 7, 0}; }, {}});
-        calendar::registerCalen(t->engine(), machine->dos(), [] {
+        engine::registerModule<shell::Winmenu>(t->engine(),
+                                               shell::WinmenuServices{.machine = *machine});
+        engine::registerModule<shell::Ccswitch>(t->engine());
+        engine::registerModule<shell::Rebooter>(t->engine(), machine->bios());
+        engine::registerModule<clockapp::FrmClock>(
+            t->engine(), clockapp::ClockServices{[] {
+                                                     return clockapp::TimeOfDay{9, 5, 7, 0};
+                                                 },
+                                                 {}});
+        engine::registerModule<calendar::Calen>(t->engine(), machine->dos(), [] {
             return calendar::CalendarDate{1993, 2, 1};
         });
-        calc::registerFrmCalc(t->engine(), [] { return std::string("."); });
+        engine::registerModule<calc::FrmCalc>(t->engine(), [] { return std::string("."); });
         t->start("Winmenu");
         t->engine().show("frmCalc");
     }

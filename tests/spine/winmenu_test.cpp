@@ -51,13 +51,17 @@ struct ControlPanel : ::testing::Test {
         config.drives[3] = pc::DirDriveConfig{d.path()};
         machine = std::make_unique<pc::Machine>(std::move(config), clock);
         t = std::make_unique<engine::TestDriver>(engine::Devices{.dos = &machine->dos()});
-        shell::WinmenuServices s;
-        s.programPath = [this] { return ProgramPath(*machine); };
-        s.playTune = [this](std::int16_t n) { tunes.push_back(n); };
-        shell::registerWinmenu(t->engine(), s);
-        shell::registerCcswitch(t->engine());
-        shell::registerRebooter(t->engine(), machine->bios());
-        clockapp::registerClock(t->engine(), {[] { return clockapp::TimeOfDay{9, 5, 7, 0}; }, {}});
+        engine::registerModule<shell::Winmenu>(
+            t->engine(),
+            shell::WinmenuServices{.machine = *machine,
+                                   .playTune = [this](std::int16_t n) { tunes.push_back(n); }});
+        engine::registerModule<shell::Ccswitch>(t->engine());
+        engine::registerModule<shell::Rebooter>(t->engine(), machine->bios());
+        engine::registerModule<clockapp::FrmClock>(
+            t->engine(), clockapp::ClockServices{[] {
+                                                     return clockapp::TimeOfDay{9, 5, 7, 0};
+                                                 },
+                                                 {}});
     }
 
     std::vector<std::string> files() {
@@ -192,10 +196,10 @@ TEST_F(ControlPanel, EditorAndFileManagerButtonsShowTheirWindowAndHideNothing) {
 }
 
 TEST_F(ControlPanel, StartUpShowsTheCalendarFirstAndLeavesTheCalculatorUnloaded) {
-    calendar::registerCalen(t->engine(), machine->dos(), [] {
+    engine::registerModule<calendar::Calen>(t->engine(), machine->dos(), [] {
         return calendar::CalendarDate{1993, 6, 15};
     });
-    calc::registerFrmCalc(t->engine(), [] { return std::string("."); });
+    engine::registerModule<calc::FrmCalc>(t->engine(), [] { return std::string("."); });
     t->start("Winmenu");
     EXPECT_EQ(visibleForms(),
               (std::vector<std::string>{"Calen", "frmClock", "Rebooter", "Ccswitch", "Winmenu"}));
