@@ -247,8 +247,25 @@ void OptionButton::draw(const Canvas& c) const {
 }
 
 bool OptionButton::key(const term::KeyEvent& k) {
-    if (!isSpace(k)) return false;
-    select();
+    if (isSpace(k)) {
+        select();
+        return true;
+    }
+    // The arrows move the choice round the form's group, as option buttons do everywhere.
+    int step = 0;
+    if (k.mods == 0 && (k.key == term::Key::Down || k.key == term::Key::Right)) step = 1;
+    if (k.mods == 0 && (k.key == term::Key::Up || k.key == term::Key::Left)) step = -1;
+    if (step == 0) return false;
+    std::vector<OptionButton*> group;
+    for (const auto& c : form().controls())
+        if (auto* o = dynamic_cast<OptionButton*>(c.get()); o && o->visible() && o->enabled())
+            group.push_back(o);
+    auto at = std::find(group.begin(), group.end(), this);
+    if (at == group.end()) return true;
+    auto n = static_cast<int>(group.size());
+    OptionButton* next = group[static_cast<std::size_t>(((at - group.begin()) + step + n) % n)];
+    form().focus(next);
+    next->select();
     return true;
 }
 

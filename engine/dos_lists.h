@@ -25,6 +25,7 @@ class DriveListBox : public DropDownList {
 
     void draw(const Canvas& c) const override;
     bool canFocus() const override { return true; }
+    bool takesCharacters() const override { return true; }  // a drive letter picks the drive
     bool key(const term::KeyEvent& k) override;
     void mouse(const term::MouseEvent& m, int row, int col) override;
 

@@ -56,6 +56,19 @@ bool DriveListBox::key(const term::KeyEvent& k) {
     int rows = popupRows();
     auto at = std::find(letters_.begin(), letters_.end(), current_);
     int pos = at == letters_.end() ? 0 : static_cast<int>(at - letters_.begin());
+    if (k.key == term::Key::Char && (k.mods & ~term::mod::Shift) == 0) {
+        char letter = static_cast<char>(k.ch >= 'a' && k.ch <= 'z' ? k.ch - 'a' + 'A' : k.ch);
+        auto drive = std::find(letters_.begin(), letters_.end(), letter - 'A');
+        if (drive == letters_.end()) return true;
+        if (open_) {
+            items_.selected = static_cast<int>(drive - letters_.begin());
+            items_.clampTo(rows);
+            changed();
+        } else {
+            select(*drive);
+        }
+        return true;
+    }
     if (open_) {
         if (k.key == term::Key::Escape) {
             closePopup();

@@ -30,6 +30,18 @@ bool pressAccessKey(Form& f, char letter) {
     return false;
 }
 
+// Every window on screen can be reached from the keyboard: forward brings the bottom one to
+// the top, backward sends the top one to the bottom.
+void cycleWindows(Engine::State& s, bool backwards) {
+    auto& z = s.z;
+    if (z.size() < 2) return;
+    if (Control* owner = s.popupOwner()) owner->closePopup();
+    if (backwards)
+        std::rotate(z.begin(), z.end() - 1, z.end());
+    else
+        std::rotate(z.begin(), z.begin() + 1, z.end());
+}
+
 }  // namespace
 
 void Engine::dispatch(const term::InputEvent& event) {
@@ -39,6 +51,13 @@ void Engine::dispatch(const term::InputEvent& event) {
         if (!f || !f->enabled()) return;
         if (k->key == term::Key::Insert && k->mods == 0 && !f->focused()) {
             s_->insert = !s_->insert;
+            return;
+        }
+        bool shift = (k->mods & term::mod::Shift) != 0;
+        if ((k->key == term::Key::F6 && (k->mods & ~term::mod::Shift) == 0) ||
+            (k->key == term::Key::Tab && (k->mods & term::mod::Ctrl))) {
+            cycleWindows(*s_, shift);
+            changed();
             return;
         }
         raise([this, f, key = *k] {

@@ -109,6 +109,19 @@ int ItemList::barStep(int row, int rows) const {
     return row < thumb ? -(rows - 1) : rows - 1;
 }
 
+int ItemList::nextStartingWith(char letter) const {
+    auto fold = [](unsigned char c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; };
+    for (int step = 1; step <= count(); ++step) {
+        int i = (std::max(selected, -1) + step) % count();
+        const std::string& text = items[static_cast<std::size_t>(i)];
+        auto first = text.find_first_not_of(' ');
+        if (first != std::string::npos && fold(static_cast<unsigned char>(text[first])) ==
+                                              fold(static_cast<unsigned char>(letter)))
+            return i;
+    }
+    return -1;
+}
+
 bool ItemList::navigate(const term::KeyEvent& k, int rows) {
     if (k.mods & (term::mod::Alt | term::mod::Ctrl)) return false;
     int last = count() - 1;

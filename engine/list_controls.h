@@ -37,6 +37,9 @@ class ItemList {
     // A press held on an arrow or the track steps again while the pointer stays on that part.
     bool scrollBarHeld(int row, int col, int rows, int width);
     bool navigate(const term::KeyEvent& k, int rows);  // arrows, paging; true if consumed
+    // The next item after the selection (round to the first) whose text, past its indent,
+    // starts with the letter in either case; -1 for none.
+    int nextStartingWith(char letter) const;
     void scroll(int by, int rows);
 
   private:
@@ -58,6 +61,9 @@ class ScrollingList : public Control {
 
     void draw(const Canvas& c) const override;
     bool canFocus() const override { return true; }
+    // A typed letter picks the next item starting with it, as lists everywhere do, rather
+    // than pressing some button of the form.
+    bool takesCharacters() const override { return true; }
     bool key(const term::KeyEvent& k) override;
     void mouse(const term::MouseEvent& m, int row, int col) override;
     bool mouseHeld(int row, int col) override;

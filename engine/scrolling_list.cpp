@@ -25,7 +25,14 @@ bool ScrollingList::key(const term::KeyEvent& k) {
         return true;
     }
     int before = items_.selected;
-    if (!items_.navigate(k, height())) return false;
+    if (k.key == term::Key::Char && (k.mods & ~term::mod::Shift) == 0) {
+        int next = items_.nextStartingWith(static_cast<char>(k.ch));
+        if (next < 0) return true;
+        items_.selected = next;
+        items_.clampTo(height());
+    } else if (!items_.navigate(k, height())) {
+        return false;
+    }
     changed();
     if (items_.selected != before) selectionMoved();
     return true;
