@@ -57,19 +57,36 @@ int Engine::State::pointerShape() const {
     return 0;
 }
 
-void Engine::State::present() {
-    // Nothing is on the screen yet while the desktop starts; a box it asks is drawn at once.
-    if (startingUp && layers.empty()) return;
-    fe.setPointerShape(pointerShape());
+bool Engine::State::composeFrame() {
+    // After the end nothing more is shown; nothing is on the screen yet while the desktop
+    // starts, but a box it asks is drawn at once.
+    if (ended || (startingUp && layers.empty())) return false;
     if (windowsHidden) {
-        if (layers.empty()) return;
+        if (layers.empty()) return false;
         frame = bare.cells();
         for (const ModalLayer* layer : layers) layer->draw(frame);
-        fe.present(frame);
-        return;
+        return true;
     }
     compose();
-    fe.present(frame);
+    return true;
+}
+
+void Engine::State::present() {
+    dirty = false;
+    if (composeFrame()) out.presentNow(frame, pointerShape());
+}
+
+void Engine::State::changed() {
+    if (depth == 0 || !out.writeBehind()) {
+        present();
+        return;
+    }
+    dirty = true;
+    if (composeFrame()) out.offer(frame, pointerShape());
+}
+
+void Engine::State::flush() {
+    if (dirty) present();
 }
 
 int Engine::State::modal(ModalLayer& layer, ModalBox info) {
@@ -82,7 +99,7 @@ int Engine::State::modal(ModalLayer& layer, ModalBox info) {
         ~Pop() {
             s.layers.pop_back();
             s.boxInfo.pop_back();
-            s.present();
+            s.changed();
         }
     } pop{*this};
     present();

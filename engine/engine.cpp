@@ -98,7 +98,8 @@ Form& Engine::show(std::string_view name) {
     std::erase(s_->z, &live);
     s_->z.push_back(&live);
     live.setVisibleFlag(true);
-    s_->present();
+    // Composed before Show returns, like any change (see presenter.h).
+    s_->changed();
     return live;
 }
 
@@ -158,7 +159,7 @@ void Engine::hideAllWindows() {
 
 void Engine::showAllWindows() {
     s_->windowsHidden = false;
-    s_->present();
+    s_->changed();
 }
 
 BareScreen& Engine::bareScreen() {
@@ -188,7 +189,7 @@ int Engine::screenSetting(int index) const {
 
 void Engine::setClipboardText(std::string text) {
     s_->clipboard = std::move(text);
-    s_->fe.exportClipboard(s_->clipboard);
+    s_->out.write([this] { s_->fe.exportClipboard(s_->clipboard); });
 }
 
 std::string Engine::clipboardText() const {
@@ -208,13 +209,14 @@ void Engine::runCommand(std::string_view commandLine) {
     if (!s_->devices.commands) throw EngineError(Errc::DeviceUnavailable, "Device unavailable");
     if (Control* owner = s_->popupOwner()) owner->closePopup();
     bool insert = s_->insert;
+    s_->flush();
     s_->windowsHidden = true;
-    s_->fe.releaseTerminal();
+    s_->out.write([this] { s_->fe.releaseTerminal(); });
     struct Reclaim {
         State& s;
         bool insert;
         ~Reclaim() {
-            s.fe.reclaimTerminal();
+            s.out.write([&] { s.fe.reclaimTerminal(); });
             s.insert = insert;
             s.windowsHidden = false;
             s.present();
@@ -226,6 +228,7 @@ void Engine::runCommand(std::string_view commandLine) {
 void Engine::endProgram() {
     if (s_->devices.dos) s_->devices.dos->closeAllHandles();
     s_->ended = true;
+    s_->out.stop();
     s_->z.clear();
     for (auto& e : s_->forms)
         if (e.live) {
@@ -239,6 +242,9 @@ bool Engine::ended() const {
     return s_->ended;
 }
 
+// The frame last composed for the terminal: between handlers what it was last given; in a
+// handler over a front end with a frame time, the latest change, which the terminal gets
+// within that time.
 const term::ScreenBuffer& Engine::screen() const {
     return s_->frame;
 }

@@ -154,7 +154,7 @@ class Engine {
     std::optional<std::chrono::nanoseconds> nextTimerDue() const;
     static constexpr std::chrono::milliseconds HeldFirstRepeat{400};
     static constexpr std::chrono::milliseconds HeldRepeat{75};
-    const term::ScreenBuffer& screen() const;  // the frame last presented
+    const term::ScreenBuffer& screen() const;  // the frame last composed (engine.cpp)
     void redraw();                             // composes and presents now
     void setModalObserver(std::function<void(const ModalBox&)> observer);
     std::optional<ModalBox> openBox() const;  // the modal box on screen, if any

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "engine/presenter.h"
 #include "engine/text_edit.h"
 
 namespace engine {
@@ -37,19 +38,20 @@ class EngineClipboard : public TextClipboard {
 
 class BareScreenImpl : public BareScreen {
   public:
-    explicit BareScreenImpl(term::FrontEnd& fe) : fe_(&fe) {}
+    BareScreenImpl(term::FrontEnd& fe, Presenter& out) : fe_(&fe), out_(&out) {}
     term::ScreenBuffer& cells() override { return cells_; }
-    void present() override { fe_->present(cells_); }
+    void present() override { out_->presentNow(cells_, std::nullopt); }
     std::optional<term::KeyEvent> readKey() override;
 
   private:
     term::FrontEnd* fe_;
+    Presenter* out_;
     term::ScreenBuffer cells_;
 };
 
 struct Engine::State {
     State(Engine& e, term::FrontEnd& f, pc::MonotonicClock& c, Devices d)
-        : fe(f), clock(c), devices(d), clipboardAdapter(e), bare(f) {}
+        : fe(f), clock(c), devices(d), clipboardAdapter(e), bare(f, out) {}
 
     struct Entry {
         FormDesign design;
@@ -58,6 +60,7 @@ struct Engine::State {
     };
 
     term::FrontEnd& fe;
+    Presenter out{fe};  // every write to fe goes through it
     pc::MonotonicClock& clock;
     Devices devices;
     std::vector<Entry> forms;
@@ -73,7 +76,7 @@ struct Engine::State {
     bool inputEnded = false;
     bool windowsHidden = false;
     bool insert = true;
-    bool dirty = false;
+    bool dirty = false;  // changed since the terminal was last given a frame
     std::function<void(const ModalBox&)> observer;
     std::vector<ModalLayer*> layers;
     std::vector<ModalBox> boxInfo;  // parallel to layers
@@ -97,7 +100,13 @@ struct Engine::State {
     void discard(Entry& e);
     Entry& entry(std::string_view name);
     void compose();
+    bool composeFrame();
+    // Presents now: between handlers, and before anything that waits.
     void present();
+    // A change: presented now between handlers; in a handler, at its end (or within a frame
+    // time through the presenter).
+    void changed();
+    void flush();
     int pointerShape() const;
     Control* popupOwner() const;
     int modal(ModalLayer& layer, ModalBox info);

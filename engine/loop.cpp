@@ -125,7 +125,7 @@ void Engine::raise(const Handler& h) {
 }
 
 void Engine::changed() {
-    s_->present();
+    s_->changed();
 }
 
 }  // namespace engine

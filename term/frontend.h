@@ -34,6 +34,12 @@ class FrontEnd {
     virtual void setPointerShape(int shape) = 0;
     // No input will ever come again (the terminal has gone): waitEvent returns at once.
     virtual bool inputEnded() const { return false; }
+    // How soon a frame composed in the middle of a handler must reach the terminal. A front
+    // end that has one is given frames (present, setPointerShape) from a second thread while
+    // the engine's thread may call the rest, and keeps what it writes from interleaving.
+    // None: a front end that shows a frame as soon as it is given one (a test's); it gets
+    // every change at once, from the engine's thread only.
+    virtual std::optional<std::chrono::nanoseconds> frameTime() const { return std::nullopt; }
 };
 
 }  // namespace term

@@ -5,8 +5,28 @@
 namespace term {
 
 void HeadlessFrontEnd::present(const ScreenBuffer& frame) {
-    frame_ = frame;
-    ++frames_;
+    {
+        std::lock_guard lock(m_);
+        frame_ = frame;
+        ++frames_;
+    }
+    presented_.notify_all();
+}
+
+void HeadlessFrontEnd::setPointerShape(int shape) {
+    std::lock_guard lock(m_);
+    pointerShape_ = shape;
+}
+
+int HeadlessFrontEnd::pointerShape() const {
+    std::lock_guard lock(m_);
+    return pointerShape_;
+}
+
+bool HeadlessFrontEnd::waitForFrame(const std::function<bool(const ScreenBuffer&)>& test,
+                                    std::chrono::nanoseconds timeout) const {
+    std::unique_lock lock(m_);
+    return presented_.wait_for(lock, timeout, [&] { return test(frame_); });
 }
 
 std::optional<InputEvent> HeadlessFrontEnd::waitEvent(

@@ -3,8 +3,10 @@
 // inspection, bells and clipboard exports are counted.
 
 #include <chrono>
+#include <condition_variable>
 #include <deque>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,11 +29,21 @@ class HeadlessFrontEnd : public FrontEnd {
     void reclaimTerminal() override;
     void bell() override { ++bells_; }
     void exportClipboard(std::string_view cp437Text) override;
-    void setPointerShape(int shape) override { pointerShape_ = shape; }
-    int pointerShape() const { return pointerShape_; }
+    void setPointerShape(int shape) override;
+    int pointerShape() const;
     // After the scripted events, no more input: as a terminal that has gone away.
     void endInput() { ended_ = true; }
     bool inputEnded() const override { return ended_ && script_.empty(); }
+
+    // Frames coalesced as for a terminal that needs this long to show one: within a handler
+    // they come from the engine's presenter thread within this time of a change. By default
+    // none, and every change is presented at once. Set it before the engine is built.
+    void setFrameTime(std::optional<std::chrono::nanoseconds> t) { frameTime_ = t; }
+    std::optional<std::chrono::nanoseconds> frameTime() const override { return frameTime_; }
+    // With a frame time: waits (up to the timeout) until a frame satisfies the test, and
+    // says whether one did; safe while the presenter thread presents.
+    bool waitForFrame(const std::function<bool(const ScreenBuffer&)>& test,
+                      std::chrono::nanoseconds timeout) const;
 
     void push(const InputEvent& event) { script_.push_back(event); }
     void setIdleHook(IdleHook hook) { idleHook_ = std::move(hook); }
@@ -52,6 +64,9 @@ class HeadlessFrontEnd : public FrontEnd {
     std::string colourMap() const;
 
   private:
+    mutable std::mutex m_;  // frame_, frames_ and pointerShape_, written by present()
+    mutable std::condition_variable presented_;
+    std::optional<std::chrono::nanoseconds> frameTime_;
     std::deque<InputEvent> script_;
     IdleHook idleHook_;
     ScreenBuffer frame_;

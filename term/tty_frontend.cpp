@@ -110,6 +110,7 @@ void TtyFrontEnd::paint() {
 }
 
 void TtyFrontEnd::present(const ScreenBuffer& frame) {
+    std::lock_guard lock(out_);
     frame_ = frame;
     if (!tooSmall()) paint();
 }
@@ -126,6 +127,7 @@ bool TtyFrontEnd::handleWake() {
         }
     }
     // The size may have changed while the program was stopped, too.
+    std::lock_guard lock(out_);
     const bool changed = (resized || continued) && readSize();
     if (changed || continued) {
         encoder_.invalidate();
@@ -213,13 +215,20 @@ std::optional<InputEvent> TtyFrontEnd::waitEvent(std::optional<std::chrono::nano
     }
 }
 
+void TtyFrontEnd::setPointerShape(int shape) {
+    std::lock_guard lock(out_);
+    pointerWanted_ = shape;
+}
+
 void TtyFrontEnd::releaseTerminal() {
+    std::lock_guard lock(out_);
     // The restore sequence gives the terminal its own pointer back.
     guard_->release();
     pointerShown_ = 0;
 }
 
 void TtyFrontEnd::reclaimTerminal() {
+    std::lock_guard lock(out_);
     guard_->reclaim();
     readSize();
     encoder_.invalidate();
@@ -227,10 +236,12 @@ void TtyFrontEnd::reclaimTerminal() {
 }
 
 void TtyFrontEnd::bell() {
+    std::lock_guard lock(out_);
     if (guard_->holding()) writeAll(fd_, "\a");
 }
 
 void TtyFrontEnd::exportClipboard(std::string_view cp437Text) {
+    std::lock_guard lock(out_);
     if (!guard_->holding()) return;
     writeAll(fd_, "\x1b]52;c;" + base64Encode(cp437TextToUtf8Lines(cp437Text)) + "\a");
 }

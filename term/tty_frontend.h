@@ -4,6 +4,7 @@
 
 #include <deque>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 #include "term/frontend.h"
@@ -29,8 +30,11 @@ class TtyFrontEnd : public FrontEnd {
     void reclaimTerminal() override;
     void bell() override;
     void exportClipboard(std::string_view cp437Text) override;
-    void setPointerShape(int shape) override { pointerWanted_ = shape; }
+    void setPointerShape(int shape) override;
     bool inputEnded() const override { return hungUp_ && decoded_.empty(); }
+    // About what a terminal takes to show a full frame.
+    static constexpr std::chrono::milliseconds FrameTime{15};
+    std::optional<std::chrono::nanoseconds> frameTime() const override { return FrameTime; }
 
     int terminalRows() const { return rows_; }
     int terminalCols() const { return cols_; }
@@ -47,6 +51,9 @@ class TtyFrontEnd : public FrontEnd {
     void takeDecoded();
     std::optional<InputEvent> toScreen(InputEvent event) const;
 
+    // Frames come from the engine's presenter thread; everything written to the terminal, and
+    // the screen state that writing reads, is under this lock.
+    std::mutex out_;
     int fd_ = -1;
     bool ownsFd_ = false;
     std::unique_ptr<TerminalGuard> guard_;

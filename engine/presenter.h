@@ -1,0 +1,65 @@
+#pragma once
+// Takes composed frames to the front end, coalescing those that follow each other faster
+// than the terminal can show them.
+//
+// Why the screen still changes at once: handlers run on the engine's one thread and every
+// property write composes the whole screen before it returns. Within a handler that frame is
+// only offered; a second thread writes the latest one offered once it has waited a frame time
+// (the front end's frameTime()), so a handler that works for seconds still has each change on
+// the terminal within a frame time, while the engine thread never waits on the terminal. A
+// handler that ends sooner presents its last frame itself at its end, and anything that waits
+// (a modal box, input, another program) presents first, so a quick handler leaves exactly one
+// frame. A front end without a frame time shows frames as fast as it is given them (a test's):
+// it gets no thread and every change is presented at once, in order, from the engine thread.
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+#include "term/frontend.h"
+
+namespace engine {
+
+class Presenter {
+  public:
+    explicit Presenter(term::FrontEnd& fe);
+    ~Presenter();
+    Presenter(const Presenter&) = delete;
+    Presenter& operator=(const Presenter&) = delete;
+
+    // Whether offered frames reach the terminal before the handler ends.
+    bool writeBehind() const { return thread_.joinable(); }
+    // A frame composed in the middle of a handler: the terminal gets it, or a later one,
+    // within a frame time. Without write-behind it is ignored (the caller presents later).
+    void offer(const term::ScreenBuffer& frame, int pointerShape);
+    // Presents now; any frame still on offer is older and is dropped.
+    void presentNow(const term::ScreenBuffer& frame, std::optional<int> pointerShape);
+    // The program has ended: nothing is presented from now on.
+    void stop();
+    // Other writes to the terminal (bell, clipboard, handing it over), kept out of a frame.
+    template <class F>
+    void write(F&& f) {
+        std::lock_guard io(io_);
+        f();
+    }
+
+  private:
+    void run();
+
+    term::FrontEnd& fe_;
+    std::mutex io_;  // held while anything is written to the front end; taken before m_
+    std::mutex m_;
+    std::condition_variable wake_;
+    std::optional<term::ScreenBuffer> offered_;
+    int offeredShape_ = 0;
+    std::chrono::nanoseconds frameTime_{};
+    std::chrono::steady_clock::time_point due_;
+    bool stopped_ = false;
+    bool quit_ = false;
+    std::thread thread_;
+};
+
+}  // namespace engine
