@@ -3,6 +3,7 @@
 #include "calc/calc.h"
 #include "calendar/calen.h"
 #include "clock/clock.h"
+#include "editor/text50.h"
 #include "format/waitple.h"
 #include "pc/music_macro.h"
 #include "pc/sound_sink.h"
@@ -46,6 +47,7 @@ void registerDesktop(engine::Engine& e, pc::Machine& machine, Peripherals& devic
     engine::registerModule<clockapp::FrmClock>(e, std::move(clock));
     engine::registerModule<calc::FrmCalc>(e);
     engine::registerModule<calendar::Calen>(e, machine.dos(), calendar::systemDate);
+    engine::registerModule<editor::Text50>(e, machine.dos());
 }
 
 Ending runDesktop(pc::Machine& machine, term::FrontEnd& frontEnd) {
