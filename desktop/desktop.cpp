@@ -4,6 +4,7 @@
 #include "calendar/calen.h"
 #include "clock/clock.h"
 #include "editor/text50.h"
+#include "filemgr/filepro.h"
 #include "format/waitple.h"
 #include "pc/music_macro.h"
 #include "pc/sound_sink.h"
@@ -47,6 +48,8 @@ void registerDesktop(engine::Engine& e, pc::Machine& machine, Peripherals& devic
     engine::registerModule<clockapp::FrmClock>(e, std::move(clock));
     engine::registerModule<calc::FrmCalc>(e);
     engine::registerModule<calendar::Calen>(e, machine.dos(), calendar::systemDate);
+    auto& files = engine::registerModule<filemgr::Filepro>(e, machine);
+    engine::registerModule<filemgr::Reader>(e, machine.dos(), files.viewer());
     engine::registerModule<editor::Text50>(e, machine.dos());
 }
 

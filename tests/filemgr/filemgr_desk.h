@@ -1,0 +1,113 @@
+#pragma once
+// The file manager over a real machine: C: a temporary host directory holding the desktop's
+// own directory ZEL, D: a second one, A: a 1.44 MB diskette image made by mkfs.fat (or no
+// diskette at all), B: a drive with no diskette. The viewer is registered beside it.
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/test_driver.h"
+#include "filemgr/filepro.h"
+#include "filemgr/reader.h"
+#include "pc/config.h"
+#include "pc/machine.h"
+#include "pc/scripted_clock.h"
+#include "pc/temp_directory.h"
+
+namespace fmtest {
+
+namespace fs = std::filesystem;
+
+// Runs a command line made by the test from its own temporary paths; output and exit code.
+struct Ran {
+    int exitCode = -1;
+    std::string output;
+};
+inline Ran sh(const std::string& command) {
+    Ran r;
+    FILE* pipe = ::popen(("MTOOLS_SKIP_CHECK=1 " + command + " 2>&1").c_str(), "r");
+    if (!pipe) return r;
+    char chunk[4096];
+    std::size_t n;
+    while ((n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0) r.output.append(chunk, n);
+    int status = ::pclose(pipe);
+    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+inline std::string q(const fs::path& p) {
+    return "'" + p.string() + "'";
+}
+
+inline void write(const fs::path& p, const std::string& bytes) {
+    fs::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary) << bytes;
+}
+
+struct DeskOptions {
+    bool diskette = true;  // A: holds a formatted image
+    pc::DosVersionNumber version{};
+};
+
+struct Desk {
+    explicit Desk(DeskOptions o = {}) {
+        fs::create_directory(c / "ZEL");
+        image = user / "a.img";
+        if (o.diskette) sh("mkfs.fat -C " + q(image) + " 1440 >/dev/null");
+        pc::MachineConfig config = pc::loadMachineConfig(c / "ZEL", user.path());
+        config.drives = {};
+        config.drives[0] = pc::FloppyDriveConfig{pc::DisketteDriveType::M1_44, image};
+        config.drives[1] = pc::FloppyDriveConfig{pc::DisketteDriveType::M1_44, user / "none.img"};
+        config.drives[2] = pc::DirDriveConfig{c.path()};
+        config.drives[3] = pc::DirDriveConfig{d.path()};
+        config.dosVersion = o.version;
+        machine = std::make_unique<pc::Machine>(std::move(config), clock);
+        t = std::make_unique<engine::TestDriver>(engine::Devices{.dos = &machine->dos()});
+        auto& files = engine::registerModule<filemgr::Filepro>(t->engine(), *machine);
+        engine::registerModule<filemgr::Reader>(t->engine(), machine->dos(), files.viewer());
+    }
+
+    void start() { t->engine().show("Filepro"); }
+
+    std::string label(const std::string& name) {
+        return t->get<engine::Label>("Filepro." + name).caption();
+    }
+    std::vector<std::string> tags() {
+        auto& l = t->get<engine::ListBox>("Filepro.List1");
+        std::vector<std::string> names;
+        for (int i = 0; i < l.listCount(); ++i) names.push_back(l.list(i));
+        return names;
+    }
+    std::vector<std::string> files(const std::string& list) {
+        auto& f = t->get<engine::FileListBox>("Filepro." + list);
+        std::vector<std::string> names;
+        for (int i = 0; i < f.listCount(); ++i) names.push_back(f.list(i));
+        return names;
+    }
+    int indexOf(const std::string& list, const std::string& name) {
+        auto names = files(list);
+        for (std::size_t i = 0; i < names.size(); ++i)
+            if (names[i] == name) return static_cast<int>(i);
+        return -1;
+    }
+    void tag(const std::string& name) {
+        t->doubleClickItem("Filepro.File1", indexOf("File1", name));
+    }
+    void setDir(const std::string& list, const std::string& path) {
+        t->get<engine::DirListBox>("Filepro." + list).setPath(path);
+    }
+    void click(const std::string& button) { t->click("Filepro." + button); }
+
+    pc::TempDirectory c, d, user;
+    fs::path image;
+    pc::ScriptedClock clock;
+    std::unique_ptr<pc::Machine> machine;
+    std::unique_ptr<engine::TestDriver> t;
+};
+
+}  // namespace fmtest
