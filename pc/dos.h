@@ -99,6 +99,14 @@ class Dos {
     // What DOS does for a program that ends: every handle still open is closed.
     void closeAllHandles();
 
+    // Replacing a file whole (see Drive::createReplacement): the handle takes the new
+    // contents; commitReplacement puts them in place of `path` and closes the handle, a
+    // plain close discards them. A short write is a full disk, as with any handle.
+    DosResult<std::uint16_t> createReplacement(std::string_view path);
+    DosError commitReplacement(std::uint16_t handle);
+    // The same at one go; on any error `path` keeps what it held.
+    DosError replaceFile(std::string_view path, std::span<const std::byte> contents);
+
     DosError deleteFile(std::string_view path);                   // 41h
     DosError rename(std::string_view from, std::string_view to);  // 56h
     DosError makeDirectory(std::string_view path);                // 39h

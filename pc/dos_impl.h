@@ -16,6 +16,7 @@ struct Dos::Impl {
     struct OpenFile {
         int drive = 0;
         std::unique_ptr<DriveFile> file;
+        ReplacementFile* replacement = nullptr;  // the same object, when it is one
     };
     struct Search {
         std::vector<DosDirEntry> matches;

@@ -43,6 +43,13 @@ public:
     virtual DosError close() = 0;
 };
 
+// A new file written beside the one it is to replace. commit() swaps it in whole and ends it;
+// close() or destruction without a commit discards it, leaving the old file untouched.
+class ReplacementFile : public DriveFile {
+public:
+    virtual DosError commit() = 0;
+};
+
 // Free space in DOS terms (function 36h).
 struct DiskFreeInfo {
     std::uint16_t sectorsPerCluster = 0;
@@ -71,6 +78,14 @@ public:
     virtual DosError makeDirectory(const DosPath& dir) = 0;
     virtual DosError removeDirectory(const DosPath& dir) = 0;
     virtual DosResult<DiskFreeInfo> freeSpace() = 0;
+    // An empty file in the target's directory that, once committed, takes the target's place
+    // (created or replaced, its attributes and host permissions kept) so that the target holds
+    // the old contents or the new, whole, at every instant, a killed process or a power cut
+    // included. Drives that cannot promise that refuse.
+    virtual DosResult<std::unique_ptr<ReplacementFile>> createReplacement(const DosPath& target) {
+        (void)target;
+        return DosError::InvalidFunction;
+    }
 
     // The host file or directory behind a path, where there is one (host-directory drives);
     // the command interpreter runs host programs through it.

@@ -31,6 +31,7 @@ class Fat12Drive final : public Drive {
     DosError makeDirectory(const DosPath& dir) override;
     DosError removeDirectory(const DosPath& dir) override;
     DosResult<DiskFreeInfo> freeSpace() override;
+    DosResult<std::unique_ptr<ReplacementFile>> createReplacement(const DosPath& target) override;
     std::optional<std::filesystem::path> hostPath(const DosPath&) override { return std::nullopt; }
 
   private:
@@ -43,6 +44,7 @@ class Fat12Drive final : public Drive {
     DosResult<Fat12Directory> directory(const DosPath& dir);
     DosResult<Found> lookup(const DosPath& path);
     std::unique_ptr<DriveFile> handle(Found& found, OpenMode mode);
+    DosError swapIn(const DosPath& dir, const ShortName& temporary, const ShortName& target);
 
     std::shared_ptr<Fat12Shared> shared_;
 };

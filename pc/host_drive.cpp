@@ -17,6 +17,7 @@
 #include "pc/dos_names.h"
 #include "pc/host_errors.h"
 #include "pc/host_file.h"
+#include "pc/host_replace.h"
 
 namespace pc {
 
@@ -368,6 +369,33 @@ DosResult<std::unique_ptr<DriveFile>> HostDrive::create(const DosPath& file,
         if (::fstat(fd, &st) == 0) ::fchmod(fd, st.st_mode & ~static_cast<mode_t>(0222));
     }
     return makeHostFile(fd);
+}
+
+DosResult<std::unique_ptr<ReplacementFile>> HostDrive::createReplacement(const DosPath& target) {
+    if (target.empty()) return DosError::AccessDenied;
+    auto loc = locate(target, true);
+    if (!loc) return loc.error == DosError::FileNotFound ? DosError::PathNotFound : loc.error;
+    std::string host = loc.value.host;
+    std::optional<HostOwnership> old;
+    if (loc.value.exists) {
+        const Info& info = loc.value.info;
+        if (!S_ISREG(info.mode) || refusesWriting(info)) return DosError::AccessDenied;
+        old = HostOwnership{static_cast<mode_t>(info.mode), info.uid, info.gid};
+        // A link inside the drive keeps pointing where it did: its file is the one replaced.
+        auto real = realPath(host);
+        if (!real || !within(*real, loc.value.root)) return DosError::AccessDenied;
+        host = *real;
+    }
+    if (parentRefusesEntries(host)) return DosError::AccessDenied;
+    std::size_t slash = host.rfind('/');
+    std::string parent = slash == 0 ? "/" : host.substr(0, slash);
+    int dirfd = ::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirfd < 0) return lookupError(errno, false);
+    if (!openedInside(dirfd, loc.value.root)) {
+        ::close(dirfd);
+        return DosError::PathNotFound;
+    }
+    return makeHostReplacement(dirfd, host.substr(slash + 1), old);
 }
 
 DosError HostDrive::remove(const DosPath& file) {

@@ -36,6 +36,7 @@ class HostDrive final : public Drive {
     DosError makeDirectory(const DosPath& dir) override;
     DosError removeDirectory(const DosPath& dir) override;
     DosResult<DiskFreeInfo> freeSpace() override;
+    DosResult<std::unique_ptr<ReplacementFile>> createReplacement(const DosPath& target) override;
     std::optional<std::filesystem::path> hostPath(const DosPath& path) override;
 
     const std::filesystem::path& root() const { return root_; }

@@ -1,0 +1,169 @@
+// Replacing a file whole, on host directories and on diskette images: the target holds the
+// old contents or the new, never a mixture, and a failed or discarded replacement leaves no
+// trace beside it.
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "diskette/image_tools.h"
+#include "pc/bios_diskette.h"
+#include "pc/dos_fixture.h"
+#include "pc/fat12_drive.h"
+#include "pc/host_drive.h"
+
+namespace pc {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::span<const std::byte> bytes(std::string_view s) {
+    return std::as_bytes(std::span(s.data(), s.size()));
+}
+
+std::string hostText(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void putHost(const fs::path& p, std::string_view text) {
+    std::ofstream(p, std::ios::binary) << text;
+}
+
+std::vector<std::string> hostNames(const fs::path& dir) {
+    std::vector<std::string> out;
+    for (const auto& e : fs::directory_iterator(dir)) out.push_back(e.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+using ReplaceOnHost = DosOverHostTest;
+
+TEST_F(ReplaceOnHost, NewAndExistingFilesTakeTheWholeContentsAndNothingIsLeftBeside) {
+    EXPECT_EQ(dos->replaceFile("C:\\NEW.TXT", bytes("fresh")), DosError::None);
+    EXPECT_EQ(hostText(c.path() / "NEW.TXT"), "fresh");
+
+    putHost(c.path() / "OLD.TXT", "old contents, longer than the new");
+    ::chmod((c.path() / "OLD.TXT").c_str(), 0640);
+    EXPECT_EQ(dos->replaceFile("C:\\OLD.TXT", bytes("new")), DosError::None);
+    EXPECT_EQ(hostText(c.path() / "OLD.TXT"), "new");
+    struct stat st {};
+    ASSERT_EQ(::stat((c.path() / "OLD.TXT").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(hostNames(c.path()), (std::vector<std::string>{"NEW.TXT", "OLD.TXT"}));
+}
+
+TEST_F(ReplaceOnHost, ADiscardedReplacementLeavesTheOldFileAndNoTemporary) {
+    putHost(c.path() / "KEEP.TXT", "kept");
+    auto h = dos->createReplacement("C:\\KEEP.TXT");
+    ASSERT_TRUE(h);
+    ASSERT_TRUE(dos->write(h.value, bytes("half of a")));
+    EXPECT_EQ(hostText(c.path() / "KEEP.TXT"), "kept");  // nothing shows before the commit
+    EXPECT_EQ(dos->close(h.value), DosError::None);
+    EXPECT_EQ(hostText(c.path() / "KEEP.TXT"), "kept");
+    EXPECT_EQ(hostNames(c.path()), std::vector<std::string>{"KEEP.TXT"});
+    EXPECT_EQ(dos->commitReplacement(h.value), DosError::InvalidHandle);
+}
+
+TEST_F(ReplaceOnHost, RefusalsLeaveEverythingAsItWas) {
+    putHost(c.path() / "LOCKED.TXT", "locked");
+    ::chmod((c.path() / "LOCKED.TXT").c_str(), 0444);
+    fs::create_directory(c.path() / "SUB");
+    struct Case {
+        const char* path;
+        DosError error;
+    } cases[] = {
+        {"C:\\LOCKED.TXT", DosError::AccessDenied},
+        {"C:\\SUB", DosError::AccessDenied},
+        {"C:\\NOWHERE\\X.TXT", DosError::PathNotFound},
+        {"Q:\\X.TXT", DosError::InvalidDrive},
+    };
+    for (const auto& k : cases) {
+        EXPECT_EQ(dos->replaceFile(k.path, bytes("x")), k.error) << k.path;
+    }
+    EXPECT_EQ(hostText(c.path() / "LOCKED.TXT"), "locked");
+    EXPECT_EQ(hostNames(c.path()), (std::vector<std::string>{"LOCKED.TXT", "SUB"}));
+    // A plain handle cannot be committed.
+    auto plain = dos->create("C:\\PLAIN.TXT", 0);
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(dos->commitReplacement(plain.value), DosError::InvalidHandle);
+    dos->close(plain.value);
+}
+
+TEST_F(ReplaceOnHost, ALinkInsideTheDriveKeepsPointingAtTheReplacedFile) {
+    putHost(c.path() / "REAL.TXT", "old");
+    fs::create_symlink("REAL.TXT", c.path() / "LINK.TXT");
+    EXPECT_EQ(dos->replaceFile("C:\\LINK.TXT", bytes("through the link")), DosError::None);
+    EXPECT_TRUE(fs::is_symlink(c.path() / "LINK.TXT"));
+    EXPECT_EQ(hostText(c.path() / "REAL.TXT"), "through the link");
+}
+
+// A real, small file system that fills up.
+TEST(ReplaceOnFullHostDisk, TheOldFileSurvivesAndNoTemporaryIsLeft) {
+    TempDirectory mountPoint;
+    if (::mount("tmpfs", mountPoint.path().c_str(), "tmpfs", 0, "size=64k") != 0)
+        GTEST_SKIP() << "cannot mount a small tmpfs here";
+    struct Unmount {
+        const fs::path& p;
+        ~Unmount() { ::umount(p.c_str()); }
+    } unmount{mountPoint.path()};
+    putHost(mountPoint.path() / "NOTE.TXT", "the old note");
+    std::vector<std::unique_ptr<Drive>> drives(26);
+    drives[2] = std::make_unique<HostDrive>(mountPoint.path());
+    Dos dos(std::move(drives), DosVersionNumber{}, 2);
+    std::string huge(256 * 1024, 'x');
+    EXPECT_EQ(dos.replaceFile("C:\\NOTE.TXT", bytes(huge)), DosError::DiskFull);
+    EXPECT_EQ(hostText(mountPoint.path() / "NOTE.TXT"), "the old note");
+    EXPECT_EQ(hostNames(mountPoint.path()), std::vector<std::string>{"NOTE.TXT"});
+}
+
+// A 1.44 MB diskette in A:, judged afterwards by fsck.fat and mtools.
+struct ReplaceOnDiskette : ::testing::Test {
+    ReplaceOnDiskette() : bios({DisketteDriveConfig{DisketteDriveType::M1_44, image()}, {}}) {
+        auto r = diskette_test::mtool("mformat", image(), "-C -f 1440 ::");
+        EXPECT_EQ(r.exitCode, 0) << r.output;
+        std::vector<std::unique_ptr<Drive>> drives;
+        drives.push_back(makeFat12Drive(bios, 0));
+        dos = std::make_unique<Dos>(std::move(drives), DosVersionNumber{}, 0);
+    }
+    fs::path image() const { return dir / "a.img"; }
+    std::string type(const std::string& name) {
+        return diskette_test::mtool("mtype", image(), "::" + name).output;
+    }
+    std::string listing() { return diskette_test::mtool("mdir", image(), "-b ::").output; }
+    void expectClean() {
+        auto v = diskette_test::fsck(image());
+        EXPECT_TRUE(v.clean()) << v.output;
+    }
+
+    diskette_test::TempDir dir;
+    ImageDisketteBios bios;
+    std::unique_ptr<Dos> dos;
+};
+
+TEST_F(ReplaceOnDiskette, ReplacesAndCreatesWithTheVolumeClean) {
+    std::string big(5000, 'b');
+    ASSERT_EQ(dos->replaceFile("A:\\NOTE.TXT", bytes(big)), DosError::None);
+    ASSERT_EQ(dos->replaceFile("A:\\NOTE.TXT", bytes("short")), DosError::None);
+    EXPECT_EQ(type("NOTE.TXT"), "short");
+    EXPECT_EQ(listing(), "::/NOTE.TXT\n");
+    expectClean();
+}
+
+TEST_F(ReplaceOnDiskette, ADiscardOrAFullDisketteKeepsTheOldFile) {
+    ASSERT_EQ(dos->replaceFile("A:\\NOTE.TXT", bytes("old")), DosError::None);
+    auto h = dos->createReplacement("A:\\NOTE.TXT");
+    ASSERT_TRUE(h);
+    ASSERT_TRUE(dos->write(h.value, bytes("never committed")));
+    dos->close(h.value);
+    std::string tooBig(1500 * 1024, 'z');
+    EXPECT_EQ(dos->replaceFile("A:\\NOTE.TXT", bytes(tooBig)), DosError::DiskFull);
+    EXPECT_EQ(type("NOTE.TXT"), "old");
+    EXPECT_EQ(listing(), "::/NOTE.TXT\n");
+    expectClean();
+}
+
+}  // namespace
+}  // namespace pc
