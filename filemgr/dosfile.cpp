@@ -64,14 +64,16 @@ class RoutineGuard {
     bool deviceError_ = false;
 };
 
-// The handles CopyFile holds; each is marked closed before it is closed and the full-disk
+// The handles CopyFile holds; each is marked closed before it is closed and the unfinished
 // mark is cleared before the deletion, so a clean-up resumed after a device error never
-// repeats a step.
+// repeats a step. A destination is unfinished from its creation until its last byte is
+// written: whatever stops the copy in between (a full disk, a device error, a failed read)
+// leaves no partial file behind to pass for the whole one.
 struct CopyState {
     static constexpr int Closed = -1;
     int source = Closed;
     int destination = Closed;
-    bool diskFull = false;
+    bool unfinished = false;
 };
 
 // Marks a handle closed and gives the handle that was open.
@@ -86,8 +88,8 @@ void cleanUp(pc::Dos& dos, RoutineGuard& guard, CopyState& s, std::string_view d
         try {
             if (s.destination != CopyState::Closed)
                 guard.gate(dos.close(takeHandle(s.destination)));
-            if (s.diskFull) {
-                s.diskFull = false;
+            if (s.unfinished) {
+                s.unfinished = false;
                 guard.gate(dos.deleteFile(destination));
             }
             if (s.source != CopyState::Closed) guard.gate(dos.close(takeHandle(s.source)));
@@ -110,6 +112,7 @@ void transfer(pc::Dos& dos, RoutineGuard& guard, CopyState& s, std::string_view 
     auto out = guard.gate(dos.create(destination, 0));
     if (!out) return record(out.error);
     s.destination = out.value;
+    s.unfinished = true;
     auto bytes = std::as_writable_bytes(std::span(buffer.data(), buffer.size()));
     for (;;) {
         auto got = guard.gate(dos.read(in.value, bytes));
@@ -117,11 +120,9 @@ void transfer(pc::Dos& dos, RoutineGuard& guard, CopyState& s, std::string_view 
         if (got.value == 0) break;
         auto put = guard.gate(dos.write(out.value, bytes.first(got.value)));
         if (!put) return record(put.error);
-        if (put.value < got.value) {
-            s.diskFull = true;
-            return record(DosError::DiskFull);
-        }
+        if (put.value < got.value) return record(DosError::DiskFull);
     }
+    s.unfinished = false;
     auto stamped = guard.gate(dos.setFileTime(out.value, written.value));
     if (stamped != DosError::None) record(stamped);
 }

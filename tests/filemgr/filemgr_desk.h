@@ -49,8 +49,15 @@ inline void write(const fs::path& p, const std::string& bytes) {
     std::ofstream(p, std::ios::binary) << bytes;
 }
 
+// The command lines the engine was asked to run, in order.
+struct CommandLog final : engine::CommandRunner {
+    std::vector<std::string> lines;
+    void run(std::string_view line) override { lines.emplace_back(line); }
+};
+
 struct DeskOptions {
-    bool diskette = true;  // A: holds a formatted image
+    bool diskette = true;       // A: holds a formatted image
+    bool writeProtect = false;  // the image file cannot be written
     pc::DosVersionNumber version{};
 };
 
@@ -59,6 +66,7 @@ struct Desk {
         fs::create_directory(c / "ZEL");
         image = user / "a.img";
         if (o.diskette) sh("mkfs.fat -C " + q(image) + " 1440 >/dev/null");
+        if (o.writeProtect) fs::permissions(image, fs::perms::owner_read);
         pc::MachineConfig config = pc::loadMachineConfig(c / "ZEL", user.path());
         config.drives = {};
         config.drives[0] = pc::FloppyDriveConfig{pc::DisketteDriveType::M1_44, image};
@@ -67,7 +75,8 @@ struct Desk {
         config.drives[3] = pc::DirDriveConfig{d.path()};
         config.dosVersion = o.version;
         machine = std::make_unique<pc::Machine>(std::move(config), clock);
-        t = std::make_unique<engine::TestDriver>(engine::Devices{.dos = &machine->dos()});
+        t = std::make_unique<engine::TestDriver>(
+            engine::Devices{.dos = &machine->dos(), .commands = &commands});
         auto& files = engine::registerModule<filemgr::Filepro>(t->engine(), *machine);
         engine::registerModule<filemgr::Reader>(t->engine(), machine->dos(), files.viewer());
     }
@@ -103,8 +112,13 @@ struct Desk {
     }
     void click(const std::string& button) { t->click("Filepro." + button); }
 
+    // What mtools reads from the diskette image.
+    Ran mtype(const std::string& name) { return sh("mtype -i " + q(image) + " ::" + name); }
+    Ran mdir() { return sh("mdir -b -i " + q(image) + " ::"); }
+
     pc::TempDirectory c, d, user;
     fs::path image;
+    CommandLog commands;
     pc::ScriptedClock clock;
     std::unique_ptr<pc::Machine> machine;
     std::unique_ptr<engine::TestDriver> t;
