@@ -152,6 +152,8 @@ pc::DosError SaveTextFile(pc::Dos& dos, std::string_view path, std::string_view 
         dos.deleteFile(*temporary);
         return e;
     }
+    const std::optional<std::filesystem::path> oldHost =
+        replacing ? hostFile(dos, path) : std::nullopt;
     if (replacing) {
         keepHostPermissions(dos, path, *temporary);
         if (DosError e = dos.deleteFile(path); e != DosError::None) {
@@ -161,7 +163,13 @@ pc::DosError SaveTextFile(pc::Dos& dos, std::string_view path, std::string_view 
     }
     // Should this fail, the old file is gone but the new contents are whole in the temporary
     // file, and the window still holds the document.
-    return dos.rename(*temporary, path);
+    if (DosError e = dos.rename(*temporary, path); e != DosError::None) return e;
+    // DOS names are upper case; a host file called "notes.txt" keeps its own name.
+    if (auto fresh = hostFile(dos, path); oldHost && fresh && *fresh != *oldHost) {
+        std::error_code ec;
+        std::filesystem::rename(*fresh, *oldHost, ec);
+    }
+    return DosError::None;
 }
 
 }  // namespace editor

@@ -74,6 +74,16 @@ TEST(Save, NoAtEitherQuestionWritesNothingButStillBeepsAndRefreshesTheList) {
     }
 }
 
+TEST(Save, KeepsTheHostFilesLowerCaseName) {
+    Desk desk;
+    hostWrite(desk.c() / "notes.txt", "old\r\n");
+    desk.open();
+    desk.text().setText("new");
+    desk.save("NOTES.TXT");
+    EXPECT_EQ(hostFile(desk.c() / "notes.txt"), "new\r\n");
+    EXPECT_FALSE(fs::exists(desk.c() / "NOTES.TXT"));
+}
+
 TEST(Save, KeepsTheHostFilesPermissions) {
     Desk desk;
     const fs::path secret = desk.c() / "SECRET.TXT";
