@@ -22,10 +22,20 @@ constexpr std::string_view Enter =
 constexpr std::string_view Restore =
     "\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l\x1b]22;\x1b\\\x1b[0m\x1b[?25h\x1b[?1049l";
 
-constexpr std::array<int, 8> FatalSignals = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT,
-                                             SIGSEGV, SIGBUS,  SIGABRT, SIGFPE};
+// Every catchable signal whose default action ends the process or dumps core; the real-time
+// signals follow at run time. SIGPIPE is not among them: it is ignored, and a failed write
+// to the terminal is reported where it happens.
+constexpr std::array<int, 20> FatalSignals = {
+    SIGHUP,  SIGINT,  SIGQUIT, SIGILL,  SIGTRAP,   SIGABRT, SIGBUS,  SIGFPE, SIGUSR1, SIGSEGV,
+    SIGUSR2, SIGALRM, SIGTERM, SIGXCPU, SIGVTALRM, SIGPROF, SIGPOLL, SIGPWR, SIGSYS,  SIGSTKFLT};
 constexpr std::array<int, 3> ControlSignals = {SIGTSTP, SIGCONT, SIGWINCH};
-constexpr std::size_t SignalCount = FatalSignals.size() + ControlSignals.size();
+constexpr int SignalSlots = 65;  // signal numbers 1..64
+
+template <class F>
+void forEachFatal(F f) {
+    for (const int sig : FatalSignals) f(sig);
+    for (int sig = SIGRTMIN; sig <= SIGRTMAX && sig < SignalSlots; ++sig) f(sig);
+}
 
 // Everything the signal handlers touch, set up before they are installed.
 struct SharedState {
@@ -36,7 +46,7 @@ struct SharedState {
     int wakeWrite = -1;
     volatile std::sig_atomic_t installed = 0;
     volatile std::sig_atomic_t holding = 0;
-    std::array<struct sigaction, SignalCount> previous{};
+    std::array<struct sigaction, SignalSlots> previous{};  // by signal number
 };
 SharedState state;
 
@@ -172,14 +182,18 @@ TerminalGuard::TerminalGuard(int fd) {
     state.raw = makeRaw(saved);
     state.wakeRead = pipeFds[0];
     state.wakeWrite = pipeFds[1];
-    std::size_t i = 0;
-    for (const int sig : FatalSignals) {
-        struct sigaction& previous = state.previous[i++];
+    forEachFatal([](int sig) {
+        struct sigaction& previous = state.previous[static_cast<std::size_t>(sig)];
         install(sig, onFatalSignal, &previous);
         // A signal the caller ignores (nohup, a background job) stays ignored.
         if (previous.sa_handler == SIG_IGN) ::sigaction(sig, &previous, nullptr);
-    }
-    for (const int sig : ControlSignals) install(sig, onSignal, &state.previous[i++]);
+    });
+    for (const int sig : ControlSignals)
+        install(sig, onSignal, &state.previous[static_cast<std::size_t>(sig)]);
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    ::sigemptyset(&ignore.sa_mask);
+    ::sigaction(SIGPIPE, &ignore, &state.previous[SIGPIPE]);
     state.installed = 1;
     static const bool atExit = std::atexit(leaveAtExit) == 0;
     (void)atExit;
@@ -188,9 +202,11 @@ TerminalGuard::TerminalGuard(int fd) {
 
 TerminalGuard::~TerminalGuard() {
     leaveTerminal();
-    std::size_t i = 0;
-    for (const int sig : FatalSignals) ::sigaction(sig, &state.previous[i++], nullptr);
-    for (const int sig : ControlSignals) ::sigaction(sig, &state.previous[i++], nullptr);
+    forEachFatal(
+        [](int sig) { ::sigaction(sig, &state.previous[static_cast<std::size_t>(sig)], nullptr); });
+    for (const int sig : ControlSignals)
+        ::sigaction(sig, &state.previous[static_cast<std::size_t>(sig)], nullptr);
+    ::sigaction(SIGPIPE, &state.previous[SIGPIPE], nullptr);
     state.installed = 0;
     ::close(state.wakeRead);
     ::close(state.wakeWrite);

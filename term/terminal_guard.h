@@ -1,8 +1,9 @@
 #pragma once
 // Owns the terminal's modes while a program draws on it: raw input, the alternate screen, a
 // hidden cursor and mouse reporting. Whatever way the program leaves (return, exception,
-// fatal signal), the terminal gets its own modes back; Ctrl+Z-style stops and SIGCONT hand it
-// over and take it again. One guard may be active in a process at a time.
+// any signal that ends it, which is then raised again so the exit status tells the truth),
+// the terminal gets its own modes back; SIGPIPE is ignored while the guard is active; Ctrl+Z-style
+// stops and SIGCONT hand it over and take it again. One guard may be active in a process at a time.
 
 #include <string_view>
 
