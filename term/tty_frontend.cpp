@@ -105,7 +105,8 @@ void TtyFrontEnd::paint() {
             pointerShown_ = shape;
         }
         out += encoder_.encode(*frame_);
-        if (!out.empty()) writeAll(fd_, out);
+        // A terminal that takes no more output has gone: the program ends as on a hang-up.
+        if (!out.empty() && !writeAll(fd_, out)) hungUp_ = true;
     }
 }
 
