@@ -8,6 +8,7 @@
 #include "format/waitple.h"
 #include "pc/music_macro.h"
 #include "pc/sound_sink.h"
+#include "phone/tele.h"
 #include "shell/ccswitch.h"
 #include "shell/command_runner.h"
 #include "shell/launch_routines.h"
@@ -51,6 +52,7 @@ void registerDesktop(engine::Engine& e, pc::Machine& machine, Peripherals& devic
     auto& files = engine::registerModule<filemgr::Filepro>(e, machine);
     engine::registerModule<filemgr::Reader>(e, machine.dos(), files.viewer());
     engine::registerModule<editor::Text50>(e, machine.dos());
+    engine::registerModule<phone::Tele>(e, machine.dos(), pc::SerialPorts(machine.serialPorts()));
 }
 
 Ending runDesktop(pc::Machine& machine, term::FrontEnd& frontEnd) {
