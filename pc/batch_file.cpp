@@ -20,7 +20,9 @@ std::string upper(std::string_view s) {
 
 // Commands that DOS lets a path or switch follow without a blank ("cd\", "cd..", "echo.").
 bool isBuiltinPrefix(std::string_view word) {
-    static constexpr std::array<std::string_view, 5> names = {"CD", "CHDIR", "ECHO", "CLS", "REM"};
+    static constexpr std::array<std::string_view, 20> names = {
+        "CD",  "CHDIR", "ECHO", "CLS",  "REM",   "DIR",  "MD",  "MKDIR", "RD",   "RMDIR",
+        "DEL", "ERASE", "COPY", "TYPE", "PAUSE", "PATH", "VER", "VOL",   "DATE", "TIME"};
     std::string u = upper(word);
     return std::find(names.begin(), names.end(), u) != names.end();
 }

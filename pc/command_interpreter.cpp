@@ -3,24 +3,19 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <csignal>
 
 #include "pc/batch_file.h"
+#include "pc/command_text.h"
 
 namespace pc {
 
 namespace {
 
-std::string upper(std::string_view s) {
-    std::string u(s);
-    for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return u;
-}
-
-std::string_view trimmed(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-    return s;
-}
+// CALL nests batches as deep as this before DOS would have run out of memory.
+constexpr std::size_t MaxBatchNesting = 64;
+// The keyboard buffer holds 15 keystrokes; no more wait ahead of the user.
+constexpr std::size_t TypeAheadKeys = 15;
 
 // "X:" alone on a line, the drive switch; the drive number or nullopt.
 std::optional<int> driveSwitch(std::string_view line) {
@@ -41,15 +36,119 @@ void writeAll(int fd, std::string_view text) {
     }
 }
 
+std::optional<std::string> lookupVariable(const void* self, std::string_view name) {
+    return static_cast<const CommandInterpreter*>(self)->variable(name);
+}
+
+std::unordered_map<std::string, std::size_t> labelsOf(const std::vector<std::string>& lines) {
+    std::unordered_map<std::string, std::size_t> labels;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        std::string_view text = trimBlanks(lines[i]);
+        if (text.empty() || text.front() != ':') continue;
+        labels.emplace(labelName(text.substr(1)), i);
+    }
+    return labels;
+}
+
 }  // namespace
 
 CommandInterpreter::CommandInterpreter(Dos& dos, InterpreterSettings settings)
-    : dos_(dos), settings_(std::move(settings)) {}
+    : dos_(dos), settings_(std::move(settings)) {
+    std::string root = settings_.desktopDirectory.substr(0, 2);
+    environment_ = {{"COMSPEC", (root.empty() ? std::string("C:") : root) + "\\COMMAND.COM"},
+                    {"PATH", settings_.dosPath},
+                    {"PROMPT", "$p$g"}};
+}
 
-std::string CommandInterpreter::prompt() const {
-    auto dir = dos_.currentDirectory(dos_.currentDrive());
-    return (dir ? dir.value : std::string(1, static_cast<char>('A' + dos_.currentDrive())) + ":") +
-           ">";
+void CommandInterpreter::typeAhead(std::string_view keys) {
+    for (char c : keys) {
+        if (typeAhead_.size() >= TypeAheadKeys) break;
+        typeAhead_.push_back(c);
+    }
+}
+
+std::optional<char> CommandInterpreter::nextKey() {
+    if (!typeAhead_.empty()) {
+        char c = typeAhead_.front();
+        typeAhead_.pop_front();
+        return c;
+    }
+    if (settings_.readKey) return settings_.readKey();
+    return std::nullopt;
+}
+
+std::optional<char> CommandInterpreter::inputKey() {
+    if (streams_.input) {
+        if (streams_.inputPos >= streams_.input->size()) return std::nullopt;
+        return (*streams_.input)[streams_.inputPos++];
+    }
+    return nextKey();
+}
+
+std::optional<std::string> CommandInterpreter::inputLine() {
+    std::string line;
+    for (;;) {
+        auto key = inputKey();
+        if (!key) return line.empty() ? std::nullopt : std::optional(line);
+        if (*key == '\r' || *key == '\n') {
+            // A CR LF from a file is one line end.
+            if (*key == '\r' && streams_.input && streams_.inputPos < streams_.input->size() &&
+                (*streams_.input)[streams_.inputPos] == '\n')
+                ++streams_.inputPos;
+            if (!streams_.input) say("\n");
+            return line;
+        }
+        if (*key == '\b' || *key == '\x7f') {
+            if (!line.empty()) {
+                line.pop_back();
+                if (!streams_.input) say("\b \b");
+            }
+            continue;
+        }
+        line += *key;
+        if (!streams_.input) say(std::string_view(&line.back(), 1));
+    }
+}
+
+bool CommandInterpreter::askYesNo(std::string_view question) {
+    for (;;) {
+        out(question);
+        auto key = inputKey();
+        if (!key) {
+            out("\n");
+            return false;
+        }
+        char c = static_cast<char>(std::toupper(static_cast<unsigned char>(*key)));
+        if (c == 'Y' || c == 'N') {
+            out(std::string(1, *key) + "\n");
+            return c == 'Y';
+        }
+        out("\n");
+    }
+}
+
+std::optional<std::string> CommandInterpreter::variable(std::string_view name) const {
+    std::string key = upperText(name);
+    for (const auto& [k, v] : environment_)
+        if (k == key) return v;
+    return std::nullopt;
+}
+
+void CommandInterpreter::setVariable(const std::string& name, std::string value) {
+    std::string key = upperText(name);
+    for (auto it = environment_.begin(); it != environment_.end(); ++it) {
+        if (it->first != key) continue;
+        if (value.empty())
+            environment_.erase(it);
+        else
+            it->second = std::move(value);
+        return;
+    }
+    if (!value.empty()) environment_.emplace_back(key, std::move(value));
+}
+
+std::string CommandInterpreter::dosPath() const {
+    return variable("PATH").value_or("");
 }
 
 void CommandInterpreter::say(std::string_view text) {
@@ -57,6 +156,18 @@ void CommandInterpreter::say(std::string_view text) {
         settings_.output(text);
     else
         writeAll(STDOUT_FILENO, text);
+}
+
+void CommandInterpreter::out(std::string_view text) {
+    if (!streams_.capture) {
+        say(text);
+        return;
+    }
+    // In a file or a pipe the lines end as DOS ends them.
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) streams_.capture->push_back('\r');
+        streams_.capture->push_back(text[i]);
+    }
 }
 
 LineOutcome CommandInterpreter::runTypedLine(std::string_view line) {
@@ -68,28 +179,140 @@ LineOutcome CommandInterpreter::runCommand(std::string_view line) {
     return runLines(line);
 }
 
+bool CommandInterpreter::askTerminate() {
+    for (;;) {
+        say("Terminate batch job (Y/N)? ");
+        auto key = nextKey();
+        if (!key) {
+            say("\n");
+            return true;
+        }
+        char c = static_cast<char>(std::toupper(static_cast<unsigned char>(*key)));
+        if (c == 'Y' || c == 'N') {
+            say(std::string(1, *key) + "\n");
+            return c == 'Y';
+        }
+        say("\n");
+    }
+}
+
 LineOutcome CommandInterpreter::runLines(std::string_view first) {
-    Step step = execute(first);
+    Step step = executeLine(first);
     bool failed = step == Step::Failed;
-    while (step != Step::Restart && batch_ && batch_->next < batch_->lines.size()) {
-        std::string line = substituteParameters(batch_->lines[batch_->next++], batch_->params);
-        std::string_view text = trimmed(line);
+    while (step != Step::Restart && !batches_.empty()) {
+        bool interrupted = interruptPending_ || (settings_.interrupted && settings_.interrupted());
+        interruptPending_ = false;
+        if (interrupted && askTerminate()) break;
+        Batch& batch = batches_.back();
+        if (batch.next >= batch.lines.size()) {
+            batches_.pop_back();  // the end of a CALLed batch returns to its caller
+            continue;
+        }
+        std::string line =
+            expandBatchLine(batch.lines[batch.next++], batch.params, this, lookupVariable);
+        std::string_view text = trimBlanks(line);
         if (text.empty() || text.front() == ':') continue;
         bool quiet = text.front() == '@';
-        if (quiet) text = trimmed(text.substr(1));
+        if (quiet) text = trimBlanks(text.substr(1));
         if (echo_ && !quiet) say("\n" + prompt() + std::string(text) + "\n");
-        step = execute(text);
+        step = executeLine(text);
         failed = step == Step::Failed;
     }
-    batch_.reset();
+    batches_.clear();
+    interruptPending_ = false;
     // DOS echoes again at the prompt whatever the batch left.
     echo_ = true;
     if (step == Step::Restart) return LineOutcome::RestartDesktop;
     return failed ? LineOutcome::Failed : LineOutcome::Done;
 }
 
+CommandInterpreter::Step CommandInterpreter::executeLine(std::string_view line) {
+    auto stages = parsePipeline(line);
+    if (!stages) {
+        say("Syntax error\n");
+        return Step::Failed;
+    }
+    // Each side of a pipe runs to its end before the next starts, its output held in between
+    // as DOS holds it in a temporary file.
+    std::string held;
+    const std::string* input = nullptr;
+    Step step = Step::Next;
+    for (std::size_t i = 0; i < stages->size(); ++i) {
+        std::string next;
+        bool last = i + 1 == stages->size();
+        step = runStage((*stages)[i], input, last ? nullptr : &next);
+        if (step == Step::Restart) break;
+        held = std::move(next);
+        input = &held;
+    }
+    return step;
+}
+
+CommandInterpreter::Step CommandInterpreter::runStage(const PipeStage& stage,
+                                                      const std::string* input,
+                                                      std::string* pipeOut) {
+    std::string inputText;
+    const Redirection& r = stage.redirect;
+    bool inputFromConsole = false;
+    if (!r.input.empty()) {
+        DeviceName device = deviceName(r.input);
+        if (device == DeviceName::Con) {
+            inputFromConsole = true;
+        } else if (device != DeviceName::Nul) {
+            auto text = readDosFile(dos_, r.input);
+            if (!text) {
+                say("File not found\n");
+                return Step::Failed;
+            }
+            inputText = std::move(*text);
+        }
+        input = inputFromConsole ? nullptr : &inputText;
+    }
+
+    std::optional<std::uint16_t> handle;
+    bool discard = false, console = false;
+    if (!r.output.empty()) {
+        DeviceName device = deviceName(r.output);
+        discard = device == DeviceName::Nul;
+        console = device == DeviceName::Con;
+        if (!discard && !console) {
+            auto opened = openForRedirection(dos_, r.output, r.append);
+            if (!opened) {
+                say(redirectionFailure(dos_, r.output, opened.error));
+                return Step::Failed;
+            }
+            handle = opened.value;
+        }
+    }
+
+    std::string captured;
+    Streams saved = streams_;
+    if (handle || discard)
+        streams_.capture = &captured;
+    else if (console)
+        streams_.capture = nullptr;
+    else if (pipeOut)
+        streams_.capture = pipeOut;
+    if (input || inputFromConsole) {
+        streams_.input = input;
+        streams_.inputPos = 0;
+    }
+    Step step = execute(stage.command);
+    streams_ = saved;
+
+    if (handle) {
+        auto written = dos_.write(*handle, std::as_bytes(std::span(captured)));
+        DosError closed = dos_.close(*handle);
+        if (!written)
+            say(redirectionFailure(dos_, r.output, written.error));
+        else if (written.value < captured.size() || closed == DosError::DiskFull)
+            say("Insufficient disk space\n");
+    }
+    return step;
+}
+
 CommandInterpreter::Step CommandInterpreter::execute(std::string_view raw) {
-    std::string_view line = trimmed(raw);
+    std::string_view line = trimBlanks(raw);
     if (line.empty()) return Step::Next;
     if (auto drive = driveSwitch(line)) {
         if (dos_.setCurrentDrive(*drive) != DosError::None) {
@@ -100,9 +323,9 @@ CommandInterpreter::Step CommandInterpreter::execute(std::string_view raw) {
     }
     CommandLine cmd = splitCommand(line);
     bool handled = false;
-    Step step = builtin(upper(cmd.name), cmd.tail, handled);
+    Step step = builtin(upperText(cmd.name), cmd.tail, handled);
     if (handled) return step;
-    return program(cmd.name, cmd.tail);
+    return program(cmd.name, cmd.tail, false);
 }
 
 CommandInterpreter::Step CommandInterpreter::builtin(const std::string& name,
@@ -111,83 +334,88 @@ CommandInterpreter::Step CommandInterpreter::builtin(const std::string& name,
     if (name == "CD" || name == "CHDIR") return changeDirectory(tail);
     if (name == "REM") return Step::Next;
     if (name == "CLS") {
-        say("\x1b[H\x1b[2J");
+        out("\x1b[H\x1b[2J");
         return Step::Next;
     }
-    if (name == "ECHO") {
-        std::string word = upper(tail);
-        if (tail.empty())
-            say(echo_ ? "ECHO is on\n" : "ECHO is off\n");
-        else if (word == "OFF")
-            echo_ = false;
-        else if (word == "ON")
-            echo_ = true;
-        else
-            say((tail.front() == '.' ? tail.substr(1) : tail) + "\n");
-        return Step::Next;
-    }
+    if (name == "ECHO") return echoCommand(tail);
+    if (name == "SET") return setCommand(tail);
+    if (name == "IF") return ifCommand(tail);
+    if (name == "GOTO") return gotoCommand(tail);
+    if (name == "FOR") return forCommand(tail);
+    if (name == "SHIFT") return shiftCommand();
+    if (name == "PAUSE") return pauseCommand();
+    if (name == "CALL") return callCommand(tail);
+    if (name == "DIR") return dirCommand(tail);
+    if (name == "TYPE") return typeCommand(tail);
+    if (name == "COPY") return copyCommand(tail);
+    if (name == "DEL" || name == "ERASE") return delCommand(tail);
+    if (name == "REN" || name == "RENAME") return renCommand(tail);
+    if (name == "MD" || name == "MKDIR") return mdCommand(tail);
+    if (name == "RD" || name == "RMDIR") return rdCommand(tail);
+    if (name == "VER") return verCommand();
+    if (name == "VOL") return volCommand(tail);
+    if (name == "PATH") return pathCommand(tail);
+    if (name == "PROMPT") return promptCommand(tail);
+    if (name == "DATE") return dateCommand(tail);
+    if (name == "TIME") return timeCommand(tail);
+    if (name == "EXIT") return Step::Restart;
     handled = false;
     return Step::Next;
 }
 
-CommandInterpreter::Step CommandInterpreter::changeDirectory(const std::string& tail) {
-    if (tail.empty()) {
-        say(dos_.currentDirectory(dos_.currentDrive()).value + "\n");
-        return Step::Next;
-    }
-    if (auto drive = driveSwitch(tail)) {
-        auto dir = dos_.currentDirectory(*drive);
-        if (!dir) {
-            say("Invalid drive specification\n");
-            return Step::Failed;
-        }
-        say(dir.value + "\n");
-        return Step::Next;
-    }
-    DosError e = dos_.changeDirectory(tail);
-    if (e == DosError::None) return Step::Next;
-    say(e == DosError::InvalidDrive ? "Invalid drive specification\n" : "Invalid directory\n");
-    return Step::Failed;
-}
-
 CommandInterpreter::Step CommandInterpreter::program(const std::string& name,
-                                                     const std::string& tail) {
-    auto found = findProgram(dos_, name, settings_.dosPath, settings_.desktopDirectory);
+                                                     const std::string& tail, bool called) {
+    auto found = findProgram(dos_, name, dosPath(), settings_.desktopDirectory);
     if (!found) {
         say("Bad command or file name\n");
         return Step::Failed;
     }
-    RunResult result;
-    switch (found->kind) {
-        case ProgramKind::Desktop:
-            return Step::Restart;
-        case ProgramKind::Batch:
-            return startBatch(found->dosPath, name, tail);
-        case ProgramKind::Host:
-            result = runHostProgram(dos_, *found, splitWords(tail));
-            break;
-        case ProgramKind::Dos:
-            result = runDosProgram(dos_, *found, tail, settings_.dosboxProgram,
-                                   settings_.disketteImages);
-            break;
+    return runProgramFound(*found, name, tail, called);
+}
+
+CommandInterpreter::Step CommandInterpreter::runProgramFound(const FoundProgram& found,
+                                                             const std::string& name,
+                                                             const std::string& tail, bool called) {
+    if (found.kind == ProgramKind::Desktop) return Step::Restart;
+    if (found.kind == ProgramKind::Batch) return startBatch(found.dosPath, name, tail, called);
+
+    ChildStdio stdio;
+    stdio.input = streams_.input ? std::optional(streams_.input->substr(
+                                       std::min(streams_.inputPos, streams_.input->size())))
+                                 : std::nullopt;
+    stdio.captureOutput = streams_.capture != nullptr;
+    RunResult result = found.kind == ProgramKind::Host
+                           ? runHostProgram(dos_, found, splitWords(tail), stdio)
+                           : runDosProgram(dos_, found, tail, settings_.dosboxProgram,
+                                           settings_.disketteImages, stdio);
+    if (streams_.capture) streams_.capture->append(result.output);
+    if (!result.started) {
+        say(result.failure + "\n");
+        return Step::Failed;
     }
-    if (result.started) return Step::Next;
-    say(result.failure + "\n");
-    return Step::Failed;
+    errorLevel_ = result.status & 0xFF;
+    if (result.interrupted && !batches_.empty()) interruptPending_ = true;
+    return Step::Next;
 }
 
 CommandInterpreter::Step CommandInterpreter::startBatch(const std::string& path,
                                                         const std::string& name,
-                                                        const std::string& tail) {
+                                                        const std::string& tail, bool called) {
     auto lines = readBatchFile(dos_, path);
     if (!lines) {
         say("Bad command or file name\n");
         return Step::Failed;
     }
+    if (called && batches_.size() >= MaxBatchNesting) {
+        say("Insufficient memory\n");
+        return Step::Failed;
+    }
+    Batch next{name, std::move(*lines), {name}, {}, 0};
+    next.labels = labelsOf(next.lines);
+    for (auto& word : splitParameters(tail)) next.params.push_back(std::move(word));
     // A batch started by name replaces the one running: DOS never returns to the first.
-    Batch next{std::move(*lines), {name}, 0};
-    for (auto& word : splitWords(tail)) next.params.push_back(std::move(word));
-    batch_ = std::move(next);
+    if (!called && !batches_.empty()) batches_.pop_back();
+    batches_.push_back(std::move(next));
     return Step::Chained;
 }
 

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -80,15 +81,59 @@ std::optional<std::string> resolvedText(Dos& dos, std::string_view path) {
 
 // Starts file with argv in cwd and waits for it. While the child runs the interpreter
 // ignores the keyboard's interrupt and quit signals, as DOS leaves Ctrl-C to the program.
+// A temporary file, already unlinked, holding the text; -1 when none can be made.
+int temporaryFile(std::string_view text) {
+    int fd = ::memfd_create("zel-redirect", MFD_CLOEXEC);
+    if (fd < 0) return -1;
+    while (!text.empty()) {
+        ssize_t n = ::write(fd, text.data(), text.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            ::close(fd);
+            return -1;
+        }
+        text.remove_prefix(static_cast<std::size_t>(n));
+    }
+    ::lseek(fd, 0, SEEK_SET);
+    return fd;
+}
+
+std::string readBack(int fd) {
+    std::string text;
+    ::lseek(fd, 0, SEEK_SET);
+    char buffer[8192];
+    for (;;) {
+        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
+    return text;
+}
+
 RunResult spawn(const std::string& file, const std::vector<std::string>& args,
-                const std::optional<std::filesystem::path>& cwd, bool quietStdout = false) {
+                const std::optional<std::filesystem::path>& cwd, bool quietStdout,
+                const ChildStdio& stdio) {
     std::vector<char*> argv;
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     std::string dir = cwd ? cwd->string() : std::string();
 
+    int inputFd = stdio.input ? temporaryFile(*stdio.input) : -1;
+    int outputFd = stdio.captureOutput ? temporaryFile({}) : -1;
+    auto closeStdio = [&] {
+        if (inputFd >= 0) ::close(inputFd);
+        if (outputFd >= 0) ::close(outputFd);
+    };
+    if ((stdio.input && inputFd < 0) || (stdio.captureOutput && outputFd < 0)) {
+        closeStdio();
+        return {false, 0, "Insufficient memory"};
+    }
     int report[2];
-    if (::pipe2(report, O_CLOEXEC) != 0) return {false, 0, "Insufficient memory"};
+    if (::pipe2(report, O_CLOEXEC) != 0) {
+        closeStdio();
+        return {false, 0, "Insufficient memory"};
+    }
     struct sigaction ignore {
     }, oldInt{}, oldQuit{};
     ignore.sa_handler = SIG_IGN;
@@ -106,7 +151,10 @@ RunResult spawn(const std::string& file, const std::vector<std::string>& args,
         ::sigemptyset(&none);
         ::sigprocmask(SIG_SETMASK, &none, nullptr);
         int err = 0;
-        if (quietStdout) {
+        if (inputFd >= 0) ::dup2(inputFd, STDIN_FILENO);
+        if (outputFd >= 0) {
+            ::dup2(outputFd, STDOUT_FILENO);
+        } else if (quietStdout) {
             int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
             if (null >= 0) ::dup2(null, STDOUT_FILENO);
         }
@@ -130,12 +178,17 @@ RunResult spawn(const std::string& file, const std::vector<std::string>& args,
         int status = 0;
         while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
         }
-        if (n == static_cast<ssize_t>(sizeof err))
+        if (n == static_cast<ssize_t>(sizeof err)) {
             result = {false, 0, "Bad command or file name"};
-        else
-            result = {true, WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), {}};
+        } else {
+            result.started = true;
+            result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            result.interrupted = WIFSIGNALED(status) && WTERMSIG(status) == SIGINT;
+            if (outputFd >= 0) result.output = readBack(outputFd);
+        }
     }
     ::close(report[0]);
+    closeStdio();
     ::sigaction(SIGINT, &oldInt, nullptr);
     ::sigaction(SIGQUIT, &oldQuit, nullptr);
     return result;
@@ -233,19 +286,22 @@ std::optional<std::string> findHostExecutable(const std::string& name) {
 }
 
 RunResult runHostProgram(Dos& dos, const FoundProgram& program,
-                         const std::vector<std::string>& args) {
+                         const std::vector<std::string>& args, const ChildStdio& stdio) {
     auto host = hostPathOf(dos, program.dosPath);
     if (!host) return {false, 0, "Bad command or file name"};
+    // A host program cannot see inside a diskette image, and running it anywhere else
+    // would let it act on files the user never pointed it at.
+    auto cwd = currentHostDirectory(dos);
+    if (!cwd) return {false, 0, std::string(HostProgramOnDisketteMessage)};
     std::vector<std::string> argv{host->string()};
     argv.insert(argv.end(), args.begin(), args.end());
-    // FIXME: a DOS current directory on a diskette has no host directory; the program then
-    // runs in the interpreter's own working directory.
-    return spawn(host->string(), argv, currentHostDirectory(dos));
+    return spawn(host->string(), argv, cwd, false, stdio);
 }
 
 RunResult runDosProgram(Dos& dos, const FoundProgram& program, std::string_view tail,
                         const std::string& dosboxProgram,
-                        std::span<const std::filesystem::path> disketteImages) {
+                        std::span<const std::filesystem::path> disketteImages,
+                        const ChildStdio& stdio) {
     auto dosbox = findHostExecutable(dosboxProgram);
     if (!dosbox) return {false, 0, "This program needs DOSBox to run"};
     std::vector<std::string> argv{*dosbox, "-noautoexec"};
@@ -280,7 +336,7 @@ RunResult runDosProgram(Dos& dos, const FoundProgram& program, std::string_view 
     // With a display DOSBox shows the program in a window of its own, and what it writes on
     // standard output is only its start-up chatter. Without one it draws the program into
     // the terminal through standard output, which must then stay.
-    return spawn(*dosbox, argv, currentHostDirectory(dos), hasWindowDisplay());
+    return spawn(*dosbox, argv, currentHostDirectory(dos), hasWindowDisplay(), stdio);
 }
 
 }  // namespace pc

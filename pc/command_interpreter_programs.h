@@ -14,6 +14,10 @@
 
 namespace pc {
 
+// What a host program started from a directory on a diskette image is told.
+inline constexpr std::string_view HostProgramOnDisketteMessage =
+    "A host program cannot run in a directory on a diskette image";
+
 enum class ProgramKind { Batch, Host, Dos, Desktop };
 
 struct FoundProgram {
@@ -33,18 +37,29 @@ std::optional<FoundProgram> findProgram(Dos& dos, std::string_view name, std::st
 struct RunResult {
     bool started = false;
     int status = 0;
-    std::string failure;  // a DOS-style message when it did not start
+    std::string failure{};     // a DOS-style message when it did not start
+    std::string output{};      // what it wrote, when ChildStdio asked for it
+    bool interrupted = false;  // it ended through Ctrl+C
+};
+
+// A program's standard input and output when they are redirected: the input is given in
+// full, the output collected (through a temporary file, as DOS does); the terminal otherwise.
+struct ChildStdio {
+    std::optional<std::string> input;
+    bool captureOutput = false;
 };
 
 // Runs a host executable with the arguments, in the host directory of DOS's current
-// directory, and waits for it; the terminal is the caller's to hand over.
+// directory, and waits for it; the terminal is the caller's to hand over. A current
+// directory on a diskette image has no host directory, and then nothing runs.
 RunResult runHostProgram(Dos& dos, const FoundProgram& program,
-                         const std::vector<std::string>& args);
+                         const std::vector<std::string>& args, const ChildStdio& stdio = {});
 // Runs a DOS program through DOSBox with each host-directory drive mounted under its letter,
 // and each diskette drive whose image file exists (disketteImages[0] for A:) as that image.
 RunResult runDosProgram(Dos& dos, const FoundProgram& program, std::string_view tail,
                         const std::string& dosboxProgram,
-                        std::span<const std::filesystem::path> disketteImages);
+                        std::span<const std::filesystem::path> disketteImages,
+                        const ChildStdio& stdio = {});
 
 // A host executable found on the host PATH (or the name itself when it holds a slash).
 std::optional<std::string> findHostExecutable(const std::string& name);

@@ -1,0 +1,103 @@
+#pragma once
+// A machine with A: a 1.44 MB diskette image made by mkfs.fat, C: a host directory (with the
+// desktop directory C:\ZEL and C:\BIN on the PATH), and an interpreter whose console output
+// is collected in out and whose keyboard is the string keys. Files are written and read
+// through DOS, and the image is judged by mtools and fsck.fat.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "pc/command_interpreter.h"
+#include "pc/command_interpreter_process.h"
+#include "pc/command_text.h"
+#include "pc/config.h"
+#include "pc/machine.h"
+#include "pc/scripted_clock.h"
+#include "pc/temp_directory.h"
+
+namespace interp_test {
+
+namespace fs = std::filesystem;
+
+struct Ran {
+    int exitCode = -1;
+    std::string output;
+};
+// A command line made by the test from its own temporary paths.
+inline Ran sh(const std::string& command) {
+    Ran r;
+    FILE* pipe = ::popen(("MTOOLS_SKIP_CHECK=1 " + command + " 2>&1").c_str(), "r");
+    if (!pipe) return r;
+    char chunk[4096];
+    std::size_t n;
+    while ((n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0) r.output.append(chunk, n);
+    int status = ::pclose(pipe);
+    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+inline std::string q(const fs::path& p) {
+    return "'" + p.string() + "'";
+}
+
+struct BatchMachine {
+    pc::TempDirectory c, user;
+    pc::ScriptedClock clock;
+    fs::path image;
+    std::unique_ptr<pc::Machine> machine;
+    std::unique_ptr<pc::CommandInterpreter> ci;
+    std::string out, keys;
+    std::size_t keyPos = 0;
+
+    explicit BatchMachine(std::string imageKilobytes = "1440", bool writeProtect = false) {
+        fs::create_directories(c / "ZEL");
+        fs::create_directories(c / "BIN");
+        image = user / "a.img";
+        sh("mkfs.fat -C " + q(image) + " " + imageKilobytes + " >/dev/null");
+        if (writeProtect) fs::permissions(image, fs::perms::owner_read);
+        pc::MachineConfig config = pc::loadMachineConfig(c / "ZEL", user.path());
+        config.drives = {};
+        config.drives[0] = pc::FloppyDriveConfig{
+            imageKilobytes == "360" ? pc::DisketteDriveType::K360 : pc::DisketteDriveType::M1_44,
+            image};
+        config.drives[2] = pc::DirDriveConfig{c.path()};
+        config.dosPath = "C:\\BIN";
+        machine = std::make_unique<pc::Machine>(std::move(config), clock);
+        pc::InterpreterSettings s = pc::interpreterSettings(*machine);
+        s.dosboxProgram = "no-such-dosbox-program";
+        s.output = [this](std::string_view t) { out += t; };
+        s.readKey = [this]() -> std::optional<char> {
+            if (keyPos >= keys.size()) return std::nullopt;
+            return keys[keyPos++];
+        };
+        ci = std::make_unique<pc::CommandInterpreter>(machine->dos(), s);
+    }
+
+    pc::Dos& dos() { return machine->dos(); }
+
+    void put(const std::string& dosPath, std::string_view content) {
+        auto h = dos().create(dosPath, 0);
+        ASSERT_TRUE(h) << dosPath;
+        ASSERT_TRUE(dos().write(h.value, std::as_bytes(std::span(content))));
+        ASSERT_EQ(dos().close(h.value), pc::DosError::None);
+    }
+    std::optional<std::string> get(const std::string& dosPath) {
+        return pc::readDosFile(dos(), dosPath);
+    }
+
+    // A host script in C:\BIN.
+    void hostProgram(const std::string& name, const std::string& body) {
+        fs::path p = c / "BIN" / name;
+        std::ofstream(p) << "#!/bin/sh\n" << body << "\n";
+        ::chmod(p.c_str(), 0755);
+    }
+};
+
+}  // namespace interp_test
