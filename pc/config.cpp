@@ -62,6 +62,16 @@ class Parser {
 
     void line(std::size_t number, std::string_view raw) {
         number_ = number;
+        if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
+        // A NUL or another control byte would cut a path short or change it unseen.
+        for (char c : raw) {
+            auto u = static_cast<unsigned char>(c);
+            if ((u < 0x20 && c != '\t') || u == 0x7F) {
+                char hex[8];
+                std::snprintf(hex, sizeof hex, "%02X", u);
+                fail(std::string("expected no control characters (found byte ") + hex + "h)");
+            }
+        }
         std::string_view text = trim(withoutComment(raw));
         if (text.empty()) return;
         if (text.front() == '[') {
@@ -89,6 +99,8 @@ class Parser {
             dos(key, value);
     }
 
+    const DriveLines& driveLines() const { return driveLines_; }
+
   private:
     [[noreturn]] void fail(const std::string& expected) const {
         throw ConfigError(fileName_ + ":" + std::to_string(number_) + ": " + expected);
@@ -97,6 +109,7 @@ class Parser {
     void drive(const std::string& key, std::string_view value) {
         if (key.size() != 1 || key[0] < 'a' || key[0] > 'z') fail("expected a drive letter A to Z");
         int letter = key[0] - 'a';
+        driveLines_[static_cast<std::size_t>(letter)] = number_;
         std::istringstream words{std::string(value)};
         std::string kind;
         words >> kind;
@@ -191,7 +204,43 @@ class Parser {
     std::size_t number_ = 0;
     std::string section_;
     std::set<std::string> seen_;
+    DriveLines driveLines_{};
 };
+
+// What a drive line names must be there at start, so a typing error shows at once with its
+// line instead of as a vague drive error later.
+void checkDrivePaths(const MachineConfig& config, const DriveLines& lines,
+                     const std::string& fileName) {
+    namespace fs = std::filesystem;
+    for (std::size_t d = 0; d < lines.size(); ++d) {
+        if (lines[d] == 0) continue;
+        const std::string where = fileName + ":" + std::to_string(lines[d]) + ": ";
+        const std::string letter(1, static_cast<char>('A' + d));
+        std::error_code ec;
+        if (const auto* dir = std::get_if<DirDriveConfig>(&config.drives[d])) {
+            auto st = fs::status(dir->directory, ec);
+            if (!fs::exists(st))
+                throw ConfigError(where + "expected a host directory for drive " + letter + ", " +
+                                  dir->directory.string() + " does not exist");
+            if (!fs::is_directory(st))
+                throw ConfigError(where + "expected a host directory for drive " + letter + ", " +
+                                  dir->directory.string() + " is not a directory");
+        } else if (const auto* floppy = std::get_if<FloppyDriveConfig>(&config.drives[d])) {
+            // A missing image is a drive with no diskette in it; its directory must be there.
+            auto st = fs::status(floppy->image, ec);
+            if (fs::exists(st)) {
+                if (!fs::is_regular_file(st) && !fs::is_block_file(st))
+                    throw ConfigError(where + "expected a diskette image file for drive " + letter +
+                                      ", " + floppy->image.string() +
+                                      " is not a regular file or block device");
+            } else if (!fs::is_directory(floppy->image.parent_path(), ec)) {
+                throw ConfigError(where + "expected a diskette image file for drive " + letter +
+                                  ", the directory " + floppy->image.parent_path().string() +
+                                  " does not exist");
+            }
+        }
+    }
+}
 
 }  // namespace
 
@@ -206,8 +255,8 @@ MachineConfig MachineConfig::defaults(const std::filesystem::path& home,
     return c;
 }
 
-void parseMachineIni(std::string_view text, const std::string& fileName, MachineConfig& config,
-                     const std::filesystem::path& userHome) {
+DriveLines parseMachineIni(std::string_view text, const std::string& fileName,
+                           MachineConfig& config, const std::filesystem::path& userHome) {
     Parser parser(fileName, config, userHome);
     std::size_t number = 1;
     while (!text.empty() || number == 1) {
@@ -217,6 +266,7 @@ void parseMachineIni(std::string_view text, const std::string& fileName, Machine
         text.remove_prefix(end + 1);
         ++number;
     }
+    return parser.driveLines();
 }
 
 std::filesystem::path userHomeFromEnvironment() {
@@ -272,7 +322,8 @@ MachineConfig loadMachineConfig(const std::filesystem::path& home,
         std::stringstream text;
         text << in.rdbuf();
         if (!in) throw ConfigError(ini.string() + ": cannot read the file");
-        parseMachineIni(text.str(), ini.string(), config, userHome);
+        auto lines = parseMachineIni(text.str(), ini.string(), config, userHome);
+        checkDrivePaths(config, lines, ini.string());
     }
     return config;
 }

@@ -70,9 +70,13 @@ class ConfigError : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// Reads machine.ini text over the defaults in config; throws ConfigError.
-void parseMachineIni(std::string_view text, const std::string& fileName, MachineConfig& config,
-                     const std::filesystem::path& userHome);
+// The line of machine.ini that set each drive, A to Z; 0 for a drive it leaves as it was.
+using DriveLines = std::array<std::size_t, 26>;
+
+// Reads machine.ini text over the defaults in config; throws ConfigError, also for control
+// bytes anywhere on a line. The paths it names are not looked at here.
+DriveLines parseMachineIni(std::string_view text, const std::string& fileName,
+                           MachineConfig& config, const std::filesystem::path& userHome);
 
 // ZEL_HOME from the environment or the default below the user's home directory.
 std::filesystem::path zelHomeFromEnvironment();
@@ -80,7 +84,8 @@ std::filesystem::path userHomeFromEnvironment();
 
 // Creates ZEL_HOME when it is missing and writes each delivered data file that it lacks; then
 // reads machine.ini when there is one. Throws ConfigError (also for files it cannot read or
-// write).
+// write, and for a drive whose directory is missing or no directory, or whose diskette image
+// is neither a regular file nor a block device, or lies in a directory that is missing).
 MachineConfig loadMachineConfig(const std::filesystem::path& home,
                                 const std::filesystem::path& userHome);
 

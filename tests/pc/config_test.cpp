@@ -149,3 +149,63 @@ TEST(MachineConfigLoading, AMalformedFileStopsTheStartWithStatusTwo) {
 
 }  // namespace
 }  // namespace pc
+
+namespace pc {
+namespace {
+
+// What a drive line names is looked at when the desktop starts; a bad byte anywhere on a line
+// is refused before that.
+TEST(MachineConfigLoading, DrivesNamingNothingUsableAndControlBytesAreRefusedWithTheirLine) {
+    TempDirectory user;
+    user.write("zel/plain.txt", "not a directory");
+    std::filesystem::create_directories(user / "zel" / "folder");
+    const std::string zel = (user / "zel").string();
+    struct Case {
+        std::string text;
+        std::string message;  // after "machine.ini:"; empty when the file is accepted
+    } cases[] = {
+        {"[drives]\nE = dir " + zel + "/missing",
+         "2: expected a host directory for drive E, " + zel + "/missing does not exist"},
+        {"[drives]\n\nE = dir plain.txt",
+         "3: expected a host directory for drive E, " + zel + "/plain.txt is not a directory"},
+        {"[drives]\nA = floppy image=folder", "2: expected a diskette image file for drive A, " +
+                                                  zel +
+                                                  "/folder is not a regular file or block device"},
+        {"[drives]\nB = floppy image=nowhere/b.img",
+         "2: expected a diskette image file for drive B, the directory " + zel +
+             "/nowhere does not exist"},
+        {std::string("[drives]\nE = dir folder\0/etc", 29),
+         "2: expected no control characters (found byte 00h)"},
+        {"[dos]\npath = C:\\BIN\x1b[2J", "2: expected no control characters (found byte 1Bh)"},
+        {"[dos]\r\npath = C:\\BIN\tC:\\DOS\r\n", ""},
+        // No diskette in the drive yet, and a directory reached through a link: both fine.
+        {"[drives]\nA = floppy image=new.img\nE = dir folder\nF = dir /proc/self/cwd", ""},
+    };
+    for (const auto& k : cases) {
+        user.write("zel/machine.ini", k.text);
+        try {
+            loadMachineConfig(user / "zel", user.path());
+            EXPECT_EQ(k.message, "") << "accepted: " << k.text;
+        } catch (const ConfigError& e) {
+            EXPECT_EQ(std::string(e.what()), zel + "/machine.ini:" + k.message) << k.text;
+        }
+    }
+}
+
+TEST(MachineConfigLoading, AMissingDriveDirectoryStopsTheStartWithStatusTwo) {
+    TempDirectory user;
+    user.write("zel/machine.ini", "[drives]\nC = dir ~/no such folder\n");
+    auto home = user / "zel";
+    EXPECT_EXIT(
+        {
+            ::setenv("ZEL_HOME", home.c_str(), 1);
+            ::setenv("HOME", user.path().c_str(), 1);
+            loadMachineConfigOrExit();
+        },
+        ::testing::ExitedWithCode(2),
+        "zeldesk: .*machine.ini:2: expected a host directory for drive C, .*/no such folder "
+        "does not exist");
+}
+
+}  // namespace
+}  // namespace pc
