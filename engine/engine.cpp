@@ -98,8 +98,9 @@ Form& Engine::show(std::string_view name) {
     std::erase(s_->z, &live);
     s_->z.push_back(&live);
     live.setVisibleFlag(true);
-    // Composed before Show returns, like any change (see presenter.h).
-    s_->changed();
+    // Drawn before Show returns: a notice shown before a long task is on the terminal
+    // however short the task turns out to be.
+    s_->present();
     return live;
 }
 

@@ -9,7 +9,8 @@
 // the terminal within a frame time, while the engine thread never waits on the terminal. A
 // handler that ends sooner presents its last frame itself at its end, and anything that waits
 // (a modal box, input, another program) presents first, so a quick handler leaves exactly one
-// frame. A front end without a frame time shows frames as fast as it is given them (a test's):
+// frame. Show presents at once too, so a notice put up before a task is seen however short
+// the task. A front end without a frame time shows frames as fast as it is given them (a test's):
 // it gets no thread and every change is presented at once, in order, from the engine thread.
 
 #include <chrono>

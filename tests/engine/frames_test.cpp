@@ -103,13 +103,6 @@ TEST(Frames, AQuickHandlerLeavesOneFrameWithItsLastState) {
              list.setListIndex(999);
          },
          "item 999"},
-        {"a form shown, written and brought under another",
-         [](Desk& d) {
-             d.engine->show("Notice");
-             d.engine->form("Notice").get<engine::Label>("msg").setCaption("Track 80");
-             d.engine->setFocus("Pane");
-         },
-         "Track 80"},
     };
     for (const auto& c : cases) {
         Desk d(Never);
@@ -129,7 +122,7 @@ TEST(Frames, AChangeReachesTheTerminalWhileTheHandlerStillWorks) {
         d.label().setCaption("Formatting");
         label = d.eventually("Formatting");
         d.engine->show("Notice");
-        notice = d.eventually("Please wait");
+        notice = shows(d.fe.frame(), "Please wait");  // drawn before Show returns
         d.engine->form("Notice").get<engine::Label>("msg").setCaption("Track 40");
         progress = d.eventually("Track 40");
         d.engine->hide("Notice");
