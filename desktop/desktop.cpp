@@ -6,6 +6,7 @@
 #include "editor/text50.h"
 #include "filemgr/filepro.h"
 #include "format/waitple.h"
+#include "notepad/winmess.h"
 #include "pc/music_macro.h"
 #include "pc/sound_sink.h"
 #include "phone/tele.h"
@@ -53,6 +54,7 @@ void registerDesktop(engine::Engine& e, pc::Machine& machine, Peripherals& devic
     engine::registerModule<filemgr::Reader>(e, machine.dos(), files.viewer());
     engine::registerModule<editor::Text50>(e, machine.dos());
     engine::registerModule<phone::Tele>(e, machine.dos(), pc::SerialPorts(machine.serialPorts()));
+    engine::registerModule<notepad::Winmess>(e, notepad::WinmessServices{.bios = bios});
 }
 
 Ending runDesktop(pc::Machine& machine, term::FrontEnd& frontEnd) {
