@@ -96,7 +96,7 @@ void Tele::Tele_Load() {
         c().FORCEBUT.setVisible(false);
     }
     DirectoryLines[0] = withoutSpaces(DirectoryLines[0]);
-    c().telehlplab.setCaption(engine::integerToText(c().tellist.listCount()) +
+    c().telehlplab.setCaption(engine::integerToSignedText(c().tellist.listCount()) +
                               " Telephone Numbers Stored");
 }
 
