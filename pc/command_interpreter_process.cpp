@@ -1,5 +1,3 @@
-#include "pc/command_interpreter_process.h"
-
 #include <unistd.h>
 
 #include <cstdio>
@@ -7,7 +5,10 @@
 #include <cstring>
 
 #include "pc/command_interpreter.h"
+#include "pc/command_interpreter_process.h"
 #include "pc/config.h"
+#include "pc/dos_path.h"
+#include "pc/host_drive.h"
 
 namespace pc {
 
@@ -42,7 +43,8 @@ std::optional<InterpreterHandOff> pendingCommand(Machine& machine) {
         // Extended keys (character code 0) type nothing on a command line.
         if (c != 0) line += c;
     }
-    // FIXME: keys after the first Enter are dropped; DOS would read them as further lines.
+    // FIXME: keys after the first Enter are dropped; DOS would read them as
+    // further lines.
     if (!entered) return std::nullopt;
     InterpreterHandOff h;
     h.typedLine = std::move(line);
@@ -73,8 +75,32 @@ std::optional<InterpreterHandOff> parseInterpreterArguments(const std::vector<st
     return h;
 }
 
+namespace {
+
+// The programs installed beside the desktop's own (pkunzip) are found as if
+// their directory ended the DOS PATH, wherever a drive of the table shows it.
+std::string withProgramDirectory(const Machine& machine, std::string path) {
+    std::error_code ec;
+    auto self = std::filesystem::read_symlink(SelfProgram, ec);
+    if (ec) return path;
+    std::optional<std::string> shortest;
+    for (int d = 0; d < 26; ++d) {
+        const auto* dir = std::get_if<DirDriveConfig>(&machine.config().drives[d]);
+        if (!dir) continue;
+        if (auto p = HostDrive(dir->directory).dosPathOf(self.parent_path())) {
+            std::string text = dosPathText(d, *p);
+            if (!shortest || text.size() < shortest->size()) shortest = text;
+        }
+    }
+    if (!shortest) return path;
+    return path.empty() ? *shortest : path + ";" + *shortest;
+}
+
+}  // namespace
+
 InterpreterSettings interpreterSettings(const Machine& machine) {
-    InterpreterSettings s{machine.desktopDirectory(), machine.dosPathSetting(), {}};
+    InterpreterSettings s{
+        machine.desktopDirectory(), withProgramDirectory(machine, machine.dosPathSetting()), {}};
     for (std::size_t unit = 0; unit < s.disketteImages.size(); ++unit) {
         if (const auto* f = std::get_if<FloppyDriveConfig>(&machine.config().drives[unit]))
             s.disketteImages[unit] = f->image;
@@ -83,7 +109,8 @@ InterpreterSettings interpreterSettings(const Machine& machine) {
 }
 
 void applyHandOff(Dos& dos, const InterpreterHandOff& handOff) {
-    // A directory that went away meanwhile leaves its drive at the start-up directory.
+    // A directory that went away meanwhile leaves its drive at the start-up
+    // directory.
     for (const auto& dir : handOff.directories) (void)dos.changeDirectory(dir);
     (void)dos.setCurrentDrive(handOff.currentDrive);
 }
@@ -106,7 +133,8 @@ void runInterpreterIfAsked(int argc, char** argv) {
         CommandInterpreter interpreter{machine.dos(), interpreterSettings(machine)};
         outcome = interpreter.runTypedLine(handOff->typedLine);
     }
-    // The desktop starts afresh in its start-up state, in its own directory as the batch left it.
+    // The desktop starts afresh in its start-up state, in its own directory as
+    // the batch left it.
     if (outcome == LineOutcome::RestartDesktop) execSelf({});
     std::exit(0);
 }
