@@ -154,7 +154,9 @@ class Parser {
     void device(const std::string& key, std::string_view value) {
         if (key.size() == 4 && key.compare(0, 3, "com") == 0 && key[3] >= '1' && key[3] <= '4') {
             if (value.empty()) fail("expected a host device such as /dev/ttyS0, or none");
-            config_.serialPorts[key[3] - '1'] = lower(value) == "none" ? "" : std::string(value);
+            // A device named without a directory is found in ZEL_HOME, as the printer file is.
+            config_.serialPorts[key[3] - '1'] =
+                lower(value) == "none" ? "" : expandHome(value, userHome_, config_.home).string();
         } else if (key == "lpt1") {
             printer(value);
         } else {

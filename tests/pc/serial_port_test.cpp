@@ -10,6 +10,7 @@
 
 #include <string>
 
+#include "pc/config.h"
 #include "pc/temp_directory.h"
 
 namespace {
@@ -80,6 +81,16 @@ TEST(SerialDeviceName, ReadsTheDosDeviceStringOfAPort) {
             EXPECT_EQ(*d, c.expected) << c.text;
         }
     }
+}
+
+TEST(SerialPortTable, MachineIniNamesHostDevicesWithHomeAndRelativeNamesResolved) {
+    pc::MachineConfig config = pc::MachineConfig::defaults("/zel", "/home/u");
+    EXPECT_EQ(config.serialPorts, (std::array<std::string, 4>{"/dev/ttyS0", "/dev/ttyS1", "", ""}));
+    pc::parseMachineIni(
+        "[devices]\nCOM1 = none\nCOM2 = /dev/ttyUSB0\nCOM3 = ~/modem\nCOM4 = tty4\n", "machine.ini",
+        config, "/home/u");
+    EXPECT_EQ(config.serialPorts,
+              (std::array<std::string, 4>{"", "/dev/ttyUSB0", "/home/u/modem", "/zel/tty4"}));
 }
 
 TEST(SerialPort, SendsExactlyTheBytesAtTheLineSettingsOfTheDeviceString) {
