@@ -1,3 +1,5 @@
+#include "pc/command_interpreter_process.h"
+
 #include <unistd.h>
 
 #include <cstdio>
@@ -5,7 +7,6 @@
 #include <cstring>
 
 #include "pc/command_interpreter.h"
-#include "pc/command_interpreter_process.h"
 #include "pc/config.h"
 #include "pc/dos_path.h"
 #include "pc/host_drive.h"
@@ -43,8 +44,7 @@ std::optional<InterpreterHandOff> pendingCommand(Machine& machine) {
         // Extended keys (character code 0) type nothing on a command line.
         if (c != 0) line += c;
     }
-    // FIXME: keys after the first Enter are dropped; DOS would read them as
-    // further lines.
+    // FIXME: keys after the first Enter are dropped; DOS would read them as further lines.
     if (!entered) return std::nullopt;
     InterpreterHandOff h;
     h.typedLine = std::move(line);
@@ -77,8 +77,8 @@ std::optional<InterpreterHandOff> parseInterpreterArguments(const std::vector<st
 
 namespace {
 
-// The programs installed beside the desktop's own (pkunzip) are found as if
-// their directory ended the DOS PATH, wherever a drive of the table shows it.
+// The programs installed beside the desktop's own (pkunzip) are found as if their directory
+// ended the DOS PATH, wherever a drive of the table shows it.
 std::string withProgramDirectory(const Machine& machine, std::string path) {
     std::error_code ec;
     auto self = std::filesystem::read_symlink(SelfProgram, ec);
@@ -99,8 +99,8 @@ std::string withProgramDirectory(const Machine& machine, std::string path) {
 }  // namespace
 
 InterpreterSettings interpreterSettings(const Machine& machine) {
-    InterpreterSettings s{
-        machine.desktopDirectory(), withProgramDirectory(machine, machine.dosPathSetting()), {}};
+    InterpreterSettings s{machine.desktopDirectory(),
+                          withProgramDirectory(machine, machine.dosPathSetting()), {}};
     for (std::size_t unit = 0; unit < s.disketteImages.size(); ++unit) {
         if (const auto* f = std::get_if<FloppyDriveConfig>(&machine.config().drives[unit]))
             s.disketteImages[unit] = f->image;
@@ -109,8 +109,7 @@ InterpreterSettings interpreterSettings(const Machine& machine) {
 }
 
 void applyHandOff(Dos& dos, const InterpreterHandOff& handOff) {
-    // A directory that went away meanwhile leaves its drive at the start-up
-    // directory.
+    // A directory that went away meanwhile leaves its drive at the start-up directory.
     for (const auto& dir : handOff.directories) (void)dos.changeDirectory(dir);
     (void)dos.setCurrentDrive(handOff.currentDrive);
 }
@@ -133,8 +132,7 @@ void runInterpreterIfAsked(int argc, char** argv) {
         CommandInterpreter interpreter{machine.dos(), interpreterSettings(machine)};
         outcome = interpreter.runTypedLine(handOff->typedLine);
     }
-    // The desktop starts afresh in its start-up state, in its own directory as
-    // the batch left it.
+    // The desktop starts afresh in its start-up state, in its own directory as the batch left it.
     if (outcome == LineOutcome::RestartDesktop) execSelf({});
     std::exit(0);
 }
