@@ -155,11 +155,17 @@ void Calen::Calen_Load() {
 
 // Colours the cells of the shown month's notes and announces a note for today.
 void Calen::markNotes(const std::string& todayText) {
-    DatesList list = readDatesList(dos_);
-    if (list.error != pc::DosError::None)
-        return fileFailure("The list of notes could not be read", list.error);
+    // Only the shown month's lines and today's mark or announce anything; the list itself
+    // may be far larger than the desktop's memory.
+    std::vector<std::string> lines;
+    pc::DosError read = forEachDatesLine(dos_, [&](std::string_view L) {
+        if ((L.size() >= 8 && L.substr(0, 2) == ShownMonth && L.substr(6, 2) == ShownYear) ||
+            L.substr(0, 8) == todayText)
+            lines.emplace_back(L);
+    });
+    if (read != pc::DosError::None) return fileFailure("The list of notes could not be read", read);
     int cell = 0;
-    for (const std::string& L : list.lines) {
+    for (const std::string& L : lines) {
         if (L.size() >= 8 && L.substr(0, 2) == ShownMonth && L.substr(6, 2) == ShownYear) {
             int named = numberIn(L.substr(L.size() - 3));
             // A line naming no cell of the grid marks nothing.

@@ -30,150 +30,235 @@ class FailDeviceErrors {
     pc::CriticalErrorHandler saved_;
 };
 
-// The whole file as text: reading stops at a Ctrl-Z.
-pc::DosResult<std::string> readText(pc::Dos& dos, std::string_view name) {
-    auto handle = dos.open(name, pc::OpenMode::Read);
-    if (!handle) return handle.error;
-    std::string text;
-    std::array<std::byte, 512> buffer{};
-    DosError failure = DosError::None;
+// A handle that is closed on every way out.
+class Handle {
+  public:
+    Handle(pc::Dos& dos, std::uint16_t h) : dos_(dos), h_(h) {}
+    ~Handle() { dos_.close(h_); }
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+    std::uint16_t get() const { return h_; }
+
+  private:
+    pc::Dos& dos_;
+    std::uint16_t h_;
+};
+
+std::span<const std::byte> bytesOf(std::string_view s) {
+    return std::as_bytes(std::span(s.data(), s.size()));
+}
+
+// A whole line of the list, mm-dd-yy.nnn.
+bool wellFormed(std::string_view line) {
+    if (line.size() != 12) return false;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        char want = i == 2 || i == 5 ? '-' : i == 8 ? '.' : '0';
+        if (want == '0' ? (line[i] < '0' || line[i] > '9') : line[i] != want) return false;
+    }
+    return true;
+}
+
+// Lines end in CR LF; a bare CR or LF, as other editors may leave, ends a line too. Reading
+// stops at a Ctrl-Z. After the last line end only a whole entry counts (a file edited by hand
+// may lack its last line end); anything else there is an append that was cut short.
+DosError forEachLine(pc::Dos& dos, std::string_view name,
+                     const std::function<void(std::string_view)>& line) {
+    auto opened = dos.open(name, pc::OpenMode::Read);
+    if (!opened) return opened.error;
+    Handle handle(dos, opened.value);
+    std::string pending;
+    bool afterCr = false;
+    std::array<std::byte, 4096> buffer{};
     for (;;) {
-        auto got = dos.read(handle.value, buffer);
-        if (!got) {
-            failure = got.error;
-            break;
-        }
+        auto got = dos.read(handle.get(), buffer);
+        if (!got) return got.error;
         if (got.value == 0) break;
-        text.append(reinterpret_cast<const char*>(buffer.data()), got.value);
-    }
-    dos.close(handle.value);
-    if (failure != DosError::None) return failure;
-    if (auto end = text.find(CtrlZ); end != std::string::npos) text.resize(end);
-    return text;
-}
-
-// Lines end in CR LF; a bare CR or LF, as other editors may leave, ends a line too.
-std::vector<std::string> splitLines(std::string_view text) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find_first_of("\r\n", start);
-        if (end == std::string_view::npos) {
-            lines.emplace_back(text.substr(start));
-            break;
+        std::string_view chunk(reinterpret_cast<const char*>(buffer.data()), got.value);
+        bool stop = false;
+        for (char c : chunk) {
+            if (c == CtrlZ) {
+                stop = true;
+                break;
+            }
+            if (c == '\n' && afterCr) {
+                afterCr = false;
+                continue;
+            }
+            afterCr = c == '\r';
+            if (c == '\r' || c == '\n') {
+                line(pending);
+                pending.clear();
+            } else if (pending.size() < 4096) {
+                pending += c;  // no line of the list is near this long
+            }
         }
-        lines.emplace_back(text.substr(start, end - start));
-        start = end + (text.compare(end, 2, LineEnd) == 0 ? 2 : 1);
+        if (stop) break;
     }
-    return lines;
-}
-
-// Creates the file with exactly this content (an existing file is cut to nothing and rewritten).
-// A short write is a full disk; whatever stops the writing, a half-written file is removed
-// when asked to.
-DosError writeWhole(pc::Dos& dos, std::string_view name, std::string_view content,
-                    bool removeOnFailure) {
-    auto handle = dos.create(name, 0);
-    if (!handle) return handle.error;
-    auto bytes = std::as_bytes(std::span(content.data(), content.size()));
-    DosError failure = DosError::None;
-    auto put = dos.write(handle.value, bytes);
-    if (!put)
-        failure = put.error;
-    else if (put.value < bytes.size())
-        failure = DosError::DiskFull;
-    DosError closed = dos.close(handle.value);
-    if (failure == DosError::None) failure = closed;
-    if (failure != DosError::None && removeOnFailure) dos.deleteFile(name);
-    return failure;
-}
-
-std::string listText(const std::vector<std::string>& lines) {
-    std::string content;
-    for (const std::string& line : lines) {
-        content += line;
-        content += LineEnd;
-    }
-    return content;
-}
-
-// Rewrites DATES.DAT from the whole list in DATES.NEW, then lets DATES.NEW go.
-DosError settleNewList(pc::Dos& dos, std::string_view content) {
-    if (DosError e = writeWhole(dos, DatesListName, content, false); e != DosError::None) return e;
-    return dos.deleteFile(NewDatesListName);
-}
-
-DosError replaceDatesList(pc::Dos& dos, const std::vector<std::string>& lines) {
-    // A DATES.NEW that cannot be settled is the only whole list there is: it must not be
-    // replaced by a rename that may fail.
-    if (auto pending = readText(dos, NewDatesListName)) {
-        if (DosError e = settleNewList(dos, pending.value); e != DosError::None) return e;
-    }
-    std::string content = listText(lines);
-    dos.deleteFile(PartDatesListName);
-    if (DosError e = writeWhole(dos, PartDatesListName, content, true); e != DosError::None)
-        return e;
-    if (DosError renamed = dos.rename(PartDatesListName, NewDatesListName);
-        renamed != DosError::None) {
-        dos.deleteFile(PartDatesListName);
-        return renamed;
-    }
-    // From here the change holds: every read takes DATES.NEW up until it is settled.
-    settleNewList(dos, content);
+    if (wellFormed(pending)) line(pending);
     return DosError::None;
 }
 
-DatesList readListFile(pc::Dos& dos) {
-    // A rewrite that stopped after its first step left the whole new list in DATES.NEW.
-    auto pending = readText(dos, NewDatesListName);
-    if (pending) {
-        settleNewList(dos, pending.value);
-        return {splitLines(pending.value), DosError::None};
+// The first line of a file, whole, and whether the file is there.
+pc::DosResult<std::string> firstLine(pc::Dos& dos, std::string_view name) {
+    auto opened = dos.open(name, pc::OpenMode::Read);
+    if (!opened) return opened.error;
+    Handle handle(dos, opened.value);
+    std::string text;
+    std::array<std::byte, 512> buffer{};
+    for (;;) {
+        auto got = dos.read(handle.get(), buffer);
+        if (!got) return got.error;
+        if (got.value == 0) break;
+        text.append(reinterpret_cast<const char*>(buffer.data()), got.value);
+        if (text.find_first_of(std::string_view("\r\n\x1a", 3)) != std::string::npos) break;
     }
-    auto text = readText(dos, DatesListName);
-    if (text.error == DosError::FileNotFound) return {};
-    if (!text) return {{}, text.error};
-    return {splitLines(text.value), DosError::None};
+    if (auto end = text.find_first_of(std::string_view("\r\n\x1a", 3)); end != std::string::npos)
+        text.resize(end);
+    return text;
+}
+
+// Puts the lines of `from` other than `skip` in place of DATES.DAT, whole.
+DosError copyListInto(pc::Dos& dos, std::string_view from, std::string_view skip, bool skipping) {
+    auto created = dos.createReplacement(DatesListName);
+    if (!created) return created.error;
+    std::uint16_t out = created.value;
+    DosError failure = DosError::None;
+    std::string block;
+    auto put = [&](bool last) {
+        if (failure != DosError::None || (block.size() < 4096 && !last)) return;
+        auto n = dos.write(out, bytesOf(block));
+        if (!n)
+            failure = n.error;
+        else if (n.value < block.size())
+            failure = DosError::DiskFull;
+        block.clear();
+    };
+    DosError read = forEachLine(dos, from, [&](std::string_view line) {
+        if (skipping && line == skip) return;
+        block.append(line);
+        block.append(LineEnd);
+        put(false);
+    });
+    if (read == DosError::FileNotFound) read = DosError::None;
+    put(true);
+    if (failure == DosError::None) failure = read;
+    if (failure != DosError::None) {
+        dos.close(out);  // discards the replacement
+        return failure;
+    }
+    return dos.commitReplacement(out);
+}
+
+// A DATES.NEW left by an earlier version holds the newest whole list.
+DosError takeUpPendingList(pc::Dos& dos) {
+    auto there = dos.attributes(NewDatesListName);
+    if (there.error == DosError::FileNotFound) return DosError::None;
+    if (!there) return there.error;
+    if (DosError e = copyListInto(dos, NewDatesListName, {}, false); e != DosError::None) return e;
+    return dos.deleteFile(NewDatesListName);
+}
+
+// Where the list's last whole line ends: an append cut short left bytes after it.
+pc::DosResult<std::uint32_t> endOfLastLine(pc::Dos& dos, std::uint16_t h) {
+    auto size = dos.seek(h, 0, pc::SeekOrigin::End);
+    if (!size) return size.error;
+    std::uint32_t end = size.value;
+    std::array<std::byte, 512> buffer{};
+    while (end > 0) {
+        std::uint32_t from =
+            end > buffer.size() ? end - static_cast<std::uint32_t>(buffer.size()) : 0;
+        if (auto at = dos.seek(h, from, pc::SeekOrigin::Start); !at) return at.error;
+        auto got = dos.read(h, std::span(buffer).first(end - from));
+        if (!got) return got.error;
+        for (std::size_t i = got.value; i > 0; --i) {
+            char c = static_cast<char>(buffer[i - 1]);
+            if (c == '\n' || c == '\r') return from + static_cast<std::uint32_t>(i);
+        }
+        end = from;
+    }
+    return std::uint32_t{0};
 }
 
 }  // namespace
 
-DatesList readDatesList(pc::Dos& dos) {
+DosError forEachDatesLine(pc::Dos& dos, const std::function<void(std::string_view)>& line) {
     FailDeviceErrors quiet(dos);
-    return readListFile(dos);
+    // Should the pending list not settle now, it is still the list to show.
+    if (takeUpPendingList(dos) != DosError::None &&
+        dos.attributes(NewDatesListName).error == DosError::None)
+        return forEachLine(dos, NewDatesListName, line);
+    DosError e = forEachLine(dos, DatesListName, line);
+    return e == DosError::FileNotFound ? DosError::None : e;
+}
+
+DatesList readDatesList(pc::Dos& dos) {
+    DatesList list;
+    list.error = forEachDatesLine(dos, [&](std::string_view l) { list.lines.emplace_back(l); });
+    if (list.error != DosError::None) list.lines.clear();
+    return list;
 }
 
 DosError addToDatesList(pc::Dos& dos, std::string_view line) {
     FailDeviceErrors quiet(dos);
-    DatesList list = readListFile(dos);
-    if (list.error != DosError::None) return list.error;
-    list.lines.emplace_back(line);
-    return replaceDatesList(dos, list.lines);
+    if (DosError e = takeUpPendingList(dos); e != DosError::None) return e;
+    std::string text(line);
+    text += LineEnd;
+    auto opened = dos.open(DatesListName, pc::OpenMode::ReadWrite);
+    if (opened.error == DosError::FileNotFound)
+        return dos.replaceFile(DatesListName, bytesOf(text));
+    if (!opened) return opened.error;
+    Handle handle(dos, opened.value);
+    auto end = endOfLastLine(dos, handle.get());
+    if (!end) return end.error;
+    auto size = dos.seek(handle.get(), 0, pc::SeekOrigin::End);
+    if (!size) return size.error;
+    // A whole entry without its line end stays, and gets one.
+    std::uint32_t at = end.value;
+    if (size.value - end.value == 12) {
+        std::array<std::byte, 12> tail{};
+        if (auto s = dos.seek(handle.get(), at, pc::SeekOrigin::Start); !s) return s.error;
+        auto got = dos.read(handle.get(), tail);
+        if (!got) return got.error;
+        if (wellFormed(std::string_view(reinterpret_cast<const char*>(tail.data()), got.value))) {
+            text.insert(0, LineEnd);
+            at = size.value;
+        }
+    }
+    if (auto s = dos.seek(handle.get(), at, pc::SeekOrigin::Start); !s) return s.error;
+    auto put = dos.write(handle.get(), bytesOf(text));
+    DosError failure = !put                      ? put.error
+                       : put.value < text.size() ? DosError::DiskFull
+                                                 : DosError::None;
+    if (failure != DosError::None) {
+        // What did get written is no whole line; cutting it off keeps the file as it was.
+        if (dos.seek(handle.get(), at, pc::SeekOrigin::Start)) dos.write(handle.get(), {});
+        return failure;
+    }
+    // Bytes of an earlier cut-short append that reach past the new line go too.
+    if (size.value > at + text.size()) dos.write(handle.get(), {});
+    return dos.commitFile(handle.get());
 }
 
 DosError removeFromDatesList(pc::Dos& dos, std::string_view line) {
     FailDeviceErrors quiet(dos);
-    DatesList list = readListFile(dos);
-    if (list.error != DosError::None) return list.error;
-    std::erase(list.lines, line);
-    return replaceDatesList(dos, list.lines);
+    if (DosError e = takeUpPendingList(dos); e != DosError::None) return e;
+    if (dos.attributes(DatesListName).error == DosError::FileNotFound) return DosError::None;
+    return copyListInto(dos, DatesListName, line, true);
 }
 
 NoteText readNote(pc::Dos& dos, std::string_view name) {
     FailDeviceErrors quiet(dos);
-    auto text = readText(dos, name);
+    auto text = firstLine(dos, name);
     if (text.error == DosError::FileNotFound) return {};
     if (!text) return {{}, text.error};
-    std::string& whole = text.value;
-    if (auto end = whole.find_first_of("\r\n"); end != std::string::npos) whole.resize(end);
-    return {std::move(whole), DosError::None};
+    return {std::move(text.value), DosError::None};
 }
 
 DosError writeNote(pc::Dos& dos, std::string_view name, std::string_view text) {
     FailDeviceErrors quiet(dos);
     std::string content(text);
     content += LineEnd;
-    return writeWhole(dos, name, content, true);
+    return dos.replaceFile(name, bytesOf(content));
 }
 
 DosError deleteNote(pc::Dos& dos, std::string_view name) {

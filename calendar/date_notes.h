@@ -5,12 +5,15 @@
 // shows a message or asks DOS's abort/retry/fail question: every routine answers with the DOS
 // error that stopped it, and leaves the files as they were when it could not finish.
 //
-// The list is rewritten in three steps, so that a failure at any point loses nothing: the new
-// list is written to DATES.TMP and renamed DATES.NEW once it is complete; then DATES.DAT is
-// rewritten in place (keeping the host file it is, whatever the case of its host name); then
-// DATES.NEW goes. A DATES.NEW that is found is therefore always a whole list, newer than
-// DATES.DAT, and is taken up as the list by the next read.
+// The list is never rewritten in place. A new note's line is appended after the last whole
+// line and flushed to the disk; a last line without its line end (an append cut short) is no
+// line and is written over by the next append. A delete streams every other line into a
+// replacement that takes the list's place whole (see pc::Dos::createReplacement), as a note's
+// file does. A DATES.NEW that an earlier version left behind is a whole list, newer than
+// DATES.DAT, and is taken up as the list by the next read. Nothing holds the whole list in
+// memory: it may be far larger than the desktop.
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,14 +24,16 @@ namespace calendar {
 
 inline constexpr std::string_view DatesListName = "DATES.DAT";
 inline constexpr std::string_view NewDatesListName = "DATES.NEW";
-inline constexpr std::string_view PartDatesListName = "DATES.TMP";
 
 struct DatesList {
     std::vector<std::string> lines;
     pc::DosError error = pc::DosError::None;
 };
 
-// The lines of the list, in order; a missing list reads as an empty one.
+// Hands each line of the list to `line`, in order; a missing list reads as an empty one.
+pc::DosError forEachDatesLine(pc::Dos& dos, const std::function<void(std::string_view)>& line);
+
+// The lines of the list, in order, for lists known to be small.
 DatesList readDatesList(pc::Dos& dos);
 
 // Adds the line at the end of the list, creating the list when there is none.

@@ -96,6 +96,7 @@ class Dos {
                                   SeekOrigin origin);           // 42h
     DosResult<DosFileTime> fileTime(std::uint16_t handle);      // 5700h
     DosError setFileTime(std::uint16_t handle, DosFileTime t);  // 5701h
+    DosError commitFile(std::uint16_t handle);                  // 68h
     // What DOS does for a program that ends: every handle still open is closed.
     void closeAllHandles();
 

@@ -41,17 +41,21 @@ DosError Dos::commitReplacement(std::uint16_t handle) {
     return e;
 }
 
+DosError Dos::commitFile(std::uint16_t handle) {
+    auto* f = impl_->handle(handle);
+    if (!f) return impl_->fail<DosError>(DosError::InvalidHandle);
+    return impl_->request(f->drive, true, [&] { return f->file->flush(); });
+}
+
 DosError Dos::replaceFile(std::string_view path, std::span<const std::byte> contents) {
     auto h = createReplacement(path);
     if (!h) return h.error;
-    std::size_t done = 0;
-    while (done < contents.size()) {
-        auto n = write(h.value, contents.subspan(done));
-        if (!n || n.value == 0) {
+    if (!contents.empty()) {
+        auto n = write(h.value, contents);
+        if (!n || n.value < contents.size()) {
             close(h.value);
             return impl_->fail<DosError>(n ? DosError::DiskFull : n.error);
         }
-        done += n.value;
     }
     return commitReplacement(h.value);
 }

@@ -41,6 +41,8 @@ public:
     virtual DosResult<DosFileTime> writtenTime() = 0;
     virtual DosError setWrittenTime(DosFileTime t) = 0;
     virtual DosError close() = 0;
+    // Makes everything written so far survive a power cut.
+    virtual DosError flush() { return DosError::None; }
 };
 
 // A new file written beside the one it is to replace. commit() swaps it in whole and ends it;

@@ -37,6 +37,12 @@ class HostFile final : public DriveFile {
     }
 
     DosResult<std::size_t> write(std::span<const std::byte> data) override {
+        // A write of nothing sets the end of the file at the position, as DOS does.
+        if (data.empty()) {
+            off_t at = ::lseek(fd_, 0, SEEK_CUR);
+            if (at < 0 || ::ftruncate(fd_, at) != 0) return dosErrorFromErrno(errno, HostOp::Write);
+            return std::size_t{0};
+        }
         std::size_t done = 0;
         while (done < data.size()) {
             ssize_t n = ::write(fd_, data.data() + done, data.size() - done);
@@ -75,6 +81,12 @@ class HostFile final : public DriveFile {
         times[1].tv_nsec = 0;
         if (::futimens(fd_, times) != 0) return dosErrorFromErrno(errno, HostOp::Write);
         return DosError::None;
+    }
+
+    DosError flush() override {
+        if (::fsync(fd_) == 0) return DosError::None;
+        return errno == ENOSPC || errno == EDQUOT ? DosError::DiskFull
+                                                  : dosErrorFromErrno(errno, HostOp::Write);
     }
 
     DosError close() override {

@@ -39,6 +39,7 @@ class HostReplacement final : public ReplacementFile {
     }
     DosResult<DosFileTime> writtenTime() override { return file_->writtenTime(); }
     DosError setWrittenTime(DosFileTime t) override { return file_->setWrittenTime(t); }
+    DosError flush() override { return file_->flush(); }
     DosError close() override {
         discard();
         return DosError::None;

@@ -18,7 +18,8 @@
 namespace caltest {
 
 // Faults a host directory cannot be made to show on demand: a full disk while one named file
-// is written, and renames that fail.
+// is written (created, opened for writing or replaced), and renames that fail (replacements
+// too, whose last step is a rename).
 class FaultyDrive final : public pc::Drive {
   public:
     explicit FaultyDrive(std::filesystem::path root) : real_(std::move(root)) {}
@@ -32,7 +33,17 @@ class FaultyDrive final : public pc::Drive {
     pc::DosResult<pc::DosDirEntry> stat(const pc::DosPath& p) override { return real_.stat(p); }
     pc::DosResult<std::unique_ptr<pc::DriveFile>> open(const pc::DosPath& f,
                                                        pc::OpenMode mode) override {
-        return real_.open(f, mode);
+        auto file = real_.open(f, mode);
+        if (!file || mode == pc::OpenMode::Read || !fullFor(f)) return file;
+        return std::unique_ptr<pc::DriveFile>(
+            std::make_unique<FullDiskFile>(std::move(file.value)));
+    }
+    pc::DosResult<std::unique_ptr<pc::ReplacementFile>> createReplacement(
+        const pc::DosPath& f) override {
+        auto file = real_.createReplacement(f);
+        if (!file) return file;
+        return std::unique_ptr<pc::ReplacementFile>(
+            std::make_unique<FaultyReplacement>(std::move(file.value), fullFor(f), renamesFail));
     }
     pc::DosResult<std::unique_ptr<pc::DriveFile>> create(const pc::DosPath& f,
                                                          std::uint8_t attributes) override {
@@ -53,6 +64,36 @@ class FaultyDrive final : public pc::Drive {
     }
 
   private:
+    bool fullFor(const pc::DosPath& f) const {
+        return diskFullWriting && !f.empty() && f.back() == *diskFullWriting;
+    }
+
+    class FaultyReplacement final : public pc::ReplacementFile {
+      public:
+        FaultyReplacement(std::unique_ptr<pc::ReplacementFile> f, bool full, bool renameFails)
+            : f_(std::move(f)), full_(full), renameFails_(renameFails) {}
+        pc::DosResult<std::size_t> read(std::span<std::byte> b) override { return f_->read(b); }
+        pc::DosResult<std::size_t> write(std::span<const std::byte> d) override {
+            return f_->write(full_ ? d.first(std::min<std::size_t>(d.size(), 5)) : d);
+        }
+        pc::DosResult<std::uint32_t> seek(std::int64_t o, pc::SeekOrigin w) override {
+            return f_->seek(o, w);
+        }
+        pc::DosResult<pc::DosFileTime> writtenTime() override { return f_->writtenTime(); }
+        pc::DosError setWrittenTime(pc::DosFileTime t) override { return f_->setWrittenTime(t); }
+        pc::DosError close() override { return f_->close(); }
+        pc::DosError commit() override {
+            if (!renameFails_) return f_->commit();
+            f_->close();
+            return pc::DosError::AccessDenied;
+        }
+
+      private:
+        std::unique_ptr<pc::ReplacementFile> f_;
+        bool full_;
+        bool renameFails_;
+    };
+
     // Takes the first few bytes of every write and no more, as DOS reports a full disk.
     class FullDiskFile final : public pc::DriveFile {
       public:

@@ -56,7 +56,7 @@ TEST_F(FailingDisk, ADeleteThatCannotWriteTheNewListKeepsTheNoteAndItsMark) {
 }
 
 TEST_F(FailingDisk, ADiskFullWhileTheListIsRewrittenKeepsTheWholeList) {
-    desk.drive->diskFullWriting = "DATES.TMP";
+    desk.drive->diskFullWriting = "DATES.DAT";
     deleteCell(24);
     EXPECT_EQ(failure(),
               "The note could not be deleted: " + pc::describe(pc::DosError::DiskFull) + ".");
@@ -89,20 +89,18 @@ TEST_F(FailingDisk, ANewListThatCannotBeRenamedIntoPlaceLeavesTheOldOne) {
     EXPECT_EQ(desk.cell(24).foreColor(), 12);
 }
 
-TEST_F(FailingDisk, AListCutShortWhileRewrittenIsRestoredFromTheNewListAtTheNextLoad) {
+TEST_F(FailingDisk, ANewListLeftByAnEarlierRewriteIsTakenUpAtTheNextLoad) {
+    desk.home.write("DATES.NEW", "05-03-93.008\r\n12-25-93.028\r\n");
+    // While that list cannot be settled, it is the list shown and no change may replace it.
     desk.drive->diskFullWriting = "DATES.DAT";
-    deleteCell(24);
-    // The new list was whole before DATES.DAT was touched, so the delete holds.
-    EXPECT_EQ(desk.t->boxes().size(), 2u);
+    desk.click("MonFbut");
+    desk.click("MonBbut");
     EXPECT_EQ(desk.cell(24).foreColor(), 14);
-    EXPECT_FALSE(desk.exists("05-19-93.024"));
-    EXPECT_EQ(desk.file("DATES.NEW"), "05-03-93.008\r\n12-25-93.028\r\n");
-    // While that list cannot be settled, no later change may replace it.
     noteOnCell(25, "Waits for room");
     EXPECT_EQ(failure(),
               "The note could not be saved: " + pc::describe(pc::DosError::DiskFull) + ".");
     EXPECT_EQ(desk.file("DATES.NEW"), "05-03-93.008\r\n12-25-93.028\r\n");
-    EXPECT_FALSE(desk.exists("05-20-93.025"));
+    EXPECT_EQ(desk.file("DATES.DAT"), List);
 
     desk.drive->diskFullWriting.reset();
     desk.click("MonFbut");

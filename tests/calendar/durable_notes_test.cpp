@@ -1,0 +1,90 @@
+// The notes' files under an unkind world: appends cut short, and a desktop killed at any
+// instant while it saves or deletes a note.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <random>
+#include <string>
+#include <thread>
+
+#include "calendar/date_notes.h"
+#include "calendar_desk.h"
+
+namespace {
+
+using caltest::Desk;
+
+// 19 May 1993; the new note goes on the 20th, cell 25.
+TEST(CutShortAppends, AreNoLineAndTheNextNoteWritesOverThem) {
+    struct Case {
+        const char* list;
+        const char* after;
+    } cases[] = {
+        {"05-03-93.008\r\n05-2", "05-03-93.008\r\n05-20-93.025\r\n"},
+        {"05-03-93.008\r\n05-19-93.024 and much more than a line\x1a",
+         "05-03-93.008\r\n05-20-93.025\r\n"},
+        {"05-03-93.008\r", "05-03-93.008\r05-20-93.025\r\n"},
+        // A whole entry that only lacks its line end, as a hand edit leaves it, stays.
+        {"05-03-93.008", "05-03-93.008\r\n05-20-93.025\r\n"},
+    };
+    for (const auto& k : cases) {
+        Desk desk{{1993, 5, 19}};
+        desk.home.write("DATES.DAT", k.list);
+        desk.start();
+        EXPECT_EQ(desk.cell(8).foreColor(), 12) << k.list;
+        EXPECT_EQ(desk.cell(24).foreColor(), 14) << k.list;
+        desk.t->answerNextInput("New");
+        desk.doubleClickCell(25);
+        EXPECT_EQ(desk.file("DATES.DAT"), k.after) << k.list;
+        EXPECT_EQ(desk.file("05-20-93.025"), "New\r\n");
+    }
+}
+
+// A child saves and deletes notes without end; it is killed at a random instant, a hundred
+// times. Each time the note's file holds one of its versions whole, and the list reads as one
+// of the lists it went through.
+TEST(KilledWhileSaving, LeavesEveryFileOldOrNewNeverPartial) {
+    pc::TempDirectory home;
+    const std::string base = "05-03-93.008\r\n";
+    const std::string longText(3000, 'L');
+    home.write("DATES.DAT", base);
+    std::mt19937 random(20261225);
+    for (int run = 0; run < 100; ++run) {
+        pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            std::vector<std::unique_ptr<pc::Drive>> drives(26);
+            drives[2] = std::make_unique<pc::HostDrive>(home.path());
+            pc::Dos dos(std::move(drives), pc::DosVersionNumber{}, 2);
+            for (bool longOne = false;; longOne = !longOne) {
+                calendar::writeNote(dos, "05-20-93.025", longOne ? longText : "short");
+                calendar::addToDatesList(dos, "05-20-93.025");
+                calendar::removeFromDatesList(dos, "05-20-93.025");
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(random() % 20000));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+
+        std::string note = pc::TempDirectory::read(home.path() / "05-20-93.025");
+        EXPECT_TRUE(note.empty() || note == "short\r\n" || note == longText + "\r\n")
+            << "run " << run << ": a note of " << note.size() << " bytes";
+        std::vector<std::unique_ptr<pc::Drive>> drives(26);
+        drives[2] = std::make_unique<pc::HostDrive>(home.path());
+        pc::Dos dos(std::move(drives), pc::DosVersionNumber{}, 2);
+        auto list = calendar::readDatesList(dos);
+        ASSERT_EQ(list.error, pc::DosError::None);
+        const bool old = list.lines == std::vector<std::string>{"05-03-93.008"};
+        const bool added = list.lines == std::vector<std::string>{"05-03-93.008", "05-20-93.025"};
+        EXPECT_TRUE(old || added) << "run " << run << ": "
+                                  << pc::TempDirectory::read(home.path() / "DATES.DAT");
+        // The next run starts from the old list.
+        home.write("DATES.DAT", base);
+    }
+}
+
+}  // namespace
