@@ -46,6 +46,7 @@ void BlankScreen(std::string& Message, const BlankerDevices& devices) {
         }
         TickDelay(devices.bios, StepTicks);
         if (screen.readKey()) break;
+        if (devices.inputEnded && devices.inputEnded()) break;
     }
 }
 

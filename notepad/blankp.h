@@ -32,6 +32,9 @@ struct BlankerDevices {
     engine::BareScreen& screen;
     pc::BiosDataArea& bios;              // its tick counter times the steps
     std::function<double()> nextRandom;  // the program's generator: a fraction in [0, 1)
+    // Whether the keyboard has gone for good (the terminal hung up): no key can end the
+    // blanker then, so it ends by itself rather than scroll for ever.
+    std::function<bool()> inputEnded{};
 };
 
 // The terminal row on which grid row r (1-based) is drawn: the 25 rows of the grid are spread
@@ -41,7 +44,8 @@ constexpr int ScreenRowOf(int gridRow) {
 }
 
 // Pads Message in place and scrolls it until a key (any key, extended keys too) is read; the
-// key is consumed. The mouse is ignored, and no window event is delivered meanwhile.
+// key is consumed. The mouse is ignored, and no window event is delivered meanwhile. It also
+// ends when the input has ended.
 void BlankScreen(std::string& Message, const BlankerDevices& devices);
 
 }  // namespace notepad

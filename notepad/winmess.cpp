@@ -70,7 +70,10 @@ void Winmess::Command2_Click() {
     // 2. An empty note becomes exactly one space, which the blanker takes for "no note".
     std::string message = c().Text1.text() + " ";
     // 3.
-    BlankScreen(message, {e.bareScreen(), services_.bios, services_.nextRandom});
+    BlankScreen(message, {.screen = e.bareScreen(),
+                          .bios = services_.bios,
+                          .nextRandom = services_.nextRandom,
+                          .inputEnded = [&e] { return e.frontEnd().inputEnded(); }});
     // 4. The screen goes back to 80 x 50 text.
     e.setScreenRows(50);
     // 5.

@@ -191,6 +191,17 @@ TEST(Winmess, AnyKeyEndsTheBlankerExtendedKeysToo) {
     }
 }
 
+TEST(Winmess, ATerminalThatHasGoneEndsTheBlankerInsteadOfLeavingItScrollingForEver) {
+    Pad p;
+    p.start();
+    p.endAfter(1000, term::KeyEvent{term::Key::Char, 'q', 0}, [&](int step) {
+        if (step == 7) p.fe().endInput();
+    });
+    p.t.click("Winmess.Command2");
+    EXPECT_EQ(p.taken.size(), 7u);
+    EXPECT_TRUE(p.t.engine().isVisible("Winmess"));
+}
+
 TEST(Winmess, TheMouseAndTheTimersWaitWhileTheScreenIsBlank) {
     Pad p;
     int ticks = 0;
