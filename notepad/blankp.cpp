@@ -42,7 +42,7 @@ void BlankScreen(std::string& Message, const BlankerDevices& devices) {
         ++position;
         if (position == L) {
             position = 1;
-            row = static_cast<int>(devices.nextRandom() * (GridRows - 2)) + 1;
+            row = static_cast<int>(devices.nextRandom() * PassRows) + 1;
         }
         TickDelay(devices.bios, StepTicks);
         if (screen.readKey()) break;

@@ -20,6 +20,7 @@ inline constexpr std::string_view ProductBanner =
 // The blanker's grid: 25 rows of 80 columns, the text window 21 columns wide from column 30
 // (both 1-based, as the blanker counts them), the first pass on row 14.
 inline constexpr int GridRows = 25;
+inline constexpr int PassRows = 23;  // a new pass lands on one of rows 1 to 23
 inline constexpr int WindowColumn = 30;
 inline constexpr int WindowWidth = 21;
 inline constexpr int FirstRow = 14;

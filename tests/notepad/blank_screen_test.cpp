@@ -43,7 +43,8 @@ TEST(BlankScreen, OneCharacterEntersAtColumn50AndLeavesAtColumn30In24Frames) {
     Blanked b({0.0, 0.99999});  // rows 1 and 23, the first and the last
     std::string message = "x";
     b.run(message, 24 * 2 + 2);
-    const int row14 = notepad::ScreenRowOf(14), row1 = notepad::ScreenRowOf(1);
+    // Grid rows 14, 1 and 23 on the terminal's rows 27, 1 and 45 (counted from 1).
+    const int row14 = 26, row1 = 0, row23 = 44;
     struct Frame {
         int step;
         Cells ink;
@@ -58,7 +59,7 @@ TEST(BlankScreen, OneCharacterEntersAtColumn50AndLeavesAtColumn30In24Frames) {
                                              {25, {}},
                                              {26, {{row1, 49}}},
                                              {46, {{row1, 29}}},
-                                             {50, {{notepad::ScreenRowOf(23), 49}}}})
+                                             {50, {{row23, 49}}}})
         EXPECT_EQ(inkCells(b.frames[static_cast<std::size_t>(f.step - 1)]), f.ink)
             << "step " << f.step;
     EXPECT_EQ(b.drawn, 2u);
