@@ -1,9 +1,6 @@
 #include "editor/text_file.h"
 
-#include <array>
-#include <filesystem>
 #include <span>
-#include <system_error>
 
 namespace editor {
 
@@ -34,74 +31,15 @@ class FailDeviceErrors {
 class OpenFile {
   public:
     OpenFile(pc::Dos& dos, std::uint16_t handle) : dos_(dos), handle_(handle) {}
-    ~OpenFile() {
-        if (handle_) dos_.close(*handle_);
-    }
+    ~OpenFile() { dos_.close(handle_); }
     OpenFile(const OpenFile&) = delete;
     OpenFile& operator=(const OpenFile&) = delete;
-    std::uint16_t handle() const { return *handle_; }
-    DosError close() {
-        DosError e = dos_.close(*handle_);
-        handle_.reset();
-        return e;
-    }
+    std::uint16_t handle() const { return handle_; }
 
   private:
     pc::Dos& dos_;
-    std::optional<std::uint16_t> handle_;
+    std::uint16_t handle_;
 };
-
-// Where the temporary file goes: the directory part of path, with its backslash.
-std::string directoryOf(std::string_view path) {
-    const std::size_t slash = path.find_last_of('\\');
-    if (slash != std::string_view::npos) return std::string(path.substr(0, slash + 1));
-    if (path.size() >= 2 && path[1] == ':') return std::string(path.substr(0, 2));
-    return {};
-}
-
-// A name in that directory that no file holds yet.
-std::optional<std::string> freeTemporaryName(pc::Dos& dos, const std::string& directory) {
-    for (char digit = '0'; digit <= '9'; ++digit) {
-        std::string candidate = directory + "ZELSAVE" + digit + ".$$$";
-        auto found = dos.attributes(candidate);
-        if (found.error == DosError::FileNotFound) return candidate;
-    }
-    return std::nullopt;
-}
-
-// The complete contents, or the error that stopped them; a short write is a full disk.
-DosError writeAll(pc::Dos& dos, const std::string& name, std::uint8_t attributes,
-                  std::string_view text) {
-    auto created = dos.create(name, attributes);
-    if (!created) return created.error;
-    OpenFile file(dos, created.value);
-    for (std::string_view part : {text, std::string_view("\r\n")}) {
-        auto bytes = std::as_bytes(std::span(part.data(), part.size()));
-        auto put = dos.write(file.handle(), bytes);
-        if (!put) return put.error;
-        if (put.value < bytes.size()) return DosError::DiskFull;
-    }
-    return file.close();
-}
-
-std::optional<std::filesystem::path> hostFile(pc::Dos& dos, std::string_view path) {
-    auto resolved = dos.resolve(path);
-    if (!resolved) return std::nullopt;
-    pc::Drive* drive = dos.drive(resolved.value.drive);
-    if (!drive) return std::nullopt;
-    return drive->hostPath(resolved.value.path);
-}
-
-// On a host directory the replacement gets the old file's permission bits, which DOS cannot
-// express, so a private file stays private.
-void keepHostPermissions(pc::Dos& dos, std::string_view from, const std::string& to) {
-    auto old = hostFile(dos, from);
-    auto fresh = hostFile(dos, to);
-    if (!old || !fresh) return;
-    std::error_code ec;
-    const auto perms = std::filesystem::status(*old, ec).permissions();
-    if (!ec) std::filesystem::permissions(*fresh, perms, ec);
-}
 
 }  // namespace
 
@@ -141,35 +79,22 @@ pc::DosError SaveTextFile(pc::Dos& dos, std::string_view path, std::string_view 
     if (!replacing && old.error != DosError::FileNotFound) return old.error;
     if (replacing && (old.value & (pc::attr::Directory | pc::attr::VolumeLabel)) != 0)
         return DosError::AccessDenied;
-    // A read-only file could not be deleted after the write: refuse before writing anything.
+    // DOS would not overwrite a read-only file either.
     if (replacing && (old.value & pc::attr::ReadOnly) != 0) return DosError::AccessDenied;
 
-    auto temporary = freeTemporaryName(dos, directoryOf(path));
-    if (!temporary) return DosError::CannotMake;
-    const std::uint8_t kept =
-        replacing ? old.value & (pc::attr::Hidden | pc::attr::System | pc::attr::Archive) : 0;
-    if (DosError e = writeAll(dos, *temporary, kept, text); e != DosError::None) {
-        dos.deleteFile(*temporary);
-        return e;
-    }
-    const std::optional<std::filesystem::path> oldHost =
-        replacing ? hostFile(dos, path) : std::nullopt;
-    if (replacing) {
-        keepHostPermissions(dos, path, *temporary);
-        if (DosError e = dos.deleteFile(path); e != DosError::None) {
-            dos.deleteFile(*temporary);
-            return e;
+    // The new contents go beside the file and take its place only once complete, so a full
+    // disk or a pulled diskette leaves the old file as it was.
+    auto replacement = dos.createReplacement(path);
+    if (!replacement) return replacement.error;
+    for (std::string_view part : {text, std::string_view("\r\n")}) {
+        auto bytes = std::as_bytes(std::span(part.data(), part.size()));
+        auto put = dos.write(replacement.value, bytes);
+        if (!put || put.value < bytes.size()) {
+            dos.close(replacement.value);
+            return put ? DosError::DiskFull : put.error;
         }
     }
-    // Should this fail, the old file is gone but the new contents are whole in the temporary
-    // file, and the window still holds the document.
-    if (DosError e = dos.rename(*temporary, path); e != DosError::None) return e;
-    // DOS names are upper case; a host file called "notes.txt" keeps its own name.
-    if (auto fresh = hostFile(dos, path); oldHost && fresh && *fresh != *oldHost) {
-        std::error_code ec;
-        std::filesystem::rename(*fresh, *oldHost, ec);
-    }
-    return DosError::None;
+    return dos.commitReplacement(replacement.value);
 }
 
 }  // namespace editor
