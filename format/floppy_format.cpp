@@ -235,8 +235,19 @@ std::uint16_t FormatFloppy(pc::DisketteBios& bios, const std::int16_t& drive,
     if (type == 0) return format_result::NoSuchDrive;
     const BootTemplate* t = templateFor(type, capacity);
     if (!t) return format_result::CapacityRefused;
-    return Formatter(bios, d, type, *t, std::as_writable_bytes(std::span<std::uint16_t>(buffer)))
-        .run();
+    // The format works on a stand-in where the drive can make one: a format that fails, or a
+    // disk that fills up under it, then leaves the diskette as it was.
+    std::uint8_t standIn = 0;
+    const auto staging = bios.beginStaging(d, std::uint64_t{t->totalSectors()} * 512, standIn);
+    if (staging == pc::DisketteBios::Staging::Failed) return standIn;
+    std::uint16_t result =
+        Formatter(bios, d, type, *t, std::as_writable_bytes(std::span<std::uint16_t>(buffer)))
+            .run();
+    if (staging == pc::DisketteBios::Staging::Staged) {
+        const bool done = result == format_result::Done || result == format_result::BadTracksMarked;
+        if (std::uint8_t kept = bios.endStaging(d, done); done && kept != 0) return kept;
+    }
+    return result;
 }
 
 }  // namespace format

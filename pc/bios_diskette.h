@@ -56,6 +56,8 @@ class ImageDisketteBios final : public DisketteBios {
     std::uint8_t setMediaType(int drive, std::uint8_t lastCylinder,
                               std::uint8_t sectorsPerTrack) override;
     DisketteParameterTable& parameterTable() override { return table_; }
+    Staging beginStaging(int drive, std::uint64_t bytes, std::uint8_t& status) override;
+    std::uint8_t endStaging(int drive, bool keep) override;
 
     // Puts another image file in the drive (the old one is simply no longer used).
     void insert(int drive, std::filesystem::path image);
@@ -79,6 +81,7 @@ class ImageDisketteBios final : public DisketteBios {
         std::optional<DisketteGeometry> requested;
         std::uint64_t requestedFor = 0;
         DisketteFaults faults;
+        std::optional<std::filesystem::path> stagedFor;  // the real image while staging
     };
     Unit* unit(int drive);
     std::optional<DisketteGeometry> currentGeometry(Unit& u, diskette_image::ImageState& state,

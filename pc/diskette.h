@@ -121,6 +121,27 @@ class DisketteBios {
 
     // The table interrupt vector 1Eh points to; programs may change it.
     virtual DisketteParameterTable& parameterTable() = 0;
+
+    // Not a BIOS service: a whole-diskette rewrite (a format) done on a stand-in, so that one
+    // that fails leaves the diskette as it was. After beginStaging answers Staged, every
+    // request for the drive goes to a copy of its diskette until endStaging, which puts the
+    // copy in place whole when `keep` (answering a status byte) or throws it away. A drive
+    // that cannot stage (a device, a protected or missing diskette) answers NotPossible and is
+    // written directly; Failed means the stand-in could not be made (`status` says why). The
+    // stand-in has room for `bytes` from the start, so a host disk that fills up stops the
+    // format before it starts instead of showing as bad tracks.
+    enum class Staging : std::uint8_t { Staged, NotPossible, Failed };
+    virtual Staging beginStaging(int drive, std::uint64_t bytes, std::uint8_t& status) {
+        (void)drive;
+        (void)bytes;
+        status = diskette_status::Ok;
+        return Staging::NotPossible;
+    }
+    virtual std::uint8_t endStaging(int drive, bool keep) {
+        (void)drive;
+        (void)keep;
+        return diskette_status::Ok;
+    }
 };
 
 // A DOS drive over the FAT12 volume of the diskette in drive `unit` (0 = A, 1 = B), reached

@@ -1,0 +1,113 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+#include "pc/bios_diskette.h"
+#include "pc/diskette_image.h"
+
+// The stand-in lies beside the image, a hidden file of the same directory, so that putting it
+// in place is one rename on one file system.
+namespace pc {
+namespace {
+
+namespace st = diskette_status;
+
+std::uint8_t statusOf(int err) {
+    return err == ENOSPC || err == EDQUOT || err == EIO ? st::ControllerFailure
+                                                        : st::WriteProtected;
+}
+
+// Copies the image into fd; 0 or the errno that stopped it.
+int copyInto(const std::filesystem::path& from, int to) {
+    int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) return errno;
+    char buffer[65536];
+    int err = 0;
+    for (;;) {
+        ssize_t n = ::read(in, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            err = errno;
+            break;
+        }
+        if (n == 0) break;
+        for (ssize_t done = 0; done < n;) {
+            ssize_t w = ::write(to, buffer + done, static_cast<std::size_t>(n - done));
+            if (w < 0 && errno == EINTR) continue;
+            if (w <= 0) {
+                err = w < 0 ? errno : ENOSPC;
+                break;
+            }
+            done += w;
+        }
+        if (err) break;
+    }
+    ::close(in);
+    return err;
+}
+
+}  // namespace
+
+DisketteBios::Staging ImageDisketteBios::beginStaging(int drive, std::uint64_t bytes,
+                                                      std::uint8_t& status) {
+    status = st::Ok;
+    Unit* u = unit(drive);
+    if (!u || !u->config || u->stagedFor) return Staging::NotPossible;
+    const auto image = u->config->image;
+    struct stat info {};
+    if (::stat(image.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return Staging::NotPossible;
+    if (diskette_image::inspect(image).presence != diskette_image::Presence::Writable)
+        return Staging::NotPossible;
+    std::string pattern =
+        (image.parent_path() / ("." + image.filename().string() + ".XXXXXX")).string();
+    int fd = ::mkstemp(pattern.data());
+    if (fd < 0) {
+        status = statusOf(errno);
+        return Staging::Failed;
+    }
+    int err = copyInto(image, fd);
+    if (!err && bytes > 0) err = ::posix_fallocate(fd, 0, static_cast<off_t>(bytes));
+    if (!err && ::fchmod(fd, info.st_mode & 07777) != 0) err = errno;
+    ::close(fd);
+    if (err) {
+        ::unlink(pattern.c_str());
+        status = statusOf(err);
+        return Staging::Failed;
+    }
+    u->stagedFor = image;
+    u->config->image = pattern;
+    return Staging::Staged;
+}
+
+std::uint8_t ImageDisketteBios::endStaging(int drive, bool keep) {
+    Unit* u = unit(drive);
+    if (!u || !u->config || !u->stagedFor) return st::Ok;
+    const auto standIn = u->config->image;
+    u->config->image = *u->stagedFor;
+    u->stagedFor.reset();
+    u->media.reset();
+    u->requested.reset();
+    if (!keep) {
+        ::unlink(standIn.c_str());
+        return st::Ok;
+    }
+    int fd = ::open(standIn.c_str(), O_RDONLY | O_CLOEXEC);
+    int err = fd < 0 ? errno : ::fsync(fd) != 0 ? errno : 0;
+    if (fd >= 0) ::close(fd);
+    if (!err && ::rename(standIn.c_str(), u->config->image.c_str()) != 0) err = errno;
+    if (err) {
+        ::unlink(standIn.c_str());
+        return st::ControllerFailure;
+    }
+    int dir = ::open(u->config->image.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        (void)::fsync(dir);
+        ::close(dir);
+    }
+    return st::Ok;
+}
+
+}  // namespace pc
