@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The real desktop in an 80 x 50 terminal: start-up screen, a pattern picked with the mouse,
-# the Telephone button with no window to open, a declined and an accepted reboot, quit with
+# the telephone directory opened and closed, a declined and an accepted reboot, quit with
 # the mouse, and the terminal given back in its normal state.
 set -uo pipefail
 source "$(dirname "$0")/lib.sh"
@@ -33,9 +33,13 @@ row=$(e2e_screen | grep -nF '*.COM' | head -1 | cut -d: -f1)
 e2e_click "$row" 20
 e2e_wait_for "NOTES.TXT"
 
-# "Telephone" (client rows 24-26, columns 3-14) has no window to open yet: nothing goes away,
-# so the rebooter clicked next still answers.
+# "Telephone" (client rows 24-26, columns 3-14) opens the directory in place of the small
+# windows; its CLOSE (client rows 27-29, columns 25-35) brings them all back.
 e2e_click 26 8
+e2e_wait_for "Telephone Directory"
+e2e_wait_gone "Calendar/Calculator"
+e2e_click 32 69
+e2e_wait_gone "Telephone Directory"
 # REBOOT (client rows 1-3, columns 43-54): No changes nothing, Yes boots a fresh desktop.
 e2e_click 2 48
 e2e_wait_for "Are you sure you want to REBOOT?"
