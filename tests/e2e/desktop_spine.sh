@@ -20,7 +20,8 @@ screen=$(e2e_screen)
 grep -qE '[0-9]{1,2}:[0-9]{2}:[0-9]{2} [AP]M' <<<"$screen" || e2e_fail "the clock shows no time"
 grep -qF 'GAME.EXE' <<<"$screen" || e2e_fail "the *.EXE file of C:\\ is not listed"
 grep -qF 'NOTES.TXT' <<<"$screen" && e2e_fail "*.EXE lists a .TXT file"
-sed -n 11p <<<"$screen" | grep -qF "░░░░░░░░░░░░░░░░░░░░" || e2e_fail "no desktop fill"
+# Row 5 lies between the top windows and the message pad: desktop from the panel to the edge.
+sed -n 6p <<<"$screen" | grep -qF "░░░░░░░░░░░░░░░░░░░░" || e2e_fail "no desktop fill"
 [[ -f $ZEL_HOME/tele.dat && -f $ZEL_HOME/dates.dat ]] || e2e_fail "ZEL_HOME not seeded"
 # The desktop is white on red: SGR 37 on 41 somewhere on a row of fill.
 sed -n 11p <(e2e_screen_colours) | grep -qE '\[[0-9;]*41[;m]' || e2e_fail "the desktop is not red"
