@@ -1,12 +1,16 @@
 #include "pc/command_interpreter_process.h"
 
+#include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "pc/command_interpreter.h"
+#include "pc/command_line_editor.h"
 #include "pc/config.h"
 #include "pc/dos_path.h"
 #include "pc/host_drive.h"
@@ -16,6 +20,68 @@ namespace pc {
 namespace {
 
 constexpr const char* SelfProgram = "/proc/self/exe";
+
+// What the line editor reads for an extended key of the keyboard buffer, by scan code.
+std::string extendedKeySequence(int scan) {
+    switch (scan) {
+        case 0x3B:
+            return std::string(KeyF1);
+        case 0x3D:
+            return std::string(KeyF3);
+        case 0x4B:
+            return "\x1b[D";
+        case 0x4D:
+            return "\x1b[C";
+        default:
+            return {};
+    }
+}
+
+volatile std::sig_atomic_t interruptSeen = 0;
+
+void onInterrupt(int) {
+    interruptSeen = 1;
+}
+
+// The terminal without its own echo and line editing while the interpreter reads keys;
+// Ctrl+C still interrupts.
+class RawKeys {
+  public:
+    RawKeys() {
+        if (!::isatty(STDIN_FILENO) || ::tcgetattr(STDIN_FILENO, &saved_) != 0) return;
+        termios raw = saved_;
+        raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+        raw.c_cc[VMIN] = 1;
+        raw.c_cc[VTIME] = 0;
+        active_ = ::tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0;
+    }
+    ~RawKeys() {
+        if (active_) ::tcsetattr(STDIN_FILENO, TCSANOW, &saved_);
+    }
+    RawKeys(const RawKeys&) = delete;
+    RawKeys& operator=(const RawKeys&) = delete;
+
+  private:
+    termios saved_{};
+    bool active_ = false;
+};
+
+std::optional<char> terminalKey() {
+    RawKeys raw;
+    char c = 0;
+    for (;;) {
+        ssize_t n = ::read(STDIN_FILENO, &c, 1);
+        if (n == 1) return c;
+        if (n < 0 && errno == EINTR) {
+            if (interruptSeen) {
+                interruptSeen = 0;
+                return '\x03';
+            }
+            continue;
+        }
+        return std::nullopt;
+    }
+}
 
 [[noreturn]] void execSelf(const std::vector<std::string>& args) {
     std::vector<char*> argv;
@@ -33,21 +99,25 @@ constexpr const char* SelfProgram = "/proc/self/exe";
 }  // namespace
 
 std::optional<InterpreterHandOff> pendingCommand(Machine& machine) {
-    std::string line;
+    std::string line, after;
     bool entered = false;
     for (std::uint16_t key : machine.bios().pendingKeys()) {
         auto c = static_cast<char>(key & 0xFF);
+        if (entered) {
+            after += c != 0 ? std::string(1, c) : extendedKeySequence(key >> 8);
+            continue;
+        }
         if (c == '\r') {
             entered = true;
-            break;
+            continue;
         }
-        // Extended keys (character code 0) type nothing on a command line.
+        // Extended keys (character code 0) type nothing on the first command line.
         if (c != 0) line += c;
     }
-    // FIXME: keys after the first Enter are dropped; DOS would read them as further lines.
     if (!entered) return std::nullopt;
     InterpreterHandOff h;
     h.typedLine = std::move(line);
+    h.typeAhead = std::move(after);
     Dos& dos = machine.dos();
     h.currentDrive = dos.currentDrive();
     for (int d : dos.drives())
@@ -61,17 +131,24 @@ std::vector<std::string> interpreterArguments(const InterpreterHandOff& handOff)
     args.insert(args.end(), handOff.directories.begin(), handOff.directories.end());
     args.emplace_back("--");
     args.push_back(handOff.typedLine);
+    args.push_back(handOff.typeAhead);
     return args;
 }
 
 std::optional<InterpreterHandOff> parseInterpreterArguments(const std::vector<std::string>& args) {
     if (args.size() < 4 || args[0] != InterpretArgument || args[1].size() != 1 ||
-        args[1][0] < 'A' || args[1][0] > 'Z' || args[args.size() - 2] != "--")
+        args[1][0] < 'A' || args[1][0] > 'Z')
         return std::nullopt;
+    // DOS directories never read "--", so the first one ends them; the line and the keys
+    // typed after it follow.
+    auto mark = std::find(args.begin() + 2, args.end(), "--");
+    std::size_t rest = static_cast<std::size_t>(args.end() - mark);
+    if (mark == args.end() || rest < 2 || rest > 3) return std::nullopt;
     InterpreterHandOff h;
     h.currentDrive = args[1][0] - 'A';
-    h.directories.assign(args.begin() + 2, args.end() - 2);
-    h.typedLine = args.back();
+    h.directories.assign(args.begin() + 2, mark);
+    h.typedLine = *(mark + 1);
+    if (rest == 3) h.typeAhead = *(mark + 2);
     return h;
 }
 
@@ -99,8 +176,8 @@ std::string withProgramDirectory(const Machine& machine, std::string path) {
 }  // namespace
 
 InterpreterSettings interpreterSettings(const Machine& machine) {
-    InterpreterSettings s{machine.desktopDirectory(),
-                          withProgramDirectory(machine, machine.dosPathSetting()), {}};
+    InterpreterSettings s{
+        machine.desktopDirectory(), withProgramDirectory(machine, machine.dosPathSetting()), {}};
     for (std::size_t unit = 0; unit < s.disketteImages.size(); ++unit) {
         if (const auto* f = std::get_if<FloppyDriveConfig>(&machine.config().drives[unit]))
             s.disketteImages[unit] = f->image;
@@ -114,6 +191,25 @@ void applyHandOff(Dos& dos, const InterpreterHandOff& handOff) {
     (void)dos.setCurrentDrive(handOff.currentDrive);
 }
 
+bool runPrompt(CommandInterpreter& interpreter, const std::function<void(std::string_view)>& show) {
+    LineEditor editor;
+    show(PromptHint);
+    for (;;) {
+        show("\n" + interpreter.prompt());
+        std::optional<std::string> line;
+        {
+            // The terminal stays raw for the whole line, so keys typed fast are not echoed twice.
+            RawKeys raw;
+            line = editor.read([&] { return interpreter.nextKey(); }, show);
+        }
+        if (!line) {
+            show("\n");
+            return false;
+        }
+        if (interpreter.runCommand(*line) == LineOutcome::RestartDesktop) return true;
+    }
+}
+
 void becomeCommandInterpreter(const InterpreterHandOff& handOff) {
     execSelf(interpreterArguments(handOff));
 }
@@ -125,15 +221,34 @@ void runInterpreterIfAsked(int argc, char** argv) {
         std::fprintf(stderr, "zeldesk: bad interpreter arguments\n");
         std::exit(2);
     }
-    LineOutcome outcome;
+    // Ctrl+C reaches the interpreter as a flag, read between batch lines and keys.
+    struct sigaction action {};
+    action.sa_handler = onInterrupt;
+    ::sigemptyset(&action.sa_mask);
+    ::sigaction(SIGINT, &action, nullptr);
+    bool restart = false;
     {
         Machine machine{loadMachineConfigOrExit()};
         applyHandOff(machine.dos(), *handOff);
-        CommandInterpreter interpreter{machine.dos(), interpreterSettings(machine)};
-        outcome = interpreter.runTypedLine(handOff->typedLine);
+        InterpreterSettings settings = interpreterSettings(machine);
+        settings.readKey = terminalKey;
+        settings.interrupted = [] {
+            bool seen = interruptSeen != 0;
+            interruptSeen = 0;
+            return seen;
+        };
+        CommandInterpreter interpreter{machine.dos(), settings};
+        interpreter.typeAhead(handOff->typeAhead);
+        restart = interpreter.runTypedLine(handOff->typedLine) == LineOutcome::RestartDesktop;
+        if (!restart) {
+            std::fflush(nullptr);
+            restart = runPrompt(interpreter, [](std::string_view text) {
+                (void)!::write(STDOUT_FILENO, text.data(), text.size());
+            });
+        }
     }
     // The desktop starts afresh in its start-up state, in its own directory as the batch left it.
-    if (outcome == LineOutcome::RestartDesktop) execSelf({});
+    if (restart) execSelf({});
     std::exit(0);
 }
 

@@ -5,6 +5,7 @@
 // directories; the interpreter runs the line and, at zeldesk.exe in the desktop directory,
 // execs the desktop again in its start-up state.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,10 +23,12 @@ struct InterpreterHandOff {
     std::string typedLine;                 // the keys up to the first Enter
     int currentDrive = 2;                  // 0 = A
     std::vector<std::string> directories;  // each drive's current directory, "C:\ZEL"
+    std::string typeAhead{};               // the keys after that Enter, read as further lines
 };
 
 // What the keyboard buffer holds for the interpreter; nullopt when no Enter is waiting there
-// (then nothing is typed, and the process simply ends).
+// (then nothing is typed, and the process simply ends). F1, F3 and the arrows typed after the
+// first Enter come as the escape sequences the prompt's line editor reads.
 std::optional<InterpreterHandOff> pendingCommand(Machine& machine);
 
 // The argument vector that starts the interpreter with the hand-off (after argv[0]).
@@ -47,5 +50,13 @@ InterpreterSettings interpreterSettings(const Machine& machine);
 
 // The DOS state of the hand-off applied to a fresh machine.
 void applyHandOff(Dos& dos, const InterpreterHandOff& handOff);
+
+// The DOS prompt: shows it, reads a line with the line editor and runs it, until a line
+// restarts the desktop (EXIT, or zeldesk.exe in the desktop directory: true) or the input
+// ends (false). The hint goes first, once.
+bool runPrompt(CommandInterpreter& interpreter, const std::function<void(std::string_view)>& show);
+
+// Shown when the prompt first appears: how to get back to the desktop.
+inline constexpr std::string_view PromptHint = "Type EXIT to return to the desktop.\n";
 
 }  // namespace pc

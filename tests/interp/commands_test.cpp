@@ -1,0 +1,200 @@
+// The internal commands and programs under redirection, pipes and the errorlevel, the screens
+// DIR draws, and the messages of drives that refuse to be written.
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "interp/batch_fixture.h"
+
+namespace {
+
+using interp_test::BatchMachine;
+using interp_test::q;
+using interp_test::sh;
+namespace fs = std::filesystem;
+
+// Dates and times of files are the host's: DIR's are masked for the picture.
+std::string masked(const std::string& text) {
+    static const std::regex stamp(R"(\d\d-\d\d-\d\d +\d{1,2}:\d\d[ap])");
+    return std::regex_replace(text, stamp, "mm-dd-yy hh:mmx");
+}
+
+TEST(Commands, ErrorlevelPipesAndProgramOutputRedirected) {
+    BatchMachine m;
+    m.hostProgram("EXIT3", "exit 3");
+    m.hostProgram("UPPER", "tr a-z A-Z");
+    m.hostProgram("HELLO", "echo hello from the host");
+    ASSERT_EQ(m.dos().makeDirectory("C:\\WORK"), pc::DosError::None);
+    ASSERT_EQ(m.dos().changeDirectory("C:\\WORK"), pc::DosError::None);
+    m.put("C:\\WORK\\T.BAT",
+          "@echo off\r\nEXIT3\r\nif errorlevel 3 echo at least 3\r\nif errorlevel 4 echo never\r\n"
+          "if not errorlevel 4 echo below 4\r\necho shout | UPPER > OUT.TXT\r\n"
+          "HELLO >> OUT.TXT\r\nver | UPPER | UPPER > VER.TXT\r\nUPPER < VER.TXT > NUL\r\n");
+    m.ci->runCommand("T");
+    EXPECT_EQ(m.out, "at least 3\nbelow 4\n");
+    EXPECT_EQ(m.get("C:\\WORK\\OUT.TXT"), "SHOUT\r\nhello from the host\n");
+    EXPECT_EQ(m.get("C:\\WORK\\VER.TXT"), "\r\nMS-DOS VERSION 6.22\r\n\r\n");
+    EXPECT_EQ(m.ci->errorLevel(), 0);
+}
+
+TEST(Commands, AHostProgramDoesNotRunInADirectoryOnADisketteImage) {
+    BatchMachine m;
+    m.hostProgram("HELLO", "echo hello > \"$PWD/RAN.TXT\"");
+    ASSERT_EQ(m.dos().setCurrentDrive(0), pc::DosError::None);
+    EXPECT_EQ(m.ci->runCommand("C:\\BIN\\HELLO"), pc::LineOutcome::Failed);
+    EXPECT_EQ(m.out, std::string(pc::HostProgramOnDisketteMessage) + "\n");
+    for (const auto& e : fs::recursive_directory_iterator(m.c.path()))
+        EXPECT_NE(e.path().filename(), "RAN.TXT");
+}
+
+TEST(Commands, DirListsAsDosDoes) {
+    BatchMachine m;
+    m.put("A:\\README.TXT", "hello");
+    m.put("A:\\BIG.DAT", std::string(12345, 'x'));
+    ASSERT_EQ(m.dos().makeDirectory("A:\\GAMES"), pc::DosError::None);
+    ASSERT_EQ(m.dos().setCurrentDrive(0), pc::DosError::None);
+    struct Case {
+        std::string line, screen;
+    } cases[] = {
+        {"dir",
+         "\n Volume in drive A has no label\n Directory of A:\\\n\n"
+         "README   TXT             5 mm-dd-yy hh:mmx\n"
+         "BIG      DAT        12,345 mm-dd-yy hh:mmx\n"
+         "GAMES        <DIR>         mm-dd-yy hh:mmx\n"
+         "        3 file(s)         12,350 bytes\n"
+         "                       1,443,840 bytes free\n"},
+        {"dir /w a:\\",
+         "\n Volume in drive A has no label\n Directory of A:\\\n\n"
+         "README.TXT      BIG.DAT         [GAMES]\n"
+         "        3 file(s)         12,350 bytes\n"
+         "                       1,443,840 bytes free\n"},
+        {"DIR README",
+         "\n Volume in drive A has no label\n Directory of A:\\\n\n"
+         "README   TXT             5 mm-dd-yy hh:mmx\n"
+         "        1 file(s)              5 bytes\n"
+         "                       1,443,840 bytes free\n"},
+        {"dir GAMES",
+         "\n Volume in drive A has no label\n Directory of A:\\GAMES\n\n"
+         ".            <DIR>         mm-dd-yy hh:mmx\n"
+         "..           <DIR>         mm-dd-yy hh:mmx\n"
+         "        2 file(s)              0 bytes\n"
+         "                       1,443,840 bytes free\n"},
+        {"dir *.EXE", "\n Volume in drive A has no label\n Directory of A:\\\n\nFile not found\n"},
+    };
+    for (const auto& k : cases) {
+        m.out.clear();
+        m.ci->runCommand(k.line);
+        EXPECT_EQ(masked(m.out), k.screen) << k.line;
+    }
+    // mtools agrees on what is there.
+    auto listing = sh("mdir -b -i " + q(m.image) + " ::");
+    EXPECT_NE(listing.output.find("BIG.DAT"), std::string::npos) << listing.output;
+}
+
+TEST(Commands, DirPausesAfterAScreenful) {
+    BatchMachine m;
+    for (int i = 0; i < 60; ++i) m.put("C:\\ZEL\\F" + std::to_string(i) + ".TXT", "x");
+    m.keys = "  ";
+    m.ci->runCommand("dir /p c:\\zel");
+    std::size_t first = m.out.find("Press any key to continue . . .\n\n(continuing C:\\ZEL)\n");
+    ASSERT_NE(first, std::string::npos) << m.out;
+    EXPECT_EQ(std::count(m.out.begin(), m.out.begin() + static_cast<long>(first), '\n'), 48);
+    EXPECT_EQ(m.keyPos, 1u) << "one key for one full page";
+}
+
+TEST(Commands, RedirectionOntoARefusingDriveGivesTheDosMessageAndGoesOn) {
+    struct Case {
+        const char* name;
+        std::string kilobytes;
+        bool writeProtect;
+        bool fill;
+        std::string message;
+    } cases[] = {
+        {"write-protected", "1440", true, false,
+         "Write protect error writing drive A\nFile creation error\n"},
+        {"full", "360", false, true, "Insufficient disk space\n"},
+    };
+    for (const auto& k : cases) {
+        BatchMachine m(k.kilobytes, k.writeProtect);
+        if (k.fill) {
+            auto h = m.dos().create("A:\\FILL.DAT", 0);
+            ASSERT_TRUE(h);
+            std::string chunk(4096, 'f');
+            while (true) {
+                auto w = m.dos().write(h.value, std::as_bytes(std::span(chunk)));
+                if (!w || w.value < chunk.size()) break;
+            }
+            m.dos().close(h.value);
+        }
+        m.put("C:\\ZEL\\T.BAT", "@echo off\r\necho logged > A:\\LOG.TXT\r\necho went on\r\n");
+        m.ci->runCommand("T");
+        EXPECT_EQ(m.out, k.message + "went on\n") << k.name;
+        if (!k.writeProtect) {
+            auto fsck = sh("fsck.fat -n " + q(m.image));
+            EXPECT_EQ(fsck.exitCode, 0) << fsck.output;
+        }
+    }
+}
+
+TEST(Commands, CopyOntoAFullDisketteLeavesNoPartialFile) {
+    BatchMachine m("360");
+    m.put("C:\\ZEL\\BIG.DAT", std::string(400 * 1024, 'b'));
+    m.ci->runCommand("copy C:\\ZEL\\BIG.DAT A:\\");
+    EXPECT_EQ(m.out, "Insufficient disk space\n        0 file(s) copied\n");
+    EXPECT_FALSE(m.get("A:\\BIG.DAT"));
+    EXPECT_EQ(sh("fsck.fat -n " + q(m.image)).exitCode, 0);
+}
+
+TEST(Commands, TheMachineCommands) {
+    BatchMachine m;
+    m.keys = "\r\r";
+    struct Case {
+        std::string line, output;
+    } cases[] = {
+        {"ver", "\nMS-DOS Version 6.22\n\n"},
+        {"vol a:", "\n Volume in drive A has no label\n\n"},
+        {"vol q:", "Invalid drive specification\n"},
+        {"path", "PATH=C:\\BIN\n"},
+        {"path c:\\tools;c:\\bin", ""},
+        {"path", "PATH=C:\\TOOLS;C:\\BIN\n"},
+        {"path ;", ""},
+        {"path", "No Path\n"},
+        {"set NAME=some value", ""},
+        {"set NOEQUALS", "Syntax error\n"},
+        {"prompt $n$g", ""},
+        {"set", "COMSPEC=C:\\COMMAND.COM\nPROMPT=$n$g\nNAME=some value\n"},
+        {"prompt", ""},
+    };
+    for (const auto& k : cases) {
+        m.out.clear();
+        m.ci->runCommand(k.line);
+        EXPECT_EQ(m.out, k.output) << k.line;
+    }
+    EXPECT_EQ(m.ci->prompt(), "C:\\ZEL>");
+    m.out.clear();
+    m.ci->runCommand("date");
+    EXPECT_TRUE(std::regex_match(m.out, std::regex("Current date is (Sun|Mon|Tue|Wed|Thu|Fri|Sat) "
+                                                   "\\d\\d-\\d\\d-\\d{4}\nEnter new date "
+                                                   "\\(mm-dd-yy\\): \n")))
+        << m.out;
+    m.out.clear();
+    m.ci->runCommand("time");
+    EXPECT_TRUE(std::regex_match(
+        m.out,
+        std::regex("Current time is [ 1]\\d:\\d\\d:\\d\\d\\.\\d\\d[ap]\nEnter new time: \n")))
+        << m.out;
+}
+
+TEST(Commands, DateAndTimeTakeANewValueAndRefuseABadOne) {
+    BatchMachine m;
+    m.keys = "13-40-99\r12-25-26\r";
+    m.ci->runCommand("date");
+    EXPECT_NE(m.out.find("Invalid date\nEnter new date (mm-dd-yy): "), std::string::npos) << m.out;
+    m.out.clear();
+    m.ci->runCommand("prompt $d");
+    EXPECT_EQ(m.ci->prompt(), "Fri 12-25-2026");
+    m.ci->runCommand("time 25:00");
+    EXPECT_EQ(m.out, "Invalid time\n");
+}
+
+}  // namespace
