@@ -101,7 +101,9 @@ std::uint8_t Control::accessAttr() const {
 }
 
 void Control::changed() const {
-    engine().changed();
+    // A form that is not on the screen cannot change it: a Load that fills a list before the
+    // form is first shown composes nothing.
+    if (form_->visible()) engine().changed();
 }
 
 void Control::raise(const Handler& h) const {
