@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "pc/dos_names.h"
+#include "pc/host_beneath.h"
 #include "pc/host_errors.h"
 #include "pc/host_file.h"
 #include "pc/host_replace.h"
@@ -50,9 +51,9 @@ bool within(const std::string& real, const std::string& root) {
                             real[root.size()] == '/');
 }
 
-// A symbolic link counts only when it leads to something inside the drive.
-// FIXME: deleting, renaming and making directories follow a link swapped for another between
-// this check and the request; opens check again what they opened (openedInside).
+// A symbolic link counts only when it leads to something inside the drive. The requests
+// themselves resolve beneath the drive's directory again (host_beneath.h), so a link swapped
+// in after this check leads nowhere.
 bool linkStaysInside(const std::string& link, const std::string& root) {
     auto target = realPath(link);
     return target && within(*target, root);
@@ -158,6 +159,74 @@ class Fd {
   private:
     int fd_;
 };
+
+// The drive's directory, open, and a path below it relative to it.
+struct Beneath {
+    HostFd root;
+    std::string relative;
+};
+
+DosResult<Beneath> beneath(const std::string& root, const std::string& host) {
+    Beneath b;
+    b.root = HostFd(::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!b.root) return errno == ENOENT ? DosError::DriveNotReady : lookupError(errno, false);
+    if (!within(host, root) || host == root) return DosError::AccessDenied;
+    b.relative = host.substr(root == "/" ? 1 : root.size() + 1);
+    return b;
+}
+
+// The same path with its links resolved, where they all stay inside: the kernel refuses an
+// absolute link even when it leads back in. `whole` resolves the last component too.
+std::optional<std::string> resolvedInside(const std::string& root, const std::string& host,
+                                          bool whole) {
+    std::optional<std::string> real;
+    if (whole) {
+        real = realPath(host);
+    } else {
+        std::size_t slash = host.rfind('/');
+        auto dir = realPath(slash == 0 ? "/" : host.substr(0, slash));
+        if (dir) real = join(*dir, host.substr(slash + 1));
+    }
+    if (!real || !within(*real, root) || *real == root) return std::nullopt;
+    return real;
+}
+
+std::string relativeTo(const std::string& root, const std::string& real) {
+    return real.substr(root == "/" ? 1 : root.size() + 1);
+}
+
+// Opens `host` beneath the root; a path through absolute links that stay inside is resolved
+// first and opened beneath the root all the same.
+int openInside(const Beneath& b, const std::string& root, const std::string& host, int flags,
+               mode_t mode) {
+    int fd = openBeneath(b.root.get(), b.relative, flags, mode);
+    if (fd >= 0 || errno != EXDEV) return fd;
+    auto real = resolvedInside(root, host, (flags & O_EXCL) == 0);
+    if (!real) {
+        errno = EXDEV;
+        return -1;
+    }
+    return openBeneath(b.root.get(), relativeTo(root, *real), flags, mode);
+}
+
+// The directory holding `host`, opened beneath the root, and the entry's name in it.
+DosResult<HostFd> parentBeneath(const std::string& root, const std::string& host,
+                                std::string& name) {
+    auto b = beneath(root, host);
+    if (!b) return b.error;
+    HostFd parent(openParentBeneath(b.value.root.get(), b.value.relative, name));
+    if (!parent && errno == EXDEV) {
+        auto real = resolvedInside(root, host, false);
+        if (real)
+            parent = HostFd(openParentBeneath(b.value.root.get(), relativeTo(root, *real), name));
+        else
+            errno = EXDEV;
+    }
+    if (!parent)
+        return errno == EXDEV || errno == ELOOP ? DosError::PathNotFound
+                                                : lookupError(errno, false);
+    return parent;
+}
 
 }  // namespace
 
@@ -327,8 +396,11 @@ DosResult<std::unique_ptr<DriveFile>> HostDrive::open(const DosPath& file, OpenM
     if (!S_ISREG(info.mode)) return DosError::AccessDenied;
     if (mode != OpenMode::Read && refusesWriting(info)) return DosError::AccessDenied;
     int flags = mode == OpenMode::Read ? O_RDONLY : mode == OpenMode::Write ? O_WRONLY : O_RDWR;
-    int fd = ::open(loc.value.host.c_str(), flags | O_CLOEXEC);
+    auto b = beneath(loc.value.root, loc.value.host);
+    if (!b) return b.error;
+    int fd = openInside(b.value, loc.value.root, loc.value.host, flags, 0);
     if (fd < 0) {
+        if (errno == EXDEV || errno == ELOOP) return DosError::FileNotFound;
         return dosErrorFromErrno(errno, mode == OpenMode::Read ? HostOp::Read : HostOp::Write);
     }
     if (!openedInside(fd, loc.value.root)) {
@@ -351,11 +423,15 @@ DosResult<std::unique_ptr<DriveFile>> HostDrive::create(const DosPath& file,
         if (parentRefusesEntries(loc.value.host)) return DosError::AccessDenied;
         flags |= O_CREAT | O_EXCL;
     }
-    int fd = ::open(loc.value.host.c_str(), flags, 0666);
-    if (fd < 0) return dosErrorFromErrno(errno, HostOp::Write);
+    auto b = beneath(loc.value.root, loc.value.host);
+    if (!b) return b.error;
+    int fd = openInside(b.value, loc.value.root, loc.value.host, flags, 0666);
+    if (fd < 0) {
+        if (errno == EXDEV || errno == ELOOP) return DosError::PathNotFound;
+        return dosErrorFromErrno(errno, HostOp::Write);
+    }
     // Cut only once the file is known to be the drive's own.
     if (!openedInside(fd, loc.value.root)) {
-        if (!loc.value.exists) ::unlink(loc.value.host.c_str());
         ::close(fd);
         return DosError::PathNotFound;
     }
@@ -387,15 +463,10 @@ DosResult<std::unique_ptr<ReplacementFile>> HostDrive::createReplacement(const D
         host = *real;
     }
     if (parentRefusesEntries(host)) return DosError::AccessDenied;
-    std::size_t slash = host.rfind('/');
-    std::string parent = slash == 0 ? "/" : host.substr(0, slash);
-    int dirfd = ::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirfd < 0) return lookupError(errno, false);
-    if (!openedInside(dirfd, loc.value.root)) {
-        ::close(dirfd);
-        return DosError::PathNotFound;
-    }
-    return makeHostReplacement(dirfd, host.substr(slash + 1), old);
+    std::string name;
+    auto parent = parentBeneath(loc.value.root, host, name);
+    if (!parent) return parent.error;
+    return makeHostReplacement(parent.value.release(), name, old);
 }
 
 DosError HostDrive::remove(const DosPath& file) {
@@ -405,7 +476,11 @@ DosError HostDrive::remove(const DosPath& file) {
     const Info& info = loc.value.info;
     if (S_ISDIR(info.mode) || refusesWriting(info) || parentRefusesEntries(loc.value.host))
         return DosError::AccessDenied;
-    if (::unlink(loc.value.host.c_str()) != 0) return dosErrorFromErrno(errno, HostOp::Write);
+    std::string name;
+    auto parent = parentBeneath(loc.value.root, loc.value.host, name);
+    if (!parent) return parent.error;
+    if (::unlinkat(parent.value.get(), name.c_str(), 0) != 0)
+        return dosErrorFromErrno(errno, HostOp::Write);
     return DosError::None;
 }
 
@@ -419,10 +494,15 @@ DosError HostDrive::rename(const DosPath& from, const DosPath& to) {
     if (target.value.exists) return DosError::AccessDenied;
     if (parentRefusesEntries(source.value.host) || parentRefusesEntries(target.value.host))
         return DosError::AccessDenied;
-    const char* a = source.value.host.c_str();
-    const char* b = target.value.host.c_str();
-    if (::renameat2(AT_FDCWD, a, AT_FDCWD, b, RENAME_NOREPLACE) != 0) {
-        if (errno != EINVAL || ::rename(a, b) != 0) return dosErrorFromErrno(errno, HostOp::Write);
+    std::string a, b;
+    auto from_ = parentBeneath(source.value.root, source.value.host, a);
+    if (!from_) return from_.error;
+    auto to_ = parentBeneath(target.value.root, target.value.host, b);
+    if (!to_) return to_.error;
+    const int fa = from_.value.get(), fb = to_.value.get();
+    if (::renameat2(fa, a.c_str(), fb, b.c_str(), RENAME_NOREPLACE) != 0) {
+        if (errno != EINVAL || ::renameat(fa, a.c_str(), fb, b.c_str()) != 0)
+            return dosErrorFromErrno(errno, HostOp::Write);
     }
     return DosError::None;
 }
@@ -432,7 +512,11 @@ DosError HostDrive::makeDirectory(const DosPath& dir) {
     auto loc = locate(dir, true);
     if (!loc) return loc.error == DosError::FileNotFound ? DosError::PathNotFound : loc.error;
     if (loc.value.exists || parentRefusesEntries(loc.value.host)) return DosError::AccessDenied;
-    if (::mkdir(loc.value.host.c_str(), 0777) != 0) return dosErrorFromErrno(errno, HostOp::Write);
+    std::string name;
+    auto parent = parentBeneath(loc.value.root, loc.value.host, name);
+    if (!parent) return parent.error;
+    if (::mkdirat(parent.value.get(), name.c_str(), 0777) != 0)
+        return dosErrorFromErrno(errno, HostOp::Write);
     return DosError::None;
 }
 
@@ -442,7 +526,11 @@ DosError HostDrive::removeDirectory(const DosPath& dir) {
     if (!loc) return loc.error == DosError::FileNotFound ? DosError::PathNotFound : loc.error;
     if (!S_ISDIR(loc.value.info.mode)) return DosError::PathNotFound;
     if (parentRefusesEntries(loc.value.host)) return DosError::AccessDenied;
-    if (::rmdir(loc.value.host.c_str()) != 0) return dosErrorFromErrno(errno, HostOp::Write);
+    std::string name;
+    auto parent = parentBeneath(loc.value.root, loc.value.host, name);
+    if (!parent) return parent.error;
+    if (::unlinkat(parent.value.get(), name.c_str(), AT_REMOVEDIR) != 0)
+        return dosErrorFromErrno(errno, HostOp::Write);
     return DosError::None;
 }
 
