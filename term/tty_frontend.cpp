@@ -25,7 +25,7 @@ std::string sizeNotice(int rows, int cols) {
     return "\x1b[0m\x1b[2J\x1b[H" + std::string("This program needs a terminal of at least ") +
            std::to_string(ScreenCols) + " columns and " + std::to_string(ScreenRows) +
            " rows;\r\nthis one has " + std::to_string(cols) + " columns and " +
-           std::to_string(rows) + " rows. Please enlarge it.";
+           std::to_string(rows) + " rows. Please enlarge it,\r\nor press q or Ctrl+C to quit.";
 }
 
 // The pointer-shape request (OSC 22) by its common names; an empty name gives the terminal
@@ -46,6 +46,13 @@ timespec toTimespec(std::chrono::nanoseconds ns) {
     ns = std::max(ns, std::chrono::nanoseconds::zero());
     const auto secs = std::chrono::duration_cast<std::chrono::seconds>(ns);
     return {static_cast<time_t>(secs.count()), static_cast<long>((ns - secs).count())};
+}
+
+// While the notice hides the screen the only keys that count are the ones that quit.
+bool asksToQuit(const InputEvent& event) {
+    const auto* k = std::get_if<KeyEvent>(&event);
+    if (!k || k->key != Key::Char) return false;
+    return ((k->ch == 'q' || k->ch == 'Q') && (k->mods & ~mod::Shift) == 0) || k->ch == 3;
 }
 
 }  // namespace
@@ -167,6 +174,7 @@ std::optional<InputEvent> TtyFrontEnd::toScreen(InputEvent event) const {
 
 void TtyFrontEnd::takeDecoded() {
     while (auto event = decoder_.next()) {
+        if (tooSmall() && asksToQuit(*event)) quitAsked_ = true;
         if (auto shown = toScreen(*event)) decoded_.push_back(*shown);
     }
 }
@@ -181,7 +189,7 @@ std::optional<InputEvent> TtyFrontEnd::waitEvent(std::optional<std::chrono::nano
             decoded_.pop_front();
             return event;
         }
-        if (hungUp_) return std::nullopt;
+        if (hungUp_ || quitAsked_) return std::nullopt;
         const auto now = Clock::now();
         std::optional<std::chrono::nanoseconds> wait;
         if (timeout) wait = *timeout - (now - start);

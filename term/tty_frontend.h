@@ -31,7 +31,8 @@ class TtyFrontEnd : public FrontEnd {
     void bell() override;
     void exportClipboard(std::string_view cp437Text) override;
     void setPointerShape(int shape) override;
-    bool inputEnded() const override { return hungUp_ && decoded_.empty(); }
+    // The terminal has gone, or the user quit from the notice of a terminal too small.
+    bool inputEnded() const override { return (hungUp_ || quitAsked_) && decoded_.empty(); }
     // About what a terminal takes to show a full frame.
     static constexpr std::chrono::milliseconds FrameTime{15};
     std::optional<std::chrono::nanoseconds> frameTime() const override { return FrameTime; }
@@ -64,6 +65,7 @@ class TtyFrontEnd : public FrontEnd {
     int rows_ = 0;
     int cols_ = 0;
     bool hungUp_ = false;
+    bool quitAsked_ = false;
     int pointerWanted_ = 0;
     int pointerShown_ = 0;
 };

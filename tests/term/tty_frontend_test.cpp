@@ -204,8 +204,10 @@ TEST(TtyFrontEnd, ResizeRecentresRepaintsAndWaitsWhileTooSmall) {
     EXPECT_NE(notice.find("80 columns and 50 rows"), std::string::npos) << notice;
     front.present(sample::desktop(3));
     EXPECT_EQ(pty.output(), "");
+    EXPECT_NE(notice.find("press q or Ctrl+C to quit"), std::string::npos) << notice;
     pty.type("z");
     EXPECT_EQ(front.waitEvent(50ms), std::nullopt) << "input waits while the screen is hidden";
+    EXPECT_FALSE(front.inputEnded());
 
     pty.resize(50, 80);
     std::raise(SIGWINCH);
@@ -213,6 +215,19 @@ TEST(TtyFrontEnd, ResizeRecentresRepaintsAndWaitsWhileTooSmall) {
     vt::Model back(50, 80);
     back.apply(frameBytes(pty.output()));
     EXPECT_TRUE(back.shows(sample::desktop(3)));
+}
+
+TEST(TtyFrontEnd, QOrCtrlCOnTheTooSmallNoticeEndsTheInput) {
+    for (const char* typed : {"q", "\x03"}) {
+        Pty pty;
+        term::TtyFrontEnd front(pty.slave());
+        pty.resize(24, 80);
+        std::raise(SIGWINCH);
+        EXPECT_EQ(front.waitEvent(5s), term::InputEvent(term::ResizeEvent{24, 80}));
+        pty.type(typed);
+        EXPECT_EQ(front.waitEvent(5s), std::nullopt);
+        EXPECT_TRUE(front.inputEnded()) << "after typing " << int(typed[0]);
+    }
 }
 
 TEST(TtyFrontEnd, ReleaseHandsTheTerminalOverAndReclaimRepaints) {
