@@ -81,6 +81,7 @@ void TtyFrontEnd::start() {
 }
 
 TtyFrontEnd::~TtyFrontEnd() {
+    awaitRelease();
     guard_.reset();
     if (ownsFd_) ::close(fd_);
 }
@@ -175,6 +176,10 @@ std::optional<InputEvent> TtyFrontEnd::toScreen(InputEvent event) const {
 void TtyFrontEnd::takeDecoded() {
     while (auto event = decoder_.next()) {
         if (tooSmall() && asksToQuit(*event)) quitAsked_ = true;
+        if (const auto* m = std::get_if<MouseEvent>(&*event)) {
+            if (m->action == MouseAction::Press) buttonHeld_ = true;
+            if (m->action == MouseAction::Release) buttonHeld_ = false;
+        }
         if (auto shown = toScreen(*event)) decoded_.push_back(*shown);
     }
 }
@@ -229,7 +234,22 @@ void TtyFrontEnd::setPointerShape(int shape) {
     pointerWanted_ = shape;
 }
 
+void TtyFrontEnd::awaitRelease() {
+    constexpr auto Patience = std::chrono::milliseconds(500);
+    const auto until = Clock::now() + Patience;
+    while (buttonHeld_ && !hungUp_ && guard_ && guard_->holding()) {
+        const auto left = until - Clock::now();
+        if (left <= Clock::duration::zero()) break;
+        pollfd p{fd_, POLLIN, 0};
+        const timespec ts = toTimespec(std::chrono::duration_cast<std::chrono::nanoseconds>(left));
+        if (::ppoll(&p, 1, &ts, nullptr) <= 0) continue;
+        readInput();
+        takeDecoded();
+    }
+}
+
 void TtyFrontEnd::releaseTerminal() {
+    awaitRelease();
     std::lock_guard lock(out_);
     // The restore sequence gives the terminal its own pointer back.
     guard_->release();

@@ -51,6 +51,9 @@ class TtyFrontEnd : public FrontEnd {
     // Moves complete events out of the decoder, placed on the screen as it is now.
     void takeDecoded();
     std::optional<InputEvent> toScreen(InputEvent event) const;
+    // Before the terminal goes to another program: the release of a press still held (the
+    // double click that starts a program) is read here, not typed into that program.
+    void awaitRelease();
 
     // Frames come from the engine's presenter thread; everything written to the terminal, and
     // the screen state that writing reads, is under this lock.
@@ -66,6 +69,7 @@ class TtyFrontEnd : public FrontEnd {
     int cols_ = 0;
     bool hungUp_ = false;
     bool quitAsked_ = false;
+    bool buttonHeld_ = false;  // a mouse press the terminal has not reported released yet
     int pointerWanted_ = 0;
     int pointerShown_ = 0;
 };

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <thread>
 
 #include "sample_desktop.h"
 #include "vt_model.h"
@@ -227,6 +228,24 @@ TEST(TtyFrontEnd, QOrCtrlCOnTheTooSmallNoticeEndsTheInput) {
         pty.type(typed);
         EXPECT_EQ(front.waitEvent(5s), std::nullopt);
         EXPECT_TRUE(front.inputEnded()) << "after typing " << int(typed[0]);
+    }
+}
+
+TEST(TtyFrontEnd, TheReleaseOfAHeldPressIsReadBeforeTheTerminalIsGivenBack) {
+    Pty pty;
+    {
+        term::TtyFrontEnd front(pty.slave());
+        pty.type("\x1b[<0;10;5M");
+        ASSERT_TRUE(front.waitEvent(5s).has_value());
+        // The user lets go a little after the program has been started by the press.
+        std::thread later([&pty] {
+            std::this_thread::sleep_for(100ms);
+            pty.type("\x1b[<0;10;5m");
+        });
+        front.releaseTerminal();
+        later.join();
+        pollfd left{pty.slave(), POLLIN, 0};
+        EXPECT_EQ(::poll(&left, 1, 0), 0) << "the release would reach the next program as text";
     }
 }
 
