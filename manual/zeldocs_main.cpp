@@ -8,8 +8,32 @@
 #include "manual/reader.h"
 #include "term/tty_frontend.h"
 
+namespace {
+
+constexpr std::string_view Help =
+    "zeldocs: the manual of ZEL Desktop, on the text screen\n"
+    "\n"
+    "usage: zeldocs [N]        read the manual; N is a colour scheme, 0 to 18\n"
+    "       zeldocs --help     this text\n"
+    "       zeldocs --version  the version\n"
+    "\n"
+    "environment:\n"
+    "  ZEL_PRINTER_FILE        printing appends to this file instead of using the printer\n"
+    "\n"
+    "In the reader, F1 lists its keys.\n";
+
+}  // namespace
+
 int main(int argc, char** argv) {
     const std::vector<std::string_view> args(argv + 1, argv + argc);
+    if (args.size() == 1 && args[0] == "--help") {
+        std::fwrite(Help.data(), 1, Help.size(), stdout);
+        return 0;
+    }
+    if (args.size() == 1 && args[0] == "--version") {
+        std::puts("zeldocs (ZEL Desktop) " ZEL_VERSION);
+        return 0;
+    }
     const auto scheme = manual::schemeFromArguments(args);
     if (!scheme) {
         std::fprintf(stderr, "%.*s\n", static_cast<int>(manual::UsageLine.size()),
