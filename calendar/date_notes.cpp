@@ -159,10 +159,23 @@ DosError takeUpPendingList(pc::Dos& dos) {
 }
 
 // Where the list's last whole line ends: an append cut short left bytes after it.
-pc::DosResult<std::uint32_t> endOfLastLine(pc::Dos& dos, std::uint16_t h) {
-    auto size = dos.seek(h, 0, pc::SeekOrigin::End);
-    if (!size) return size.error;
-    std::uint32_t end = size.value;
+// Where the text ends: at the first Ctrl-Z, else at the end of the file.
+pc::DosResult<std::uint32_t> endOfText(pc::Dos& dos, std::uint16_t h) {
+    if (auto at = dos.seek(h, 0, pc::SeekOrigin::Start); !at) return at.error;
+    std::array<std::byte, 65536> buffer{};
+    std::uint32_t offset = 0;
+    for (;;) {
+        auto got = dos.read(h, buffer);
+        if (!got) return got.error;
+        for (std::size_t i = 0; i < got.value; ++i)
+            if (buffer[i] == std::byte{CtrlZ}) return offset + static_cast<std::uint32_t>(i);
+        offset += static_cast<std::uint32_t>(got.value);
+        if (got.value < buffer.size()) return offset;
+    }
+}
+
+// Where the last whole line before `end` ends.
+pc::DosResult<std::uint32_t> endOfLastLine(pc::Dos& dos, std::uint16_t h, std::uint32_t end) {
     std::array<std::byte, 512> buffer{};
     while (end > 0) {
         std::uint32_t from =
@@ -208,10 +221,13 @@ DosError addToDatesList(pc::Dos& dos, std::string_view line) {
         return dos.replaceFile(DatesListName, bytesOf(text));
     if (!opened) return opened.error;
     Handle handle(dos, opened.value);
-    auto end = endOfLastLine(dos, handle.get());
-    if (!end) return end.error;
-    auto size = dos.seek(handle.get(), 0, pc::SeekOrigin::End);
+    // A Ctrl-Z ends the text: the new line goes before it, and what follows it goes.
+    auto size = endOfText(dos, handle.get());
     if (!size) return size.error;
+    auto fileSize = dos.seek(handle.get(), 0, pc::SeekOrigin::End);
+    if (!fileSize) return fileSize.error;
+    auto end = endOfLastLine(dos, handle.get(), size.value);
+    if (!end) return end.error;
     // A whole entry without its line end stays, and gets one.
     std::uint32_t at = end.value;
     if (size.value - end.value == 12) {
@@ -235,7 +251,7 @@ DosError addToDatesList(pc::Dos& dos, std::string_view line) {
         return failure;
     }
     // Bytes of an earlier cut-short append that reach past the new line go too.
-    if (size.value > at + text.size()) dos.write(handle.get(), {});
+    if (fileSize.value > at + text.size()) dos.write(handle.get(), {});
     return dos.commitFile(handle.get());
 }
 

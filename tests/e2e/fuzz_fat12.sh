@@ -20,7 +20,7 @@ export ZEL_FUZZ_BUILD="$bin_dir/../fuzz-build"
 # The tests run side by side, so an input gets more time before it counts as a hang.
 export ZEL_FUZZ_TIMEOUT=30
 log="$bin_dir/../fuzz-fat12.log"
-if ! "$root/fuzz/run.sh" 20 >"$log" 2>&1; then
+if ! "$root/fuzz/run.sh" 20 fat12_fuzz >"$log" 2>&1; then
     echo "FAIL: the FAT12 fuzz target found a fault (inputs in $ZEL_FUZZ_BUILD/artifacts)" >&2
     grep -E -A40 "ERROR|fat12_fuzz:|runtime error|deadly signal|timeout" "$log" | head -80 >&2
     tail -5 "$log" >&2
