@@ -1,0 +1,55 @@
+#pragma once
+// Running a DOS program (.COM or .EXE) on the desktop's own machine: its processor, its
+// memory, and DOS and the BIOS over the machine's drives, BIOS data area and diskettes. The
+// program's screen and keyboard go through a DosProgramTerminal. Nothing here throws: a
+// program that cannot be loaded, needs a service the machine lacks, or is stopped comes back
+// as one line for the user.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "pc/cpu/terminal.h"
+
+namespace pc {
+class Machine;
+class Ports;
+}  // namespace pc
+
+namespace pc {
+
+struct DosProgramOptions {
+    // Standard input and output as DOS handles of the machine's Dos (redirection by the
+    // command interpreter); none means the console. The handles stay open afterwards.
+    std::optional<std::uint16_t> standardInput;
+    std::optional<std::uint16_t> standardOutput;
+    // Instructions after which the program is stopped (0: no limit, for a person at the
+    // keyboard who has Ctrl+Break).
+    std::uint64_t instructionLimit = 0;
+    // The speaker and timer ports, when the machine has a sound sink.
+    Ports* ports = nullptr;
+    // Environment strings beyond COMSPEC and PATH ("NAME=value").
+    std::vector<std::string> environment;
+};
+
+struct DosProgramResult {
+    // The exit code (errorlevel) when the program ended by itself.
+    std::optional<std::uint8_t> exitCode;
+    // Otherwise one line saying why it did not run or was stopped.
+    std::string failure;
+    // The program switched to a graphics mode it needs another machine for.
+    bool needsGraphics = false;
+    std::uint64_t instructions = 0;
+
+    bool ok() const { return exitCode.has_value(); }
+};
+
+// dosPath names the program as DOS sees it ("C:\TOOLS\HELLO.COM"); commandTail is what
+// follows the name on the command line (" /X FILE", at most 126 characters are kept).
+DosProgramResult RunDosProgram(Machine& machine, const std::string& dosPath,
+                               std::string_view commandTail, DosProgramTerminal& screen,
+                               const DosProgramOptions& options = {});
+
+}  // namespace pc

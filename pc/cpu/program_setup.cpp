@@ -1,0 +1,94 @@
+// The program's PSP and environment block, as DOS lays them out before the first instruction.
+#include "pc/cpu/session.h"
+
+namespace pc::cpu {
+
+std::uint16_t Session::buildEnvironment(const std::string& dosPath) {
+    std::vector<std::uint8_t> env;
+    auto add = [&env](std::string_view s) {
+        env.insert(env.end(), s.begin(), s.end());
+        env.push_back(0);
+    };
+    std::string home = machine.desktopDirectory();
+    if (!home.empty() && home.back() != '\\') home += '\\';
+    add("COMSPEC=" + home + "COMMAND.COM");
+    add("PATH=" + machine.dosPathSetting());
+    for (const auto& s : options.environment) {
+        if (s.find('=') != std::string::npos && s.size() < 256) add(s);
+    }
+    env.push_back(0);
+    env.push_back(1);
+    env.push_back(0);
+    auto full = dos.resolve(dosPath);
+    add(full ? full.value.text() : dosPath);
+    if (env.size() > 0x8000) return 0;
+    auto block = arena.allocate(static_cast<std::uint16_t>((env.size() + 15) / 16), 8);
+    if (block.error != 0) return 0;
+    cpu.writeBlock(block.segment, 0, env);
+    return block.segment;
+}
+
+void Session::buildPsp(std::uint16_t seg, std::uint16_t memoryEnd, std::uint16_t env,
+                       std::string_view tail) {
+    std::uint32_t p = Processor::linear(seg, 0);
+    for (std::uint32_t i = 0; i < 0x100; ++i) cpu.write8(p + i, 0);
+    cpu.write16(p, 0x20CD);  // INT 20h
+    cpu.write16(p + 2, memoryEnd);
+    for (int v = 0x22; v <= 0x24; ++v) {
+        auto at = static_cast<std::uint32_t>(p + 0x0A + (v - 0x22) * 4);
+        cpu.write16(at, cpu.read16(static_cast<std::uint32_t>(v * 4)));
+        cpu.write16(at + 2, cpu.read16(static_cast<std::uint32_t>(v * 4 + 2)));
+    }
+    cpu.write16(p + 0x16, seg);  // its own parent, as the first program is
+    for (std::uint32_t i = 0; i < 20; ++i)
+        cpu.write8(p + 0x18 + i, i < 5 ? static_cast<std::uint8_t>(i) : 0xFF);
+    cpu.write16(p + 0x2C, env);
+    cpu.write16(p + 0x32, 20);
+    cpu.write16(p + 0x34, 0x18);
+    cpu.write16(p + 0x36, seg);
+    auto version = dos.version();
+    cpu.write8(p + 0x40, version.major);
+    cpu.write8(p + 0x41, version.minor);
+    cpu.write8(p + 0x50, 0xCD);  // INT 21h; RETF
+    cpu.write8(p + 0x51, 0x21);
+    cpu.write8(p + 0x52, 0xCB);
+    for (std::uint32_t i = 0; i < 11; ++i) {
+        cpu.write8(p + 0x5D + i, ' ');
+        cpu.write8(p + 0x6D + i, ' ');
+    }
+    std::string_view t = tail.substr(0, std::min<std::size_t>(tail.size(), 126));
+    if (auto cr = t.find('\r'); cr != std::string_view::npos) t = t.substr(0, cr);
+    cpu.write8(p + 0x80, static_cast<std::uint8_t>(t.size()));
+    for (std::size_t i = 0; i < t.size(); ++i) {
+        cpu.write8(static_cast<std::uint32_t>(p + 0x81 + i), static_cast<std::uint8_t>(t[i]));
+    }
+    cpu.write8(static_cast<std::uint32_t>(p + 0x81 + t.size()), 0x0D);
+    // The first two words of the tail go into the FCBs as names, as DOS parses them.
+    std::size_t pos = 0;
+    for (std::uint32_t fcb : {0x5Cu, 0x6Cu}) {
+        while (pos < t.size() && (t[pos] == ' ' || t[pos] == '\t')) ++pos;
+        std::size_t start = pos;
+        while (pos < t.size() && t[pos] != ' ' && t[pos] != '\t' && t[pos] != '/') ++pos;
+        std::string_view w = t.substr(start, pos - start);
+        if (w.size() >= 2 && w[1] == ':') {
+            char d = static_cast<char>(w[0] & 0xDF);
+            if (d >= 'A' && d <= 'Z') cpu.write8(p + fcb, static_cast<std::uint8_t>(d - 'A' + 1));
+            w = w.substr(2);
+        }
+        auto dot = w.find('.');
+        auto name = w.substr(0, dot);
+        auto ext = dot == std::string_view::npos ? std::string_view{} : w.substr(dot + 1);
+        for (std::size_t i = 0; i < 8 && i < name.size(); ++i) {
+            cpu.write8(
+                static_cast<std::uint32_t>(p + fcb + 1 + i),
+                static_cast<std::uint8_t>(std::toupper(static_cast<unsigned char>(name[i]))));
+        }
+        for (std::size_t i = 0; i < 3 && i < ext.size(); ++i) {
+            cpu.write8(static_cast<std::uint32_t>(p + fcb + 9 + i),
+                       static_cast<std::uint8_t>(std::toupper(static_cast<unsigned char>(ext[i]))));
+        }
+        if (pos < t.size() && t[pos] == '/') ++pos;
+    }
+}
+
+}  // namespace pc::cpu

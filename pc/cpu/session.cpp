@@ -1,0 +1,382 @@
+#include "pc/cpu/session.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "pc/ports.h"
+#include "pc/printer.h"
+
+namespace pc::cpu {
+
+namespace {
+
+constexpr std::uint64_t Slice = 100'000;
+constexpr auto FrameTime = std::chrono::milliseconds(16);
+
+bool inBiosSync(std::size_t o) {
+    return (o >= 0x17 && o < KeyboardBufferEnd) || (o >= TickCounter && o < TickCounter + 5);
+}
+
+std::string hex2(unsigned v) {
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "%02Xh", v & 0xFFu);
+    return buf;
+}
+
+}  // namespace
+
+Session::Session(Machine& m, DosProgramTerminal& t, const DosProgramOptions& o)
+    : machine(m), dos(m.dos()), terminal(t), options(o), arena(cpu, FirstArenaSegment, ArenaEnd) {
+    cpu.setInterruptHook([this](std::uint8_t v, bool fault) { return onInterrupt(v, fault); });
+    Ports* ports = options.ports;
+    cpu.setPorts(
+        [ports](std::uint16_t p) -> std::uint8_t {
+            if (ports && (p == TimerChannel2Port || p == TimerModePort || p == SystemControlPort)) {
+                return ports->in(p);
+            }
+            return p == 0x3DA ? std::uint8_t{0x09} : std::uint8_t{0xFF};  // retrace bits toggle
+        },
+        [ports](std::uint16_t p, std::uint8_t v) {
+            if (ports && (p == TimerChannel2Port || p == TimerModePort || p == SystemControlPort)) {
+                ports->out(p, v);
+            }
+        });
+    installVectors();
+    syncBiosIn();
+    setVideoMode(3, true, 50);
+    if (options.standardInput) handles.redirect(0, *options.standardInput, dos);
+    if (options.standardOutput) handles.redirect(1, *options.standardOutput, dos);
+}
+
+Session::~Session() {
+    handles.closeAll(dos);
+}
+
+void Session::installVectors() {
+    for (unsigned v = 0; v < 256; ++v) {
+        auto off = static_cast<std::uint16_t>(StubBase + v * 4);
+        std::uint32_t at = Processor::linear(RomSegment, off);
+        std::array<std::uint8_t, 4> code = {0xCD, 0xFF, 0xCF, 0x90};  // INT FFh; IRET
+        if (v == 0x08) code = {0xCD, 0x1C, 0xCF, 0x90};               // the tick calls 1Ch
+        if (v == 0x1C || (v >= 0x09 && v <= 0x0F) || (v >= 0x70 && v <= 0x77) || v == 0x1B) {
+            code = {0xCF, 0x90, 0x90, 0x90};
+        }
+        for (std::size_t i = 0; i < 4; ++i) cpu.write8(static_cast<std::uint32_t>(at + i), code[i]);
+        cpu.write16(v * 4, off);
+        cpu.write16(v * 4 + 2, RomSegment);
+    }
+    // The machine's identity where programs look for it: the BIOS date and model byte.
+    std::string_view date = "01/01/93";
+    for (std::size_t i = 0; i < date.size(); ++i) {
+        cpu.write8(static_cast<std::uint32_t>(0xFFFF5 + i), static_cast<std::uint8_t>(date[i]));
+    }
+    cpu.write8(0xFFFFE, 0xFC);
+    // The diskette parameter table of vector 1Eh.
+    std::array<std::uint8_t, 11> params = {0xDF, 0x02, 0x25, 0x02, 0x12, 0x1B,
+                                           0xFF, 0x6C, 0xF6, 0x0F, 0x08};
+    for (std::size_t i = 0; i < params.size(); ++i) {
+        cpu.write8(static_cast<std::uint32_t>(Processor::linear(RomSegment, 0x0F00) + i),
+                   params[i]);
+    }
+    cpu.write16(0x1E * 4, 0x0F00);
+    // The equipment word and memory size of the BIOS data area.
+    cpu.write16(0x410, 0x0021 | 0x0001);
+    cpu.write16(0x413, 640);
+}
+
+bool Session::isStub(std::uint8_t vector) const {
+    return cpu.read16(vector * 4u) == StubBase + vector * 4u &&
+           cpu.read16(vector * 4u + 2) == RomSegment;
+}
+
+bool Session::onInterrupt(std::uint8_t vector, bool fault) {
+    if (ended_) return true;
+    auto& r = cpu.regs();
+    if (vector == 0xFF && !fault && r.R_CS == RomSegment && r.R_IP >= StubBase + 2 &&
+        r.R_IP < StubBase + 2 + 0x400) {
+        auto served = static_cast<std::uint8_t>((r.R_IP - StubBase - 2) / 4);
+        cpu.serveThroughStub(true);
+        serve(served);
+        cpu.serveThroughStub(false);
+        return true;
+    }
+    if (vector == 0x08 || vector == 0x1C || !isStub(vector)) return false;
+    if (fault && vector != 0 && vector != 6) return false;
+    serve(vector);
+    return true;
+}
+
+bool Session::serve(std::uint8_t vector) {
+    auto& r = cpu.regs();
+    switch (vector) {
+        case 0x00:
+            refuse("Divide overflow");
+            break;
+        case 0x06:
+            refuse("This program used an instruction the processor does not have");
+            break;
+        case 0x05:
+        case 0x1B:
+        case 0x28:
+            break;
+        case 0x10:
+            int10();
+            break;
+        case 0x11:
+            r.R_AX = cpu.read16(0x410);
+            break;
+        case 0x12:
+            r.R_AX = 640;
+            break;
+        case 0x13:
+            int13();
+            break;
+        case 0x15:
+            if (r.R_AH == 0x88) {
+                r.R_AX = 0;
+                cpu.setCarry(false);
+            } else {
+                r.R_AH = 0x86;
+                cpu.setCarry(true);
+            }
+            break;
+        case 0x16:
+            int16();
+            break;
+        case 0x17:
+            if (r.R_AH == 0x00) printed.push_back(static_cast<char>(r.R_AL));
+            if (r.R_AH <= 0x02) r.R_AH = 0x90;  // not busy, selected
+            break;
+        case 0x1A:
+            int1a();
+            break;
+        case 0x20:
+            exitWith(0);
+            break;
+        case 0x21:
+            int21();
+            break;
+        case 0x23:
+            refuse("Stopped by Ctrl+C");
+            break;
+        case 0x24:
+            r.R_AL = 3;
+            break;  // fail the request
+        case 0x2A:
+            r.R_AH = 0;
+            break;
+        case 0x2F:
+            if (r.R_AH == 0x43 || r.R_AH == 0x16 || r.R_AH == 0x15) r.R_AL = 0;  // not installed
+            break;
+        case 0x33:
+            int33();
+            break;
+        default:
+            refuseFunction(vector, r.R_AH);
+            break;
+    }
+    return true;
+}
+
+void Session::exitWith(std::uint8_t code) {
+    if (ended_) return;
+    ended_ = true;
+    result_.exitCode = code;
+    cpu.stop();
+}
+
+void Session::refuse(std::string line) {
+    if (ended_) return;
+    ended_ = true;
+    result_.failure = std::move(line);
+    cpu.stop();
+}
+
+void Session::refuseFunction(std::uint8_t vector, std::uint16_t function, bool byte) {
+    std::string f = hex2(function);
+    if (!byte) {
+        char buf[8];
+        std::snprintf(buf, sizeof buf, "%04Xh", function);
+        f = buf;
+    }
+    refuse("This program needs INT " + hex2(vector) + " function " + f);
+}
+
+void Session::succeed() {
+    cpu.setCarry(false);
+}
+
+void Session::fail(std::uint16_t code) {
+    lastError = code;
+    cpu.regs().R_AX = code;
+    cpu.setCarry(true);
+}
+
+void Session::syncBiosIn() {
+    auto& bios = machine.bios();
+    for (std::size_t o = 0; o < biosMirror_.size(); ++o) {
+        if (!inBiosSync(o)) continue;
+        biosMirror_[o] = bios.readByte(static_cast<std::uint16_t>(o));
+        cpu.write8(static_cast<std::uint32_t>(0x400 + o), biosMirror_[o]);
+    }
+}
+
+void Session::syncBiosOut() {
+    auto& bios = machine.bios();
+    for (std::size_t o = 0; o < biosMirror_.size(); ++o) {
+        if (!inBiosSync(o)) continue;
+        auto v = cpu.read8(static_cast<std::uint32_t>(0x400 + o));
+        if (v != biosMirror_[o]) bios.writeByte(static_cast<std::uint16_t>(o), v);
+    }
+}
+
+void Session::timerTick() {
+    auto ticks = machine.bios().ticks();
+    if (ticks == lastTick_) return;
+    lastTick_ = ticks;
+    if (isStub(0x08) && isStub(0x1C)) return;
+    if (!(cpu.regs().R_FLG & F_IF)) return;
+    cpu.raise(isStub(0x08) ? std::uint8_t{0x1C} : std::uint8_t{0x08});
+}
+
+void Session::pump(std::chrono::milliseconds wait) {
+    syncBiosOut();
+    auto& clock = machine.bios().clock();
+    while (!ended_) {
+        auto event = terminal.poll(wait);
+        if (!event) break;
+        wait = std::chrono::milliseconds(0);
+        switch (event->kind) {
+            case DosTerminalEvent::Kind::Key:
+                if ((event->key & 0xFF) == 0x03) {
+                    auto now = clock.now();
+                    if (now - lastCtrlC_ < std::chrono::seconds(1)) {
+                        refuse("Stopped by Ctrl+C");
+                        break;
+                    }
+                    lastCtrlC_ = now;
+                }
+                machine.bios().pushKey(event->key);
+                break;
+            case DosTerminalEvent::Kind::Mouse: {
+                int oldButtons = mouseButtons;
+                mouseX = event->column * 8;
+                mouseY = event->row * 8;
+                mouseButtons = event->buttons;
+                for (int b = 0; b < 3; ++b) {
+                    bool was = oldButtons & (1 << b), is = mouseButtons & (1 << b);
+                    if (is && !was) ++pressCount[static_cast<std::size_t>(b)];
+                    if (was && !is) ++releaseCount[static_cast<std::size_t>(b)];
+                }
+                break;
+            }
+            case DosTerminalEvent::Kind::Break:
+                refuse("Stopped by Ctrl+Break");
+                break;
+            case DosTerminalEvent::Kind::Closed:
+                closed_ = true;
+                break;
+        }
+    }
+    syncBiosIn();
+}
+
+DosProgramResult Session::run(const std::string& dosPath, std::string_view commandTail) {
+    auto opened = dos.open(dosPath, OpenMode::Read);
+    if (!opened) return {std::nullopt, dosPath + ": " + describe(opened.error)};
+    std::vector<std::uint8_t> file;
+    std::array<std::byte, 16384> chunk{};
+    for (;;) {
+        auto got = dos.read(opened.value, chunk);
+        if (!got) {
+            dos.close(opened.value);
+            return {std::nullopt, dosPath + ": " + describe(got.error)};
+        }
+        if (got.value == 0) break;
+        auto* bytes = reinterpret_cast<const std::uint8_t*>(chunk.data());
+        file.insert(file.end(), bytes, bytes + got.value);
+        if (file.size() > MemorySize) break;
+    }
+    dos.close(opened.value);
+    auto planned = planLoad(file);
+    if (auto* why = std::get_if<std::string>(&planned)) return {std::nullopt, *why};
+    std::uint16_t env = buildEnvironment(dosPath);
+    if (env == 0) return {std::nullopt, "Program too big to fit in memory"};
+    auto placed = placeProgram(cpu, arena, file, std::get<LoadPlan>(planned));
+    if (auto* why = std::get_if<std::string>(&placed)) return {std::nullopt, *why};
+    auto program = std::get<LoadedProgram>(placed);
+    psp = program.psp;
+    arena.setOwner(env, psp);
+    auto base = dosPath.substr(dosPath.find_last_of("\\:") + 1);
+    arena.setName(psp, base.substr(0, base.find('.')));
+    buildPsp(psp, program.memoryEnd, env, commandTail);
+    dtaSegment = psp;
+    dtaOffset = 0x80;
+
+    auto& r = cpu.regs();
+    cpu.setSegment(R_CS_INDEX, program.cs);
+    cpu.setSegment(R_SS_INDEX, program.ss);
+    cpu.setSegment(R_DS_INDEX, psp);
+    cpu.setSegment(R_ES_INDEX, psp);
+    r.R_EIP = program.ip;
+    r.R_ESP = program.sp;
+    r.R_EAX = r.R_EBX = r.R_EDX = r.R_ESI = r.R_EDI = r.R_EBP = 0;
+    r.R_ECX = 0xFF;
+    r.R_FLG = F_IF | F_ALWAYS_ON;
+    lastTick_ = machine.bios().ticks();
+    auto& clock = machine.bios().clock();
+
+    while (!ended_) {
+        std::uint64_t count = Slice;
+        if (options.instructionLimit != 0) {
+            if (cpu.instructions() >= options.instructionLimit) {
+                refuse("The program ran past its limit of " +
+                       std::to_string(options.instructionLimit) + " instructions and was stopped");
+                break;
+            }
+            count = std::min(count, options.instructionLimit - cpu.instructions());
+        }
+        syncBiosIn();
+        auto stop = cpu.run(count);
+        syncBiosOut();
+        if (ended_) break;
+        if (stop == RunStop::Halted) {
+            if (!(r.R_FLG & F_IF)) {
+                refuse("The program stopped the processor with interrupts off");
+                break;
+            }
+            auto left = machine.bios().nextTickBoundary() - clock.now();
+            pump(std::chrono::duration_cast<std::chrono::milliseconds>(left) +
+                 std::chrono::milliseconds(1));
+            if (closed_ && isStub(0x08) && isStub(0x1C)) {
+                refuse("The program waits for input the terminal will never send");
+            }
+        } else {
+            pump(std::chrono::milliseconds(0));
+        }
+        timerTick();
+        present(false);
+    }
+    present(true);
+    result_.instructions = cpu.instructions();
+    handles.closeAll(dos);
+    if (!printed.empty()) {
+        auto err = LinePrinter(machine.printer()).print(printed);
+        if (!err.empty() && result_.failure.empty()) result_.failure = "Printer: " + err;
+        printed.clear();
+    }
+    return result_;
+}
+
+}  // namespace pc::cpu
+
+namespace pc {
+
+DosProgramResult RunDosProgram(Machine& machine, const std::string& dosPath,
+                               std::string_view commandTail, DosProgramTerminal& screen,
+                               const DosProgramOptions& options) {
+    auto session = std::make_unique<cpu::Session>(machine, screen, options);
+    return session->run(dosPath, commandTail);
+}
+
+}  // namespace pc

@@ -1,0 +1,131 @@
+#pragma once
+// One run of one DOS program: the processor and its memory, the vector table whose entries
+// lead to the machine's own services, the program's PSP, handles and DTA, and the loop that
+// runs instructions in slices between which the clock ticks, the screen is drawn and the
+// terminal's input comes in.
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "pc/cpu/dos_program.h"
+#include "pc/cpu/handles.h"
+#include "pc/cpu/loader.h"
+#include "pc/cpu/memory_arena.h"
+#include "pc/cpu/processor.h"
+#include "pc/dos.h"
+#include "pc/machine.h"
+
+namespace pc::cpu {
+
+// Where the vector stubs live: F000:1000 + 4 x vector.
+inline constexpr std::uint16_t RomSegment = 0xF000;
+inline constexpr std::uint16_t StubBase = 0x1000;
+inline constexpr std::uint16_t VideoSegment = 0xB800;
+inline constexpr std::uint16_t FirstArenaSegment = 0x0100;
+inline constexpr std::uint16_t ArenaEnd = 0xA000;
+inline constexpr std::uint16_t BiosDataSegment = 0x0040;
+
+class Session {
+  public:
+    Session(Machine& machine, DosProgramTerminal& terminal, const DosProgramOptions& options);
+    ~Session();
+    DosProgramResult run(const std::string& dosPath, std::string_view commandTail);
+
+    // The service families, each in its own file.
+    void int10();
+    void int13();
+    void int16();
+    void int1a();
+    void int21();
+    void int33();
+    void int21Console();
+    void int21Files();
+    void int21System();
+
+    // Ends the program with an exit code, or with a line for the user.
+    void exitWith(std::uint8_t code);
+    void refuse(std::string line);
+    void refuseFunction(std::uint8_t vector, std::uint16_t function, bool byte = true);
+    bool ended() const { return ended_; }
+
+    // Console device: each byte goes to the transcript and to the screen by teletype.
+    void consoleWrite(std::string_view bytes);
+    void teletype(std::uint8_t c);
+    // A keystroke from the BIOS buffer, waiting when there is none (nothing once the
+    // program is stopped). peekKey does not wait.
+    std::optional<std::uint16_t> waitKey();
+    std::optional<std::uint16_t> peekKey();
+    std::optional<std::uint16_t> takeKey();
+    std::string readLine(std::size_t max);
+    std::optional<std::uint8_t> readChar(bool echo, bool checkBreak);
+
+    // Video state (kept in the BIOS data area in memory, as programs read it there).
+    int columns() const;
+    int rows() const;
+    std::uint16_t cursor(int page = 0) const;  // row << 8 | column
+    void setCursor(std::uint16_t pos, int page = 0);
+    void setVideoMode(std::uint8_t mode, bool clear, int rows);
+    void scroll(bool up, int lines, std::uint8_t attr, int top, int left, int bottom, int right);
+    void present(bool force);
+
+    // Carry and AX for a DOS answer.
+    void succeed();
+    void fail(std::uint16_t code);
+    std::uint16_t dosErrorCode(DosError e) const { return static_cast<std::uint16_t>(e); }
+
+    Processor cpu;
+    Machine& machine;
+    Dos& dos;
+    DosProgramTerminal& terminal;
+    DosProgramOptions options;
+    MemoryArena arena;
+    HandleTable handles;
+
+    std::uint16_t psp = 0;
+    std::uint16_t dtaSegment = 0, dtaOffset = 0x80;
+    std::uint16_t lastError = 0;
+    std::uint16_t lastChildCode = 0;
+    bool breakChecking = false;
+    bool verify = false;
+    std::string printed;                      // what went to PRN, printed as one job at the end
+    std::optional<std::uint8_t> pendingScan;  // the second half of an extended key
+    std::string consoleLine;                  // what a console read has not yet taken
+
+    // Standard-handle I/O as the character functions do it (redirection applies).
+    DosResult<std::size_t> handleWrite(std::uint16_t handle, std::span<const std::uint8_t> bytes);
+    DosResult<std::size_t> handleRead(std::uint16_t handle, std::span<std::uint8_t> into);
+
+    // Mouse
+    int mouseX = 0, mouseY = 0;  // in pixels of the virtual 640 x 200 screen
+    std::uint8_t mouseButtons = 0;
+    int mouseShown = -1;
+    std::array<std::uint16_t, 3> pressCount{}, releaseCount{};
+
+  private:
+    void installVectors();
+    void buildPsp(std::uint16_t seg, std::uint16_t memoryEnd, std::uint16_t env,
+                  std::string_view tail);
+    std::uint16_t buildEnvironment(const std::string& dosPath);
+    bool onInterrupt(std::uint8_t vector, bool fault);
+    bool serve(std::uint8_t vector);
+    bool isStub(std::uint8_t vector) const;
+    void pump(std::chrono::milliseconds wait);
+    void timerTick();
+    void syncBiosIn();
+    void syncBiosOut();
+
+    bool ended_ = false;
+    bool closed_ = false;  // the terminal will send nothing more
+    int presented_ = 0;
+    DosProgramResult result_;
+    std::chrono::nanoseconds lastPresent_{};
+    std::vector<std::uint16_t> shown_;
+    std::uint32_t lastTick_ = 0;
+    std::chrono::nanoseconds lastCtrlC_{-std::chrono::seconds(10)};
+    std::array<std::uint8_t, 0x100> biosMirror_{};
+};
+
+}  // namespace pc::cpu
