@@ -145,6 +145,22 @@ TEST(Commands, CopyOntoAFullDisketteLeavesNoPartialFile) {
     EXPECT_EQ(sh("fsck.fat -n " + q(m.image)).exitCode, 0);
 }
 
+TEST(Commands, DeletingEveryFileAsksFirst) {
+    BatchMachine m;
+    ASSERT_EQ(m.dos().makeDirectory("A:\\D"), pc::DosError::None);
+    m.put("A:\\D\\ONE.TXT", "1");
+    m.put("A:\\D\\TWO.TXT", "2");
+    m.keys = "xny";
+    m.ci->runCommand("del A:\\D");
+    EXPECT_TRUE(m.get("A:\\D\\ONE.TXT"));
+    m.ci->runCommand("erase A:\\D\\*.*");
+    EXPECT_FALSE(m.get("A:\\D\\ONE.TXT"));
+    EXPECT_FALSE(m.get("A:\\D\\TWO.TXT"));
+    const std::string ask = "All files in directory will be deleted!\nAre you sure (Y/N)?";
+    EXPECT_EQ(m.out, ask + "\n" + ask + "n\n" + ask + "y\n");
+    EXPECT_EQ(sh("fsck.fat -n " + q(m.image)).exitCode, 0);
+}
+
 TEST(Commands, TheMachineCommands) {
     BatchMachine m;
     m.keys = "\r\r";
