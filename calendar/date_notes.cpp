@@ -1,8 +1,10 @@
 #include "calendar/date_notes.h"
 
 #include <array>
+#include <cstring>
 #include <span>
 #include <utility>
+#include <vector>
 
 namespace calendar {
 
@@ -66,33 +68,52 @@ DosError forEachLine(pc::Dos& dos, std::string_view name,
     auto opened = dos.open(name, pc::OpenMode::Read);
     if (!opened) return opened.error;
     Handle handle(dos, opened.value);
-    std::string pending;
+    // Large reads and lines handed out where they lie: a list of many megabytes is read at
+    // every load of the calendar.
+    std::vector<char> buffer(1 << 18);
+    std::string pending;  // a line that runs on into the next read
     bool afterCr = false;
-    std::array<std::byte, 4096> buffer{};
-    for (;;) {
-        auto got = dos.read(handle.get(), buffer);
+    for (bool more = true; more;) {
+        auto got = dos.read(handle.get(), std::as_writable_bytes(std::span(buffer)));
         if (!got) return got.error;
         if (got.value == 0) break;
-        std::string_view chunk(reinterpret_cast<const char*>(buffer.data()), got.value);
-        bool stop = false;
-        for (char c : chunk) {
-            if (c == CtrlZ) {
-                stop = true;
+        std::string_view chunk(buffer.data(), got.value);
+        if (auto z = chunk.find(CtrlZ); z != std::string_view::npos) {
+            chunk = chunk.substr(0, z);
+            more = false;
+        }
+        if (afterCr && !chunk.empty() && chunk.front() == '\n') chunk.remove_prefix(1);
+        afterCr = false;
+        const char* p = chunk.data();
+        const char* const end = p + chunk.size();
+        while (p < end) {
+            // The C library's search is far quicker than a loop here, whatever the build.
+            const auto* nl = static_cast<const char*>(std::memchr(p, '\n', end - p));
+            const char* stop = nl ? nl : end;
+            const auto* cr = static_cast<const char*>(std::memchr(p, '\r', stop - p));
+            const char* e = cr ? cr : stop;
+            if (e == end) {
+                // No line of the list is near this long; a longer one is cut, not kept whole.
+                pending.append(p, std::min<std::size_t>(
+                                      end - p, 4096 - std::min<std::size_t>(pending.size(), 4096)));
                 break;
             }
-            if (c == '\n' && afterCr) {
-                afterCr = false;
-                continue;
-            }
-            afterCr = c == '\r';
-            if (c == '\r' || c == '\n') {
+            if (pending.empty()) {
+                line(std::string_view(p, static_cast<std::size_t>(e - p)));
+            } else {
+                pending.append(p, std::min<std::size_t>(
+                                      e - p, 4096 - std::min<std::size_t>(pending.size(), 4096)));
                 line(pending);
                 pending.clear();
-            } else if (pending.size() < 4096) {
-                pending += c;  // no line of the list is near this long
             }
+            if (*e == '\r') {
+                if (e + 1 < end && e[1] == '\n')
+                    ++e;
+                else if (e + 1 == end)
+                    afterCr = true;
+            }
+            p = e + 1;
         }
-        if (stop) break;
     }
     if (wellFormed(pending)) line(pending);
     return DosError::None;
