@@ -144,9 +144,13 @@ void Session::int13() {
     };
     if (drive >= 0x80) {
         // No fixed disks: the hard drives are host directories.
-        finish(r.R_AH == 0x15 ? 0 : 0x01);
-        if (r.R_AH == 0x15) r.R_AH = 0;
-        if (r.R_AH == 0x08) r.R_DL = 0;
+        if (r.R_AH == 0x15) {
+            r.R_AH = 0;  // no such drive
+            cpu.setCarry(false);
+        } else {
+            if (r.R_AH == 0x08) r.R_DL = 0;
+            finish(0x01);
+        }
         return;
     }
     std::uint8_t count = r.R_AL;
