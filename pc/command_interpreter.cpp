@@ -55,9 +55,9 @@ std::unordered_map<std::string, std::size_t> labelsOf(const std::vector<std::str
 CommandInterpreter::CommandInterpreter(Dos& dos, InterpreterSettings settings)
     : dos_(dos), settings_(std::move(settings)) {
     std::string root = settings_.desktopDirectory.substr(0, 2);
-    environment_ = {{"COMSPEC", (root.empty() ? std::string("C:") : root) + "\\COMMAND.COM"},
-                    {"PATH", settings_.dosPath},
-                    {"PROMPT", "$p$g"}};
+    environment_ = {{"COMSPEC", (root.empty() ? std::string("C:") : root) + "\\COMMAND.COM"}};
+    setVariable("PATH", settings_.dosPath);
+    setVariable("PROMPT", "$p$g");
 }
 
 void CommandInterpreter::typeAhead(std::string_view keys) {
