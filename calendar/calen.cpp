@@ -158,10 +158,12 @@ void Calen::markNotes(const std::string& todayText) {
     // Only the shown month's lines and today's mark or announce anything; the list itself
     // may be far larger than the desktop's memory.
     std::vector<std::string> lines;
+    const std::string_view month = ShownMonth, year = ShownYear, today = todayText;
     pc::DosError read = forEachDatesLine(dos_, [&](std::string_view L) {
-        if ((L.size() >= 8 && L.substr(0, 2) == ShownMonth && L.substr(6, 2) == ShownYear) ||
-            L.substr(0, 8) == todayText)
-            lines.emplace_back(L);
+        if (L.size() < 8) return;  // marks nothing and is no date
+        const bool shown = month.size() == 2 && year.size() == 2 && L[0] == month[0] &&
+                           L[1] == month[1] && L[6] == year[0] && L[7] == year[1];
+        if (shown || L.substr(0, 8) == today) lines.emplace_back(L);
     });
     if (read != pc::DosError::None) return fileFailure("The list of notes could not be read", read);
     int cell = 0;

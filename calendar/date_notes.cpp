@@ -87,11 +87,12 @@ DosError forEachLine(pc::Dos& dos, std::string_view name,
         const char* p = chunk.data();
         const char* const end = p + chunk.size();
         while (p < end) {
-            // The C library's search is far quicker than a loop here, whatever the build.
+            // The C library finds the line feed; the CR of a CR LF, or a bare CR that ends a
+            // line by itself, lies within the few bytes before it.
             const auto* nl = static_cast<const char*>(std::memchr(p, '\n', end - p));
             const char* stop = nl ? nl : end;
-            const auto* cr = static_cast<const char*>(std::memchr(p, '\r', stop - p));
-            const char* e = cr ? cr : stop;
+            const char* e = p;
+            while (e < stop && *e != '\r') ++e;
             if (e == end) {
                 // No line of the list is near this long; a longer one is cut, not kept whole.
                 pending.append(p, std::min<std::size_t>(
