@@ -187,6 +187,28 @@ std::int32_t FileSize(pc::Dos& dos, std::string_view path) {
     }
 }
 
+std::unordered_map<std::string, std::int32_t> FileSizes(pc::Dos& dos, std::string_view directory) {
+    RoutineGuard guard(dos);
+    std::unordered_map<std::string, std::int32_t> sizes;
+    try {
+        std::string pattern = std::string(directory) + "*.*";
+        if (!pathFits(pattern, 78)) {
+            record(DosError::BadFileName);
+            return sizes;
+        }
+        pc::DiskTransferArea search;
+        DosError e = guard.gate(dos.findFirst(pattern, 0x27, search));
+        while (e == DosError::None) {
+            sizes.emplace(search.name(), static_cast<std::int32_t>(search.size()));
+            e = guard.gate(dos.findNext(search));
+        }
+        if (e != DosError::FileNotFound && e != DosError::NoMoreFiles) record(e);
+    } catch (const DeviceFailure&) {
+        sizes.clear();
+    }
+    return sizes;
+}
+
 void CopyFile(pc::Dos& dos, std::string_view source, std::string_view destination,
               std::string& buffer) {
     RoutineGuard guard(dos);

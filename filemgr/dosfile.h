@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "pc/dos.h"
 
@@ -22,6 +23,11 @@ std::int16_t FileExists(pc::Dos& dos, std::string_view path);
 
 // Size of the first file matching path; -1 on any failure, not found included.
 std::int32_t FileSize(pc::Dos& dos, std::string_view path);
+
+// The size of every file (not directory or label) of one directory by its DOS name, in one
+// search of the directory: FileSize's answer for each without a search per file. directory
+// ends in a backslash or is a drive root ("C:\\"). Empty on failure.
+std::unordered_map<std::string, std::int32_t> FileSizes(pc::Dos& dos, std::string_view directory);
 
 // Copies source to destination in chunks of the buffer's length (more than 64 characters),
 // keeping the source's date and time. A copy that stops part-way (a full disk, a device error,

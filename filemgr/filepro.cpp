@@ -265,10 +265,15 @@ void Filepro::clearTags() {
 }
 
 void Filepro::tagRecount() {
-    std::string prefix = DirectoryPrefix(c().File1.path());
+    // One search of the directory for all tags: a search per tag would read a directory of
+    // 10,000 files 10,000 times over for TAG ALL. A tag whose file is gone counts -1, as
+    // FileSize answers for it.
+    auto sizes = FileSizes(dos(), DirectoryPrefix(c().File1.path()));
     std::int32_t total = 0;
-    for (int i = 0; i < c().List1.listCount(); ++i)
-        total += FileSize(dos(), prefix + c().List1.list(i));
+    for (int i = 0; i < c().List1.listCount(); ++i) {
+        auto found = sizes.find(c().List1.list(i));
+        total += found != sizes.end() ? found->second : -1;
+    }
     c().tagamountlab.setCaption(number(total) + "/" + number(c().List1.listCount()));
 }
 
