@@ -2,6 +2,7 @@
 // instant while it saves or deletes a note.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -85,6 +86,38 @@ TEST(KilledWhileSaving, LeavesEveryFileOldOrNewNeverPartial) {
         // The next run starts from the old list.
         home.write("DATES.DAT", base);
     }
+}
+
+// A real file system that fills up: saving over a note or deleting one fails with the disk
+// full, and the old note and list stay whole, with nothing left beside them. (An append may
+// still fit in the list's last block.)
+TEST(FullDisk, KeepsTheOldNoteAndTheOldList) {
+    pc::TempDirectory home;
+    if (::mount("tmpfs", home.path().c_str(), "tmpfs", 0, "size=64k") != 0)
+        GTEST_SKIP() << "cannot mount a small tmpfs here";
+    struct Unmount {
+        const std::filesystem::path& p;
+        ~Unmount() { ::umount(p.c_str()); }
+    } unmount{home.path()};
+    const std::string list = "05-03-93.008\r\n05-19-93.024\r\n";
+    home.write("DATES.DAT", list);
+    home.write("05-19-93.024", "Dentist\r\n");
+    home.write("FILLER", std::string(60 * 1024, 'f'));  // what is left is less than a note
+    std::vector<std::unique_ptr<pc::Drive>> drives(26);
+    drives[2] = std::make_unique<pc::HostDrive>(home.path());
+    pc::Dos dos(std::move(drives), pc::DosVersionNumber{}, 2);
+
+    EXPECT_EQ(calendar::writeNote(dos, "05-19-93.024", std::string(8000, 'n')),
+              pc::DosError::DiskFull);
+    EXPECT_EQ(pc::TempDirectory::read(home.path() / "05-19-93.024"), "Dentist\r\n");
+    home.write("FILLER", std::string(64 * 1024, 'f'));  // now not a byte is left
+    EXPECT_NE(calendar::removeFromDatesList(dos, "05-03-93.008"), pc::DosError::None);
+    EXPECT_EQ(pc::TempDirectory::read(home.path() / "DATES.DAT"), list);
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(home.path()))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"05-19-93.024", "DATES.DAT", "FILLER"}));
 }
 
 }  // namespace
