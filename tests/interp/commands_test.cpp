@@ -2,7 +2,9 @@
 // DIR draws, and the messages of drives that refuse to be written.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <regex>
+#include <sstream>
 
 #include "interp/batch_fixture.h"
 
@@ -35,6 +37,27 @@ TEST(Commands, ErrorlevelPipesAndProgramOutputRedirected) {
     EXPECT_EQ(m.get("C:\\WORK\\OUT.TXT"), "SHOUT\r\nhello from the host\n");
     EXPECT_EQ(m.get("C:\\WORK\\VER.TXT"), "\r\nMS-DOS VERSION 6.22\r\n\r\n");
     EXPECT_EQ(m.ci->errorLevel(), 0);
+}
+
+TEST(Commands, HostFileNamesWithShellSignsAreOneArgumentAndNeverACommand) {
+    BatchMachine m;
+    fs::path log = m.user / "args.log";
+    m.hostProgram("ARGS", "echo \"$#:$1\" >> '" + log.string() + "'");
+    fs::create_directories(m.c / "WORK");
+    for (const char* name :
+         {"a b;c.txt", "$(touch PWNED).txt", "`touch PWNED2`.txt", "x|y.txt", "q\"uote.txt"})
+        std::ofstream(m.c / "WORK" / name) << "x";
+    ASSERT_EQ(m.dos().changeDirectory("C:\\WORK"), pc::DosError::None);
+    m.put("C:\\WORK\\T.BAT", "@for %%f in (*.TXT) do ARGS %%f\r\n");
+    m.ci->runCommand("T");
+    std::string calls = pc::TempDirectory::read(log);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), '\n'), 5) << calls << m.out;
+    std::istringstream lines(calls);
+    for (std::string line; std::getline(lines, line);) EXPECT_EQ(line.substr(0, 2), "1:") << line;
+    for (const auto& e : fs::recursive_directory_iterator(m.c.path())) {
+        std::string name = e.path().filename().string();
+        EXPECT_TRUE(name != "PWNED" && name != "PWNED2") << e.path();
+    }
 }
 
 TEST(Commands, AHostProgramDoesNotRunInADirectoryOnADisketteImage) {
