@@ -23,7 +23,7 @@ void makeSources(const fs::path& src) {
     fs::create_directories(src / "bin");
     std::mt19937_64 random(16);
     std::string bytes;
-    for (int f = 0; f < 20; ++f) {
+    for (int f = 0; f < 24; ++f) {
         bytes.resize(2u << 20);
         for (auto& b : bytes) b = static_cast<char>(random() >> 56);
         std::ofstream(src / "bin" / ("data" + std::to_string(f) + ".bin"), std::ios::binary)
@@ -72,7 +72,13 @@ int main() {
                                                              (c / "PEER").string()});
                                   }));
     }
-    if (exit != filemgr::UnzipExit::Ok || !fs::exists(c / "OUT" / "bin" / "data19.bin")) {
+    auto same = [&](const fs::path& name) {
+        std::ifstream a(c / "src" / name, std::ios::binary), b(c / "OUT" / name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(a), {}) ==
+               std::string(std::istreambuf_iterator<char>(b), {});
+    };
+    if (exit != filemgr::UnzipExit::Ok || !same(fs::path("bin") / "data23.bin") ||
+        !same("text9.txt")) {
         std::printf("PKUNZIP failed (exit %d)\n", static_cast<int>(exit));
         return 1;
     }
