@@ -2,8 +2,9 @@
 // The process flow around the command interpreter. When the desktop ends with keystrokes in
 // the keyboard buffer, the process execs itself as the interpreter (so nothing of the
 // desktop stays in memory), handing over the typed line and DOS's current drive and
-// directories; the interpreter runs the line and, at zeldesk.exe in the desktop directory,
-// execs the desktop again in its start-up state.
+// directories, and the keys typed after it; the interpreter runs the line and, at zeldesk.exe
+// in the desktop directory or EXIT, execs the desktop again in its start-up state. A line
+// that does not get there leaves the user at the DOS prompt.
 
 #include <functional>
 #include <optional>
