@@ -135,6 +135,8 @@ bool CommandInterpreter::askTerminate() {
 }
 
 LineOutcome CommandInterpreter::runLines(std::string_view first) {
+    // A Ctrl+C pressed before this line was typed belongs to no batch of it.
+    if (settings_.interrupted) (void)settings_.interrupted();
     Step step = executeLine(first);
     bool failed = step == Step::Failed;
     while (step != Step::Restart && !batches_.empty()) {

@@ -71,18 +71,21 @@ TEST(Prompt, TheEndOfInputEndsThePromptAndTheKeyboardBufferHoldsFifteenKeys) {
 }
 
 TEST(Prompt, CtrlCInABatchAsksWhetherToTerminateIt) {
+    // Polls of the Ctrl+C flag: the first when the line is typed, then one before each line.
     struct Case {
+        int pressedAtPoll;
         std::string answer, output;
     } cases[] = {
-        {"y", "one\nTerminate batch job (Y/N)? y\n"},
-        {"xn", "one\nTerminate batch job (Y/N)? \nTerminate batch job (Y/N)? n\ntwo\n"},
+        {4, "y", "one\nTerminate batch job (Y/N)? y\n"},
+        {4, "xn", "one\nTerminate batch job (Y/N)? \nTerminate batch job (Y/N)? n\ntwo\n"},
+        {1, "y", "one\ntwo\n"},  // pressed before the line was typed
     };
     for (const auto& k : cases) {
         BatchMachine m;
         pc::InterpreterSettings s = pc::interpreterSettings(*m.machine);
         s.output = [&](std::string_view t) { m.out += t; };
         int lines = 0;
-        s.interrupted = [&] { return ++lines == 3; };  // pressed during the first echo
+        s.interrupted = [&] { return ++lines == k.pressedAtPoll; };
         s.readKey = [&]() -> std::optional<char> {
             if (m.keyPos >= m.keys.size()) return std::nullopt;
             return m.keys[m.keyPos++];
