@@ -1,6 +1,7 @@
 #include "pc/host_replace.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -105,18 +106,48 @@ class HostReplacement final : public ReplacementFile {
 
 std::atomic<unsigned> counter{0};
 
+// The usual temporary of a target, ".NAME.zelnew", held locked while it is written. One that
+// is found unlocked was left by a writer that was killed, and is taken over; one that is
+// locked belongs to a writer at work, and a name of this process's own is used instead.
+int openUsualTemporary(int dirfd, const std::string& name, mode_t mode) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        int fd =
+            ::openat(dirfd, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        if (fd >= 0) {
+            if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return fd;
+            ::close(fd);
+            return -1;
+        }
+        if (errno != EEXIST) return -1;
+        int left = ::openat(dirfd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        if (left < 0) continue;
+        const bool abandoned = ::flock(left, LOCK_EX | LOCK_NB) == 0;
+        if (abandoned) ::unlinkat(dirfd, name.c_str(), 0);
+        ::close(left);
+        if (!abandoned) return -1;
+    }
+    return -1;
+}
+
 }  // namespace
 
 DosResult<std::unique_ptr<ReplacementFile>> makeHostReplacement(int dirfd, std::string target,
                                                                 std::optional<HostOwnership> old) {
     // A dot-file is hidden from DOS listings while it is written. Until the commit only the
     // user may read it: the old file may be private.
+    const mode_t mode = old ? 0600 : 0666;
+    std::string usual = "." + target + ".zelnew";
+    if (int fd = openUsualTemporary(dirfd, usual, mode); fd >= 0) {
+        return std::unique_ptr<ReplacementFile>(
+            std::make_unique<HostReplacement>(dirfd, fd, std::move(usual), std::move(target), old));
+    }
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string name = ".zelnew-" + std::to_string(::getpid()) + "-" +
                            std::to_string(counter.fetch_add(1)) + ".tmp";
-        int fd = ::openat(dirfd, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                          old ? 0600 : 0666);
+        int fd =
+            ::openat(dirfd, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         if (fd >= 0) {
+            ::flock(fd, LOCK_EX | LOCK_NB);
             return std::unique_ptr<ReplacementFile>(std::make_unique<HostReplacement>(
                 dirfd, fd, std::move(name), std::move(target), old));
         }

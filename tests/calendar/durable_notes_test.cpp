@@ -86,6 +86,19 @@ TEST(KilledWhileSaving, LeavesEveryFileOldOrNewNeverPartial) {
         // The next run starts from the old list.
         home.write("DATES.DAT", base);
     }
+    // What a killed save left beside the files is taken over by the next save of each.
+    {
+        std::vector<std::unique_ptr<pc::Drive>> drives(26);
+        drives[2] = std::make_unique<pc::HostDrive>(home.path());
+        pc::Dos dos(std::move(drives), pc::DosVersionNumber{}, 2);
+        ASSERT_EQ(calendar::writeNote(dos, "05-20-93.025", "last"), pc::DosError::None);
+        ASSERT_EQ(calendar::removeFromDatesList(dos, "05-20-93.025"), pc::DosError::None);
+    }
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(home.path()))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"05-20-93.025", "DATES.DAT"}));
 }
 
 // A real file system that fills up: saving over a note or deleting one fails with the disk
