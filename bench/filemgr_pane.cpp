@@ -45,6 +45,19 @@ int main() {
         return 1;
     }
     zel_bench::report("Pane opened on 10,000 files", ours, peer, "ls -f", 3.0);
+    // Where the time goes: the file list alone, and the DOS search of the directory under it.
+    double fileList = zel_bench::fastest(
+        5, [&] { files.setPath("C:\\"); }, [&] { files.setPath("C:\\BIG"); });
+    double search = zel_bench::fastest(
+        5, [] {},
+        [&] {
+            pc::DiskTransferArea dta;
+            for (auto e = desk.machine->dos().findFirst("C:\\BIG\\*.*", 0x27, dta);
+                 e == pc::DosError::None; e = desk.machine->dos().findNext(dta)) {
+            }
+        });
+    std::printf("  of which the file list alone %.1f ms, its DOS search %.1f ms\n", fileList * 1e3,
+                search * 1e3);
 
     // Down through the whole pane from its first file, one key at a time.
     desk.t->clickItem("Filepro.File1", 0);
