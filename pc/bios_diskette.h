@@ -58,6 +58,7 @@ class ImageDisketteBios final : public DisketteBios {
     DisketteParameterTable& parameterTable() override { return table_; }
     Staging beginStaging(int drive, std::uint64_t bytes, std::uint8_t& status) override;
     std::uint8_t endStaging(int drive, bool keep) override;
+    std::uint8_t syncMedia(int drive) override;
 
     // Puts another image file in the drive (the old one is simply no longer used).
     void insert(int drive, std::filesystem::path image);

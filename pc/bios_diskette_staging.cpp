@@ -82,6 +82,16 @@ DisketteBios::Staging ImageDisketteBios::beginStaging(int drive, std::uint64_t b
     return Staging::Staged;
 }
 
+std::uint8_t ImageDisketteBios::syncMedia(int drive) {
+    Unit* u = unit(drive);
+    if (!u || !u->config) return st::Ok;
+    int fd = ::open(u->config->image.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return st::Ok;  // no diskette: nothing was written
+    int err = ::fsync(fd) == 0 ? 0 : errno;
+    ::close(fd);
+    return err ? st::ControllerFailure : st::Ok;
+}
+
 std::uint8_t ImageDisketteBios::endStaging(int drive, bool keep) {
     Unit* u = unit(drive);
     if (!u || !u->config || !u->stagedFor) return st::Ok;

@@ -142,6 +142,12 @@ class DisketteBios {
         (void)keep;
         return diskette_status::Ok;
     }
+    // Not a BIOS service either: everything written so far reaches the medium itself, so that
+    // the order of writes the FAT12 volume relies on holds through a power cut.
+    virtual std::uint8_t syncMedia(int drive) {
+        (void)drive;
+        return diskette_status::Ok;
+    }
 };
 
 // A DOS drive over the FAT12 volume of the diskette in drive `unit` (0 = A, 1 = B), reached

@@ -30,6 +30,7 @@ class Fat12File final : public DriveFile {
     DosResult<DosFileTime> writtenTime() override;
     DosError setWrittenTime(DosFileTime t) override;
     DosError close() override;
+    DosError flush() override { return shared_->volume.sync(); }
 
   private:
     // The entry's sector as read at the start of a request.

@@ -31,6 +31,7 @@ class Fat12Replacement final : public ReplacementFile {
     }
     DosResult<DosFileTime> writtenTime() override { return file_->writtenTime(); }
     DosError setWrittenTime(DosFileTime t) override { return file_->setWrittenTime(t); }
+    DosError flush() override { return file_->flush(); }
     DosError close() override {
         if (!open_) return DosError::InvalidHandle;
         open_ = false;
@@ -95,11 +96,14 @@ DosError Fat12Drive::swapIn(const DosPath& dir, const ShortName& temporary,
     if (!fresh) return DosError::FileNotFound;  // the diskette was changed meanwhile
     auto old = d.find(target);
     auto n = d.slot(*fresh);
+    // The new contents and their chain reach the diskette before any entry names them.
+    if (auto e = volume.sync(); e != DosError::None) return e;
     if (!old) {
         // A new file: renaming the entry in place is a single sector written.
         n.setName(target);
         n.setAttributes(attr::Archive);
-        return d.store(volume, *fresh);
+        if (auto e = d.store(volume, *fresh); e != DosError::None) return e;
+        return volume.sync();
     }
     auto o = d.slot(*old);
     if ((o.attributes() & (attr::Directory | attr::ReadOnly)) != 0) return DosError::AccessDenied;
@@ -116,8 +120,11 @@ DosError Fat12Drive::swapIn(const DosPath& dir, const ShortName& temporary,
         if (auto e = d.store(volume, *fresh); e != DosError::None) return e;
     }
     if (auto e = d.store(volume, *old); e != DosError::None) return e;
+    // The old chain is freed only once the entry that named it names the new one on the disk.
+    if (auto e = volume.sync(); e != DosError::None) return e;
     volume.release(oldChain.value);
-    return volume.flush();
+    if (auto e = volume.flush(); e != DosError::None) return e;
+    return volume.sync();
 }
 
 }  // namespace pc

@@ -201,6 +201,12 @@ std::uint16_t Fat12Volume::freeClusters() const {
     return static_cast<std::uint16_t>(n);
 }
 
+DosError Fat12Volume::sync() {
+    if (auto status = bios_->syncMedia(unit_); status != 0)
+        return dosErrorOfBiosStatus(status, true);
+    return DosError::None;
+}
+
 DosError Fat12Volume::flush() {
     for (std::uint32_t i = 0; i < dirty_.size();) {
         if (!dirty_[i]) {

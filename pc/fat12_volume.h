@@ -91,6 +91,8 @@ class Fat12Volume {
 
     // Writes the changed table sectors to every copy.
     DosError flush();
+    // Makes every write so far reach the medium (a power cut then keeps them).
+    DosError sync();
 
   private:
     DisketteBios* bios_;
