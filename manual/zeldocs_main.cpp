@@ -46,7 +46,8 @@ int main(int argc, char** argv) {
                               manual::PrinterSettings::fromEnvironment());
         term::TtyFrontEnd frontEnd;
         term::ScreenBuffer screen;
-        while (!reader.finished()) {
+        // A terminal that has gone (hung up on while SIGHUP is ignored) ends the reader.
+        while (!reader.finished() && !frontEnd.inputEnded()) {
             reader.render(screen);
             frontEnd.present(screen);
             if (const auto event = frontEnd.waitEvent(std::nullopt)) reader.handle(*event);
