@@ -99,6 +99,18 @@ void cleanUp(pc::Dos& dos, RoutineGuard& guard, CopyState& s, std::string_view d
     }
 }
 
+// The copy is whole: it keeps the source's date and time.
+void finish(pc::Dos& dos, RoutineGuard& guard, CopyState& s, std::uint16_t out,
+            pc::DosFileTime written) {
+    s.unfinished = false;
+    auto stamped = guard.gate(dos.setFileTime(out, written));
+    if (stamped != DosError::None) record(stamped);
+}
+
+// Bytes moved per request when the drives move them themselves: large enough that the
+// kernel's own copy runs at full speed, small enough that a device error comes soon.
+constexpr std::size_t CopyStep = std::size_t{64} << 20;
+
 void transfer(pc::Dos& dos, RoutineGuard& guard, CopyState& s, std::string_view source,
               std::string_view destination, std::string& buffer) {
     auto in = guard.gate(dos.open(source, pc::OpenMode::Read));
@@ -113,6 +125,15 @@ void transfer(pc::Dos& dos, RoutineGuard& guard, CopyState& s, std::string_view 
     if (!out) return record(out.error);
     s.destination = out.value;
     s.unfinished = true;
+    // Where both drives can, the bytes go from file to file without passing through the
+    // buffer; the outcomes are those of the loop below, a full disk included.
+    for (bool full = false;;) {
+        auto moved = guard.gate(dos.copyData(in.value, out.value, CopyStep, full));
+        if (!moved && moved.error == DosError::InvalidFunction) break;
+        if (!moved) return record(moved.error);
+        if (full) return record(DosError::DiskFull);
+        if (moved.value == 0) return finish(dos, guard, s, out.value, written.value);
+    }
     auto bytes = std::as_writable_bytes(std::span(buffer.data(), buffer.size()));
     for (;;) {
         auto got = guard.gate(dos.read(in.value, bytes));
@@ -122,9 +143,7 @@ void transfer(pc::Dos& dos, RoutineGuard& guard, CopyState& s, std::string_view 
         if (!put) return record(put.error);
         if (put.value < got.value) return record(DosError::DiskFull);
     }
-    s.unfinished = false;
-    auto stamped = guard.gate(dos.setFileTime(out.value, written.value));
-    if (stamped != DosError::None) record(stamped);
+    finish(dos, guard, s, out.value, written.value);
 }
 
 }  // namespace

@@ -97,6 +97,11 @@ class Dos {
     DosResult<DosFileTime> fileTime(std::uint16_t handle);      // 5700h
     DosError setFileTime(std::uint16_t handle, DosFileTime t);  // 5701h
     DosError commitFile(std::uint16_t handle);                  // 68h
+    // Not a DOS service: up to `max` bytes from one handle's position to another's, moved by
+    // the drives themselves where they can (see DriveFile::copyTo); InvalidFunction when
+    // they cannot, and nothing has moved. `full`: the destination ran out of room.
+    DosResult<std::size_t> copyData(std::uint16_t from, std::uint16_t to, std::size_t max,
+                                    bool& full);
     // What DOS does for a program that ends: every handle still open is closed.
     void closeAllHandles();
 

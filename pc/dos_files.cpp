@@ -74,6 +74,16 @@ DosResult<std::size_t> Dos::write(std::uint16_t handle, std::span<const std::byt
     return impl_->request(f->drive, true, [&] { return f->file->write(data); });
 }
 
+DosResult<std::size_t> Dos::copyData(std::uint16_t from, std::uint16_t to, std::size_t max,
+                                     bool& full) {
+    auto* in = impl_->handle(from);
+    auto* out = impl_->handle(to);
+    if (!in || !out) return impl_->fail<DosResult<std::size_t>>(DosError::InvalidHandle);
+    full = false;
+    return impl_->request(out->drive, true,
+                          [&] { return in->file->copyTo(*out->file, max, full); });
+}
+
 DosResult<std::uint32_t> Dos::seek(std::uint16_t handle, std::int64_t offset, SeekOrigin origin) {
     auto* f = impl_->handle(handle);
     if (!f) return impl_->fail<DosResult<std::uint32_t>>(DosError::InvalidHandle);

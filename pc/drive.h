@@ -43,6 +43,16 @@ public:
     virtual DosError close() = 0;
     // Makes everything written so far survive a power cut.
     virtual DosError flush() { return DosError::None; }
+    // Moves up to `max` bytes from this file's position to `to`'s without handing them to the
+    // caller, where the pair allows it (two host files: the kernel moves them). Gives the
+    // bytes moved, 0 at the end of this file; `full` is set when `to` ran out of room.
+    // InvalidFunction when the pair cannot, and the caller reads and writes instead.
+    virtual DosResult<std::size_t> copyTo(DriveFile& to, std::size_t max, bool& full) {
+        (void)to;
+        (void)max;
+        (void)full;
+        return DosError::InvalidFunction;
+    }
 };
 
 // A new file written beside the one it is to replace. commit() swaps it in whole and ends it;

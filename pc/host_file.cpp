@@ -4,8 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <vector>
 
 #include "pc/host_errors.h"
 
@@ -83,6 +85,37 @@ class HostFile final : public DriveFile {
         return DosError::None;
     }
 
+    DosResult<std::size_t> copyTo(DriveFile& to, std::size_t max, bool& full) override {
+        auto* out = dynamic_cast<HostFile*>(&to);
+        if (!out) return DosError::InvalidFunction;
+        std::size_t done = 0;
+        while (done < max) {
+            ssize_t n = kernelCopy_
+                            ? ::copy_file_range(fd_, nullptr, out->fd_, nullptr, max - done, 0)
+                            : bufferedCopy(*out, max - done);
+            if (n == 0) break;
+            if (n > 0) {
+                done += static_cast<std::size_t>(n);
+                continue;
+            }
+            if (errno == EINTR) continue;
+            if (kernelCopy_ && done == 0 &&
+                (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP ||
+                 errno == EBADF)) {
+                // File systems or kernels that cannot copy between these two files.
+                kernelCopy_ = false;
+                continue;
+            }
+            if (errno == ENOSPC || errno == EFBIG || errno == EDQUOT) {
+                full = true;
+                break;
+            }
+            if (done > 0) break;  // the next call meets the failure again and reports it
+            return dosErrorFromErrno(errno, HostOp::Write);
+        }
+        return done;
+    }
+
     DosError flush() override {
         if (::fsync(fd_) == 0) return DosError::None;
         return errno == ENOSPC || errno == EDQUOT ? DosError::DiskFull
@@ -99,7 +132,39 @@ class HostFile final : public DriveFile {
     }
 
   private:
+    // One large read and its write, for when the kernel cannot copy: -1 with errno set on a
+    // failure before anything was written.
+    ssize_t bufferedCopy(HostFile& out, std::size_t max) {
+        constexpr std::size_t Chunk = std::size_t{1} << 20;
+        if (buffer_.empty()) buffer_.resize(Chunk);
+        auto want = std::min(max, Chunk);
+        ssize_t got;
+        do got = ::read(fd_, buffer_.data(), want);
+        while (got < 0 && errno == EINTR);
+        if (got <= 0) return got;
+        std::size_t put = 0;
+        int err = 0;
+        while (put < static_cast<std::size_t>(got)) {
+            ssize_t n = ::write(out.fd_, buffer_.data() + put, static_cast<std::size_t>(got) - put);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                err = n < 0 ? errno : ENOSPC;
+                break;
+            }
+            put += static_cast<std::size_t>(n);
+        }
+        if (put < static_cast<std::size_t>(got)) {
+            // Bytes read but not written go back to the source, so a retry loses none.
+            ::lseek(fd_, -static_cast<off_t>(static_cast<std::size_t>(got) - put), SEEK_CUR);
+            errno = err;
+            return put > 0 ? static_cast<ssize_t>(put) : -1;
+        }
+        return got;
+    }
+
     int fd_;
+    bool kernelCopy_ = true;
+    std::vector<std::byte> buffer_;
 };
 
 }  // namespace

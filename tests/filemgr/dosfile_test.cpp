@@ -149,6 +149,18 @@ TEST_F(DosFileRoutines, CopyFileCopiesTheBytesAndTheTimeOfWriting) {
     EXPECT_EQ(TempDirectory::read(c / "old.txt"), "") << "an existing destination is replaced";
 }
 
+TEST_F(DosFileRoutines, CopyFileKeepsEveryByteOfFilesAroundTheBufferLength) {
+    for (std::size_t size :
+         {std::size_t{4095}, std::size_t{4096}, std::size_t{4097}, std::size_t{(3 << 20) + 17}}) {
+        std::string content(size, '\0');
+        for (std::size_t i = 0; i < size; ++i) content[i] = static_cast<char>((i * 131) >> 3);
+        c.write("src.bin", content);
+        CopyFile(*dos, "C:\\SRC.BIN", "D:\\DST.BIN", buffer);
+        EXPECT_EQ(LastCallFailed(), 0) << size;
+        EXPECT_TRUE(TempDirectory::read(d / "DST.BIN") == content) << size << " bytes";
+    }
+}
+
 TEST_F(DosFileRoutines, CopyFileFailuresTouchNothing) {
     c.write("a.txt", "source");
     c.write("locked.txt", "locked");
