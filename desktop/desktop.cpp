@@ -38,9 +38,9 @@ void registerDesktop(engine::Engine& e, pc::Machine& machine, Peripherals& devic
     pc::Ports& ports = *devices.ports;
     pc::BiosDataArea& bios = machine.bios();
     engine::registerModule<shell::Winmenu>(
-        e, shell::WinmenuServices{
-               .machine = machine,
-               .playTune = [&ports, &bios](std::int16_t n) { PlayTune(ports, bios, n); }});
+        e, shell::WinmenuServices{.machine = machine, .playTune = [&ports, &bios](std::int16_t n) {
+                                      PlayTune(ports, bios, n);
+                                  }});
     engine::registerModule<format::Waitple>(e);
     engine::registerModule<shell::Ccswitch>(e);
     engine::registerModule<shell::Rebooter>(e, bios);

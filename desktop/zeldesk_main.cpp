@@ -2,10 +2,12 @@
 
 #include <cstdio>
 #include <exception>
+#include <memory>
 #include <optional>
 #include <string_view>
 
 #include "desktop/desktop.h"
+#include "desktop/dos_screen.h"
 #include "pc/command_interpreter_process.h"
 #include "pc/config.h"
 #include "pc/machine.h"
@@ -39,7 +41,7 @@ constexpr std::string_view Help =
 int main(int argc, char** argv) {
     // The command interpreter that runs the restart batch is this program, started again with
     // a private first argument.
-    pc::runInterpreterIfAsked(argc, argv);
+    pc::runInterpreterIfAsked(argc, argv, [] { return std::make_unique<desktop::TtyDosScreen>(); });
     if (argc == 2 && std::string_view(argv[1]) == "--help") {
         std::fwrite(Help.data(), 1, Help.size(), stdout);
         return 0;

@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <csignal>
+#include <cstring>
 
 #include "pc/batch_file.h"
 #include "pc/command_text.h"
@@ -101,6 +102,11 @@ std::string CommandInterpreter::dosPath() const {
     return variable("PATH").value_or("");
 }
 
+void CommandInterpreter::notice(const std::string& line) {
+    say(line + "\n");
+    noticeShown_ = true;
+}
+
 void CommandInterpreter::say(std::string_view text) {
     if (settings_.output)
         settings_.output(text);
@@ -137,6 +143,8 @@ bool CommandInterpreter::askTerminate() {
 LineOutcome CommandInterpreter::runLines(std::string_view first) {
     // A Ctrl+C pressed before this line was typed belongs to no batch of it.
     if (settings_.interrupted) (void)settings_.interrupted();
+    noticeShown_ = false;
+    lastProgramFailure_.clear();
     Step step = executeLine(first);
     bool failed = step == Step::Failed;
     while (step != Step::Restart && !batches_.empty()) {
@@ -162,7 +170,16 @@ LineOutcome CommandInterpreter::runLines(std::string_view first) {
     interruptPending_ = false;
     // DOS echoes again at the prompt whatever the batch left.
     echo_ = true;
-    if (step == Step::Restart) return LineOutcome::RestartDesktop;
+    if (step == Step::Restart) {
+        // The desktop would cover at once what the program or the interpreter said.
+        if (!lastProgramFailure_.empty()) notice(lastProgramFailure_);
+        if (noticeShown_ && settings_.readKey) {
+            say("Press any key to return to the desktop . . .");
+            (void)nextKey();
+            say("\n");
+        }
+        return LineOutcome::RestartDesktop;
+    }
     return failed ? LineOutcome::Failed : LineOutcome::Done;
 }
 
@@ -222,7 +239,7 @@ CommandInterpreter::Step CommandInterpreter::program(const std::string& name,
                                                      const std::string& tail, bool called) {
     auto found = findProgram(dos_, name, dosPath(), settings_.desktopDirectory);
     if (!found) {
-        say("Bad command or file name\n");
+        notice("Bad command or file name");
         return Step::Failed;
     }
     return runProgramFound(*found, name, tail, called);
@@ -239,14 +256,24 @@ CommandInterpreter::Step CommandInterpreter::runProgramFound(const FoundProgram&
                                        std::min(streams_.inputPos, streams_.input->size())))
                                  : std::nullopt;
     stdio.captureOutput = streams_.capture != nullptr;
-    RunResult result = found.kind == ProgramKind::Host
-                           ? runHostProgram(dos_, found, splitWords(tail), stdio)
-                           : runDosProgram(dos_, found, tail, settings_.dosboxProgram,
-                                           settings_.disketteImages, stdio);
+    RunResult result =
+        found.kind == ProgramKind::Host ? runHostProgram(dos_, found, splitWords(tail), stdio)
+        : settings_.runOnMachine        ? settings_.runOnMachine(found, tail, stdio)
+                                        : runDosProgram(dos_, found, tail, settings_.dosboxProgram,
+                                                        settings_.disketteImages, stdio);
     if (streams_.capture) streams_.capture->append(result.output);
     if (!result.started) {
-        say(result.failure + "\n");
+        notice(result.failure);
         return Step::Failed;
+    }
+    // A host program that failed or crashed leaves its last words on the screen; DOS
+    // programs report through the errorlevel, which batch files test.
+    lastProgramFailure_.clear();
+    if (found.kind == ProgramKind::Host && !result.interrupted) {
+        if (result.signal != 0)
+            lastProgramFailure_ = name + " was ended by signal SIG" + sigabbrev_np(result.signal);
+        else if (result.status != 0)
+            lastProgramFailure_ = name + " ended with exit status " + std::to_string(result.status);
     }
     errorLevel_ = result.status & 0xFF;
     if (result.interrupted && !batches_.empty()) interruptPending_ = true;
@@ -258,7 +285,7 @@ CommandInterpreter::Step CommandInterpreter::startBatch(const std::string& path,
                                                         const std::string& tail, bool called) {
     auto lines = readBatchFile(dos_, path);
     if (!lines) {
-        say("Bad command or file name\n");
+        notice("Bad command or file name");
         return Step::Failed;
     }
     if (called && batches_.size() >= MaxBatchNesting) {

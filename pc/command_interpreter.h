@@ -44,6 +44,9 @@ struct InterpreterSettings {
     std::function<bool()> interrupted{};
     // The wall clock DATE and TIME show.
     std::function<std::chrono::system_clock::time_point()> now{};
+    // Runs a DOS program on the machine's own processor; DOSBox runs it when this is empty.
+    std::function<RunResult(const FoundProgram&, std::string_view tail, const ChildStdio&)>
+        runOnMachine{};
 };
 
 // How one typed line (with any batch it started) ended.
@@ -145,7 +148,13 @@ class CommandInterpreter {
     int errorLevel_ = 0;
     bool inFor_ = false;
     bool interruptPending_ = false;  // a program in a batch ended by Ctrl+C
-    std::vector<Batch> batches_;     // CALLs nest; the last is the one running
+    // A line went wrong in a way the user should read before the desktop covers it.
+    bool noticeShown_ = false;
+    // How the last program ended when that was a failure or a crash, said when the desktop
+    // comes back (inside a batch an exit status is only an errorlevel).
+    std::string lastProgramFailure_;
+    void notice(const std::string& line);
+    std::vector<Batch> batches_;  // CALLs nest; the last is the one running
     std::vector<std::pair<std::string, std::string>> environment_;
     std::deque<char> typeAhead_;
     Streams streams_;

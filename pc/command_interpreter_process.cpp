@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "pc/command_dos_machine.h"
 #include "pc/command_interpreter.h"
 #include "pc/command_line_editor.h"
 #include "pc/config.h"
@@ -214,7 +215,7 @@ void becomeCommandInterpreter(const InterpreterHandOff& handOff) {
     execSelf(interpreterArguments(handOff));
 }
 
-void runInterpreterIfAsked(int argc, char** argv) {
+void runInterpreterIfAsked(int argc, char** argv, DosScreenFactory screens) {
     if (argc < 2 || argv[1] != InterpretArgument) return;
     auto handOff = parseInterpreterArguments(std::vector<std::string>(argv + 1, argv + argc));
     if (!handOff) {
@@ -232,6 +233,13 @@ void runInterpreterIfAsked(int argc, char** argv) {
         applyHandOff(machine.dos(), *handOff);
         InterpreterSettings settings = interpreterSettings(machine);
         settings.readKey = terminalKey;
+        if (machine.config().dosPrograms == MachineConfig::DosPrograms::Machine) {
+            settings.runOnMachine = [&machine, &screens, base = settings](
+                                        const FoundProgram& program, std::string_view tail,
+                                        const ChildStdio& stdio) {
+                return runOnMachine(machine, base, screens, program, tail, stdio);
+            };
+        }
         settings.interrupted = [] {
             bool seen = interruptSeen != 0;
             interruptSeen = 0;

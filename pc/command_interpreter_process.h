@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "pc/command_dos_machine.h"
 #include "pc/command_interpreter.h"
 #include "pc/machine.h"
 
@@ -43,7 +44,8 @@ std::optional<InterpreterHandOff> parseInterpreterArguments(const std::vector<st
 
 // For main, first thing: when the arguments ask for the interpreter it runs, and the process
 // then ends or becomes the desktop; otherwise it returns at once.
-void runInterpreterIfAsked(int argc, char** argv);
+// DOS programs draw on the screens made by `screens` (main has the terminal layer).
+void runInterpreterIfAsked(int argc, char** argv, DosScreenFactory screens = {});
 
 // The interpreter's settings for a machine: its desktop directory, DOS PATH and diskette images;
 // messages on standard output.

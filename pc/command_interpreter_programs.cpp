@@ -184,6 +184,7 @@ RunResult spawn(const std::string& file, const std::vector<std::string>& args,
             result.started = true;
             result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
             result.interrupted = WIFSIGNALED(status) && WTERMSIG(status) == SIGINT;
+            if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
             if (outputFd >= 0) result.output = readBack(outputFd);
         }
     }

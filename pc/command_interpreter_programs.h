@@ -40,6 +40,7 @@ struct RunResult {
     std::string failure{};     // a DOS-style message when it did not start
     std::string output{};      // what it wrote, when ChildStdio asked for it
     bool interrupted = false;  // it ended through Ctrl+C
+    int signal = 0;            // the signal that ended it, 0 when it exited
 };
 
 // A program's standard input and output when they are redirected: the input is given in

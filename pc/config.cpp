@@ -195,8 +195,15 @@ class Parser {
                                   static_cast<std::uint8_t>(minor)};
         } else if (key == "path") {
             config_.dosPath = std::string(value);
+        } else if (key == "programs") {
+            if (value == "machine")
+                config_.dosPrograms = MachineConfig::DosPrograms::Machine;
+            else if (value == "dosbox")
+                config_.dosPrograms = MachineConfig::DosPrograms::DosBox;
+            else
+                fail("expected programs = machine or programs = dosbox");
         } else {
-            fail("expected version or path");
+            fail("expected version, path or programs");
         }
     }
 

@@ -57,6 +57,8 @@ struct MachineConfig {
     PrinterConfig printer;                   // LPT1
     DosVersionNumber dosVersion;
     std::string dosPath = "C:\\BIN";
+    // Where .COM and .EXE programs run: the machine's own processor, or DOSBox.
+    enum class DosPrograms { Machine, DosBox } dosPrograms = DosPrograms::Machine;
 
     // The built-in table: A: a 1.44 MB drive with floppy-a.img in ZEL_HOME, C: the home
     // directory, D: the root of the host, COM1 and COM2 the first two serial devices.

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# A DOS program double-clicked in the control panel runs through DOSBox in its own directory
-# and the desktop comes back. Skipped where DOSBox is not installed or cannot run here.
+# With [dos] programs = dosbox, a DOS program double-clicked in the control panel runs through
+# DOSBox in its own directory and the desktop comes back. Skipped where DOSBox is not
+# installed or cannot run here.
 set -uo pipefail
 source "$(dirname "$0")/lib.sh"
 e2e_init "$1"
 source "$(dirname "$0")/launch_lib.sh"
+printf '[dos]\nprograms = dosbox\n' >>"$ZEL_HOME/machine.ini"
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 
 command -v nasm >/dev/null || e2e_fail "nasm is not installed"

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "interp/interpreter_fixture.h"
+#include "pc/command_dos_machine.h"
 #include "pc/command_interpreter_process.h"
 
 namespace {
@@ -271,6 +272,82 @@ TEST_F(InterpreterTest, DosProgramRunsThroughDosBoxInTheSameDirectory) {
     EXPECT_EQ(ci->runCommand("WRITE"), pc::LineOutcome::Done);
     EXPECT_EQ(out, "");
     EXPECT_EQ(pc::TempDirectory::read(d / "SUB" / "MADE.TXT"), "made by dos\r\n");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(InterpreterTest, AProgramThatFailedIsSaidAndAKeyAwaitedBeforeTheDesktopComesBack) {
+    struct Case {
+        const char* program;  // the host script's body after #!/bin/sh
+        std::string said;     // what comes before the desktop, "" when nothing
+    } cases[] = {
+        {"exit 0", ""},
+        {"exit 3", "GAME.EXE ended with exit status 3\n"},
+        {"kill -SEGV $$", "GAME.EXE was ended by signal SIGSEGV\n"},
+    };
+    for (const Case& k : cases) {
+        writeFile(d / "SUB" / "GAME.EXE", std::string("#!/bin/sh\n") + k.program + "\n");
+        ::chmod((d / "SUB" / "GAME.EXE").c_str(), 0755);
+        writeFile(c / "ZEL" / "zel.bat",
+                  "@echo off\r\nD:\r\ncd D:\\SUB\r\nGAME.EXE\r\nC:\r\nzeldesk.exe\r\n");
+        int keys = 0;
+        pc::InterpreterSettings s = settings();
+        s.readKey = [&keys]() -> std::optional<char> {
+            ++keys;
+            return ' ';
+        };
+        pc::CommandInterpreter interpreter(machine->dos(), s);
+        out.clear();
+        ASSERT_EQ(machine->dos().changeDirectory("C:\\ZEL"), pc::DosError::None);
+        ASSERT_EQ(machine->dos().setCurrentDrive(2), pc::DosError::None);
+        EXPECT_EQ(interpreter.runTypedLine("ZEL.BAT"), pc::LineOutcome::RestartDesktop);
+        const std::string typed = "C:\\ZEL>ZEL.BAT\n";
+        if (k.said.empty()) {
+            EXPECT_EQ(out, typed) << k.program;
+            EXPECT_EQ(keys, 0) << k.program;
+        } else {
+            EXPECT_EQ(out, typed + k.said + "Press any key to return to the desktop . . .\n")
+                << k.program;
+            EXPECT_EQ(keys, 1) << k.program;
+        }
+    }
+}
+
+TEST_F(InterpreterTest, ALineThatCannotRunIsReadBeforeTheDesktopComesBack) {
+    writeFile(c / "ZEL" / "zel.bat", "@echo off\r\nNOSUCH.EXE\r\nzeldesk.exe\r\n");
+    int keys = 0;
+    pc::InterpreterSettings s = settings();
+    s.readKey = [&keys]() -> std::optional<char> {
+        ++keys;
+        return '\r';
+    };
+    pc::CommandInterpreter interpreter(machine->dos(), s);
+    ASSERT_EQ(machine->dos().changeDirectory("C:\\ZEL"), pc::DosError::None);
+    EXPECT_EQ(interpreter.runTypedLine("ZEL.BAT"), pc::LineOutcome::RestartDesktop);
+    EXPECT_EQ(out,
+              "C:\\ZEL>ZEL.BAT\nBad command or file name\nPress any key to return to the desktop . "
+              ". .\n");
+    EXPECT_EQ(keys, 1);
+}
+
+TEST_F(InterpreterTest, DosProgramsRunOnTheMachinesOwnProcessorWhenItIsThere) {
+    writeFile(d / "SUB" / "WRITE.COM",
+              std::string_view(reinterpret_cast<const char*>(WriteCom), sizeof WriteCom));
+    pc::InterpreterSettings s = settings();
+    s.runOnMachine = [this, base = s](const pc::FoundProgram& program, std::string_view tail,
+                                      const pc::ChildStdio& stdio) {
+        return pc::runOnMachine(*machine, base, {}, program, tail, stdio);
+    };
+    pc::CommandInterpreter interpreter(machine->dos(), s);
+    writeFile(c / "ZEL" / "RUN.BAT",
+              "@D:\r\n@cd \\SUB\r\n@WRITE\r\n@if errorlevel 1 echo failed\r\n");
+    ASSERT_EQ(machine->dos().changeDirectory("C:\\ZEL"), pc::DosError::None);
+    interpreter.runCommand("RUN");
+    EXPECT_EQ(pc::TempDirectory::read(d / "SUB" / "MADE.TXT"), "made by dos\r\n");
+    EXPECT_EQ(out.find("DOSBox"), std::string::npos) << out;
+    EXPECT_EQ(out.find("failed"), std::string::npos) << out;
 }
 
 }  // namespace

@@ -65,6 +65,9 @@ TEST(MachineIni, GoodLinesSetTheirKeys) {
         {"[dos]\nversion = 6.22",
          [](auto& c) { return c.dosVersion.major == 6 && c.dosVersion.minor == 22; }},
         {"[dos]\npath = C:\\BIN;C:\\DOS", [](auto& c) { return c.dosPath == "C:\\BIN;C:\\DOS"; }},
+        {"", [](auto& c) { return c.dosPrograms == pc::MachineConfig::DosPrograms::Machine; }},
+        {"[dos]\nprograms = dosbox",
+         [](auto& c) { return c.dosPrograms == pc::MachineConfig::DosPrograms::DosBox; }},
         {"", [](auto& c) { return c.drives[2] == DriveConfig{DirDriveConfig{UserHome}}; }},
     };
     for (const auto& k : cases) {
@@ -97,7 +100,8 @@ TEST(MachineIni, ABadLineIsNamedWithWhatWasExpected) {
         {"[dos]\nversion = six", "2: expected a DOS version such as 6.22"},
         {"[dos]\nversion = 6.2.2", "2: expected a DOS version such as 6.22"},
         {"[dos]\nversion = 12.0", "2: expected a DOS version such as 6.22"},
-        {"[dos]\nshell = x", "2: expected version or path"},
+        {"[dos]\nshell = x", "2: expected version, path or programs"},
+        {"[dos]\nprograms = emu", "2: expected programs = machine or programs = dosbox"},
     };
     for (const auto& k : cases) {
         try {
