@@ -21,7 +21,7 @@ engine::FormDesign Waitple::design() {
                     {.alignment = 2}),
                 row("Label1(2)", Label, "ZEL Desktop - All rights reserved", 6, 2, 1, 33, {1, 14},
                     {.alignment = 2}),
-                row("Label1(3)", Label, "1993-2026 The ZEL Desktop team", 8, 2, 1, 33, {1, 14},
+                row("Label1(3)", Label, "1993 Tinderbox Software Guild", 8, 2, 1, 33, {1, 14},
                     {.alignment = 2}),
             }};
 }
