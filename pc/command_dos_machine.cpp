@@ -24,7 +24,7 @@ RunResult runOnMachine(Machine& machine, const InterpreterSettings& settings,
     }
     if (ran.needsGraphics && findHostExecutable(settings.dosboxProgram))
         return runDosProgram(machine.dos(), program, tail, settings.dosboxProgram,
-                             settings.disketteImages, stdio);
+                             settings.disketteImages, settings.dosboxHome, stdio);
     RunResult result;
     if (!ran.ok()) {
         result.failure = ran.failure;

@@ -256,11 +256,12 @@ CommandInterpreter::Step CommandInterpreter::runProgramFound(const FoundProgram&
                                        std::min(streams_.inputPos, streams_.input->size())))
                                  : std::nullopt;
     stdio.captureOutput = streams_.capture != nullptr;
-    RunResult result =
-        found.kind == ProgramKind::Host ? runHostProgram(dos_, found, splitWords(tail), stdio)
-        : settings_.runOnMachine        ? settings_.runOnMachine(found, tail, stdio)
-                                        : runDosProgram(dos_, found, tail, settings_.dosboxProgram,
-                                                        settings_.disketteImages, stdio);
+    RunResult result = found.kind == ProgramKind::Host
+                           ? runHostProgram(dos_, found, splitWords(tail), stdio)
+                       : settings_.runOnMachine
+                           ? settings_.runOnMachine(found, tail, stdio)
+                           : runDosProgram(dos_, found, tail, settings_.dosboxProgram,
+                                           settings_.disketteImages, settings_.dosboxHome, stdio);
     if (streams_.capture) streams_.capture->append(result.output);
     if (!result.started) {
         notice(result.failure);

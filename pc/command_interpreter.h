@@ -38,6 +38,8 @@ struct InterpreterSettings {
     std::string dosboxProgram = "dosbox";
     // The image files of the diskettes in drives A: and B:, which DOSBox mounts too.
     std::array<std::filesystem::path, 2> disketteImages{};
+    // Where DOSBox keeps its configuration and its other files: the desktop's own directory.
+    std::filesystem::path dosboxHome{};
     // The next key the user types, nullopt at the end of input; none at all when empty.
     std::function<std::optional<char>()> readKey{};
     // Whether Ctrl+C was pressed since the last call (which clears it).

@@ -179,6 +179,7 @@ std::string withProgramDirectory(const Machine& machine, std::string path) {
 InterpreterSettings interpreterSettings(const Machine& machine) {
     InterpreterSettings s{
         machine.desktopDirectory(), withProgramDirectory(machine, machine.dosPathSetting()), {}};
+    s.dosboxHome = machine.config().home / "dosbox";
     for (std::size_t unit = 0; unit < s.disketteImages.size(); ++unit) {
         if (const auto* f = std::get_if<FloppyDriveConfig>(&machine.config().drives[unit]))
             s.disketteImages[unit] = f->image;

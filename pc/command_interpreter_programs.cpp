@@ -111,12 +111,37 @@ std::string readBack(int fd) {
     return text;
 }
 
+// The environment with HOME and XDG_CONFIG_HOME moved to home, for a program that would
+// otherwise leave its files in the user's home directory.
+std::vector<std::string> environmentWithHome(const std::filesystem::path& home) {
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        std::string_view entry(*e);
+        if (!entry.starts_with("HOME=") && !entry.starts_with("XDG_CONFIG_HOME="))
+            env.emplace_back(entry);
+    }
+    env.push_back("HOME=" + home.string());
+    env.push_back("XDG_CONFIG_HOME=" + (home / ".config").string());
+    return env;
+}
+
 RunResult spawn(const std::string& file, const std::vector<std::string>& args,
                 const std::optional<std::filesystem::path>& cwd, bool quietStdout,
-                const ChildStdio& stdio) {
+                const ChildStdio& stdio, const std::optional<std::filesystem::path>& home = {}) {
     std::vector<char*> argv;
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
+    // Built before the fork: the child only calls what is safe there.
+    std::vector<std::string> envStrings;
+    std::vector<char*> envp;
+    if (home) {
+        std::error_code ec;
+        std::filesystem::create_directories(*home, ec);
+        envStrings = environmentWithHome(*home);
+        for (auto& e : envStrings) envp.push_back(e.data());
+        envp.push_back(nullptr);
+    }
+    char** childEnvironment = home ? envp.data() : environ;
     std::string dir = cwd ? cwd->string() : std::string();
 
     int inputFd = stdio.input ? temporaryFile(*stdio.input) : -1;
@@ -160,7 +185,7 @@ RunResult spawn(const std::string& file, const std::vector<std::string>& args,
         }
         if (!dir.empty() && ::chdir(dir.c_str()) != 0) err = errno;
         if (err == 0) {
-            ::execve(file.c_str(), argv.data(), environ);
+            ::execve(file.c_str(), argv.data(), childEnvironment);
             err = errno;
         }
         (void)!::write(report[1], &err, sizeof err);
@@ -302,7 +327,7 @@ RunResult runHostProgram(Dos& dos, const FoundProgram& program,
 RunResult runDosProgram(Dos& dos, const FoundProgram& program, std::string_view tail,
                         const std::string& dosboxProgram,
                         std::span<const std::filesystem::path> disketteImages,
-                        const ChildStdio& stdio) {
+                        const std::filesystem::path& home, const ChildStdio& stdio) {
     auto dosbox = findHostExecutable(dosboxProgram);
     if (!dosbox) return {false, 0, "This program needs DOSBox to run"};
     std::vector<std::string> argv{*dosbox, "-noautoexec"};
@@ -337,7 +362,7 @@ RunResult runDosProgram(Dos& dos, const FoundProgram& program, std::string_view 
     // With a display DOSBox shows the program in a window of its own, and what it writes on
     // standard output is only its start-up chatter. Without one it draws the program into
     // the terminal through standard output, which must then stay.
-    return spawn(*dosbox, argv, currentHostDirectory(dos), hasWindowDisplay(), stdio);
+    return spawn(*dosbox, argv, currentHostDirectory(dos), hasWindowDisplay(), stdio, home);
 }
 
 }  // namespace pc

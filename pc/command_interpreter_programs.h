@@ -57,10 +57,11 @@ RunResult runHostProgram(Dos& dos, const FoundProgram& program,
                          const std::vector<std::string>& args, const ChildStdio& stdio = {});
 // Runs a DOS program through DOSBox with each host-directory drive mounted under its letter,
 // and each diskette drive whose image file exists (disketteImages[0] for A:) as that image.
+// DOSBox keeps its own files under `home` (its HOME), not among the user's files.
 RunResult runDosProgram(Dos& dos, const FoundProgram& program, std::string_view tail,
                         const std::string& dosboxProgram,
                         std::span<const std::filesystem::path> disketteImages,
-                        const ChildStdio& stdio = {});
+                        const std::filesystem::path& home, const ChildStdio& stdio = {});
 
 // A host executable found on the host PATH (or the name itself when it holds a slash).
 std::optional<std::string> findHostExecutable(const std::string& name);

@@ -232,6 +232,23 @@ TEST_F(InterpreterTest, DosBoxKeepsTheTerminalForItsScreenUnlessAWindowShowsIt) 
     ::unsetenv("DISPLAY");
 }
 
+TEST_F(InterpreterTest, DosBoxKeepsItsFilesInTheDesktopsDirectoryNotTheUsersHome) {
+    writeFile(d / "SUB" / "WRITE.COM",
+              std::string_view(reinterpret_cast<const char*>(WriteCom), sizeof WriteCom));
+    fs::path fake = user / "fake-dosbox";
+    writeFile(fake, "#!/bin/sh\nprintf '%s\\n' \"$HOME\" \"$XDG_CONFIG_HOME\" >> '" + log.string() +
+                        "'\n");
+    ::chmod(fake.c_str(), 0755);
+    pc::InterpreterSettings s = settings(fake.string());
+    s.dosboxHome = user / "zel" / "dosbox";
+    pc::CommandInterpreter interpreter(machine->dos(), s);
+    interpreter.runCommand("D:");
+    interpreter.runCommand("cd SUB");
+    EXPECT_EQ(interpreter.runCommand("WRITE"), pc::LineOutcome::Done);
+    EXPECT_EQ(logText(), s.dosboxHome.string() + "\n" + (s.dosboxHome / ".config").string() + "\n");
+    EXPECT_TRUE(fs::is_directory(s.dosboxHome));
+}
+
 TEST_F(InterpreterTest, DosBoxMountsTheDisketteImagesThatAreThere) {
     pc::MachineConfig config = pc::loadMachineConfig(c / "ZEL", user.path());
     config.drives = {};
