@@ -51,6 +51,29 @@ std::pair<int, int> stepped(Calen::Step step, int m, int y) {
     return {m, y};
 }
 
+// The same steps over a range of the machine's choosing, in whole years: the year buttons
+// cycle through the range, and a shown year outside it starts again from its first year.
+std::pair<int, int> steppedInRange(Calen::Step step, int m, int y, const YearRange& r) {
+    int full = r.first;
+    for (int candidate = r.first; candidate <= r.last; ++candidate)
+        if (candidate % 100 == y) full = candidate;
+    switch (step) {
+        case Calen::Step::MonthForward:
+            if (++m > 12) m = 1, ++full;
+            break;
+        case Calen::Step::MonthBack:
+            if (--m < 1) m = 12, --full;
+            break;
+        case Calen::Step::YearForward:
+            if (++full > r.last) full = r.first;
+            break;
+        case Calen::Step::YearBack:
+            if (--full < r.first) full = r.last;
+            break;
+    }
+    return {m, full % 100};
+}
+
 std::string lastTwo(const std::string& text) {
     return text.size() <= 2 ? text : text.substr(text.size() - 2);
 }
@@ -99,8 +122,8 @@ engine::FormDesign Calen::design() {
     return d;
 }
 
-Calen::Calen(engine::Engine& e, pc::Dos& dos, std::function<CalendarDate()> today)
-    : Module(e), dos_(dos), today_(std::move(today)) {}
+Calen::Calen(engine::Engine& e, pc::Dos& dos, std::function<CalendarDate()> today, YearRange years)
+    : Module(e), dos_(dos), today_(std::move(today)), table_(years) {}
 
 Calen::Controls Calen::bind(engine::Form& f) {
     using engine::CommandButton;
@@ -145,7 +168,7 @@ void Calen::Calen_Load() {
     ShownYear = lastTwo(ShownDate);
     ShownMonth = ShownDate.substr(0, 2);
     c().datlab.setCaption(std::string(monthName(ShownMonth)) + ShownYear);
-    MonthEntry month = lookupMonth(ShownYear, ShownMonth);
+    MonthEntry month = table_.lookup(ShownYear, ShownMonth);
     std::string sys = systemDateText();
     std::string todayText = sys.substr(0, 6) + lastTwo(sys);
     markNotes(todayText);
@@ -185,8 +208,13 @@ void Calen::markNotes(const std::string& todayText) {
 void Calen::step(Step s) {
     ShownMonth = ShownDate.substr(0, 2);
     ShownYear = lastTwo(ShownDate);
-    auto [m, y] = stepped(s, numberIn(ShownMonth), numberIn(ShownYear));
-    ShownYear = engine::integerToText(y);
+    const YearRange& years = table_.years();
+    auto [m, y] = years.isDefault()
+                      ? stepped(s, numberIn(ShownMonth), numberIn(ShownYear))
+                      : steppedInRange(s, numberIn(ShownMonth), numberIn(ShownYear), years);
+    // Outside the stored years a year needs both digits to survive the date text's round trip.
+    ShownYear =
+        years.isDefault() || y >= 10 ? engine::integerToText(y) : "0" + engine::integerToText(y);
     ShownMonth = (m < 10 ? "0" : "") + engine::integerToText(m);
     ShownDate = ShownMonth + "-01-19" + ShownYear;
     // The live form and its controls go with the unload; Show builds and loads a new one.

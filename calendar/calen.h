@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "calendar/month_table.h"
 #include "engine/module.h"
 #include "pc/dos.h"
 
@@ -32,7 +33,9 @@ struct CalenControls {
 // Notes are kept through dos in its current directory.
 class Calen : public engine::Module<Calen, CalenControls> {
   public:
-    Calen(engine::Engine& e, pc::Dos& dos, std::function<CalendarDate()> today = systemDate);
+    // The month table covers 1992 to 1999 unless the machine asks for other years.
+    Calen(engine::Engine& e, pc::Dos& dos, std::function<CalendarDate()> today = systemDate,
+          YearRange years = {});
     static engine::FormDesign design();
     static Controls bind(engine::Form& f);
     void connect(engine::Form& f);
@@ -57,6 +60,7 @@ class Calen : public engine::Module<Calen, CalenControls> {
 
     pc::Dos& dos_;
     std::function<CalendarDate()> today_;
+    MonthTable table_;
     bool CalendarStarted = false;
     std::string ShownDate;
     std::string ShownMonth;

@@ -1,6 +1,8 @@
 #include "calendar/month_table.h"
 
 #include <array>
+#include <chrono>
+#include <cstdio>
 #include <utility>
 
 namespace calendar {
@@ -14,7 +16,7 @@ struct MonthRow {
 };
 
 // clang-format off
-constexpr std::array<MonthRow, 96> MonthTable{{
+constexpr std::array<MonthRow, 96> StoredMonths{{
     {"92", "01", {3, 31}}, {"92", "02", {6, 29}}, {"92", "03", {0, 31}}, {"92", "04", {3, 30}},
     {"92", "05", {5, 31}}, {"92", "06", {1, 30}}, {"92", "07", {3, 31}}, {"92", "08", {6, 31}},
     {"92", "09", {2, 30}}, {"92", "10", {4, 31}}, {"92", "11", {0, 30}}, {"92", "12", {2, 31}},
@@ -59,8 +61,34 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 12> MonthNam
 
 }  // namespace
 
+MonthTable::MonthTable(YearRange years) : years_(years) {
+    if (years.isDefault()) {
+        for (const MonthRow& row : StoredMonths)
+            rows_.push_back({std::string(row.year), std::string(row.month), row.entry});
+        return;
+    }
+    using namespace std::chrono;
+    for (int y = years.first; y <= years.last; ++y)
+        for (unsigned m = 1; m <= 12; ++m) {
+            const year_month ym{year{y}, month{m}};
+            char yy[8], mm[8];
+            std::snprintf(yy, sizeof yy, "%02d", y % 100);
+            std::snprintf(mm, sizeof mm, "%02u", m);
+            rows_.push_back({yy,
+                             mm,
+                             {static_cast<int>(weekday{sys_days{ym / 1}}.c_encoding()),
+                              static_cast<int>(unsigned{(ym / last).day()})}});
+        }
+}
+
+MonthEntry MonthTable::lookup(std::string_view year, std::string_view month) const {
+    for (const Row& row : rows_)
+        if (row.year == year && row.month == month) return row.entry;
+    return {};
+}
+
 MonthEntry lookupMonth(std::string_view year, std::string_view month) {
-    for (const MonthRow& row : MonthTable)
+    for (const MonthRow& row : StoredMonths)
         if (row.year == year && row.month == month) return row.entry;
     return {};
 }

@@ -49,7 +49,9 @@ void registerDesktop(engine::Engine& e, pc::Machine& machine, Peripherals& devic
     clock.playMusic = [&ports](std::string_view mml) { pc::PlayMusic(ports, mml); };
     engine::registerModule<clockapp::FrmClock>(e, std::move(clock));
     engine::registerModule<calc::FrmCalc>(e);
-    engine::registerModule<calendar::Calen>(e, machine.dos(), calendar::systemDate);
+    const auto years = machine.config().calendarYears;
+    engine::registerModule<calendar::Calen>(e, machine.dos(), calendar::systemDate,
+                                            calendar::YearRange{years.first, years.last});
     auto& files = engine::registerModule<filemgr::Filepro>(e, machine);
     engine::registerModule<filemgr::Reader>(e, machine.dos(), files.viewer());
     engine::registerModule<editor::Text50>(e, machine.dos());

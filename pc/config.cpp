@@ -77,8 +77,9 @@ class Parser {
         if (text.front() == '[') {
             if (text.back() != ']') fail("expected a section name in brackets, such as [drives]");
             section_ = lower(trim(text.substr(1, text.size() - 2)));
-            if (section_ != "drives" && section_ != "devices" && section_ != "dos") {
-                fail("expected the section [drives], [devices] or [dos]");
+            if (section_ != "drives" && section_ != "devices" && section_ != "dos" &&
+                section_ != "calendar") {
+                fail("expected the section [drives], [devices], [dos] or [calendar]");
             }
             return;
         }
@@ -95,8 +96,24 @@ class Parser {
             drive(key, value);
         else if (section_ == "devices")
             device(key, value);
+        else if (section_ == "calendar")
+            calendar(key, value);
         else
             dos(key, value);
+    }
+
+    // years = FIRST-LAST: the calendar's month table and year buttons; note files keep two-digit
+    // years, so a range may hold at most 100.
+    void calendar(const std::string& key, std::string_view value) {
+        if (key != "years") fail("expected years");
+        unsigned first = 0, last = 0;
+        char dash = 0, extra = 0;
+        std::string v(value);
+        int n = std::sscanf(v.c_str(), "%u %c %u %c", &first, &dash, &last, &extra);
+        if (n != 3 || dash != '-' || first < 1600 || last > 9999 || last < first ||
+            last - first >= 100)
+            fail("expected years = FIRST-LAST, at most 100 years from 1600 on (such as 1992-2091)");
+        config_.calendarYears = {static_cast<int>(first), static_cast<int>(last)};
     }
 
     const DriveLines& driveLines() const { return driveLines_; }

@@ -57,6 +57,12 @@ struct MachineConfig {
     PrinterConfig printer;                   // LPT1
     DosVersionNumber dosVersion;
     std::string dosPath = "C:\\BIN";
+    // The years the calendar covers.
+    struct CalendarYears {
+        int first = 1992;
+        int last = 1999;
+        friend bool operator==(const CalendarYears&, const CalendarYears&) = default;
+    } calendarYears;
     // Where .COM and .EXE programs run: the machine's own processor, or DOSBox.
     enum class DosPrograms { Machine, DosBox } dosPrograms = DosPrograms::Machine;
 

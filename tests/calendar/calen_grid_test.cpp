@@ -142,3 +142,42 @@ TEST(CalendarGrid, HidingAndShowingKeepsTheGridAndDoesNotRereadTheList) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CalendarGrid, AMachineSetUpForOtherYearsShowsThemAndTheYearButtonsCycleThroughThem) {
+    Desk desk({2026, 12, 25}, calendar::YearRange{1992, 2091});
+    desk.start();
+    EXPECT_EQ(desk.heading(), "DECEMBER 26");
+    EXPECT_EQ(desk.days(), monthCells(2, 31));
+    struct Step {
+        const char* button;
+        std::string heading;
+    } steps[] = {
+        {"Calen.MonFbut", "JANUARY 27"},
+        {"Calen.MonBbut", "DECEMBER 26"},
+        {"Calen.yerFbut", "DECEMBER 27"},
+        {"Calen.MonBbut", "NOVEMBER 27"},
+    };
+    for (const Step& s : steps) {
+        desk.t->click(s.button);
+        EXPECT_EQ(desk.heading(), s.heading) << s.button;
+    }
+    // From the last year of the range the next is the first, and back again.
+    Desk end({2091, 3, 1}, calendar::YearRange{1992, 2091});
+    end.start();
+    end.t->click("Calen.yerFbut");
+    EXPECT_EQ(end.heading(), "MARCH 92");
+    EXPECT_EQ(end.days(), monthCells(0, 31));
+    end.t->click("Calen.yerBbut");
+    EXPECT_EQ(end.heading(), "MARCH 91");
+    // 2000 is a leap year, and its two-digit year keeps its zero through the steps.
+    Desk leap({2000, 2, 10}, calendar::YearRange{1992, 2091});
+    leap.start();
+    EXPECT_EQ(leap.heading(), "FEBUARY 00");
+    EXPECT_EQ(leap.days(), monthCells(2, 29));
+    leap.t->click("Calen.MonFbut");
+    EXPECT_EQ(leap.heading(), "MARCH 00");
+}
+
+}  // namespace

@@ -116,14 +116,15 @@ class FaultyDrive final : public pc::Drive {
 };
 
 struct Desk {
-    explicit Desk(calendar::CalendarDate date) : today(date) {
+    explicit Desk(calendar::CalendarDate date, calendar::YearRange years = {}) : today(date) {
         std::vector<std::unique_ptr<pc::Drive>> drives(26);
         auto faulty = std::make_unique<FaultyDrive>(home.path());
         drive = faulty.get();
         drives[2] = std::move(faulty);
         dos = std::make_unique<pc::Dos>(std::move(drives), pc::DosVersionNumber{}, 2);
         t = std::make_unique<engine::TestDriver>(engine::Devices{.dos = dos.get()});
-        engine::registerModule<calendar::Calen>(t->engine(), *dos, [this] { return today; });
+        engine::registerModule<calendar::Calen>(
+            t->engine(), *dos, [this] { return today; }, years);
         engine::registerModule<shell::Ccswitch>(t->engine());
     }
 

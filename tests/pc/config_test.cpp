@@ -66,6 +66,14 @@ TEST(MachineIni, GoodLinesSetTheirKeys) {
          [](auto& c) { return c.dosVersion.major == 6 && c.dosVersion.minor == 22; }},
         {"[dos]\npath = C:\\BIN;C:\\DOS", [](auto& c) { return c.dosPath == "C:\\BIN;C:\\DOS"; }},
         {"", [](auto& c) { return c.dosPrograms == pc::MachineConfig::DosPrograms::Machine; }},
+        {"[calendar]\nyears = 1992-2091",
+         [](auto& c) {
+             return c.calendarYears == pc::MachineConfig::CalendarYears{1992, 2091};
+         }},
+        {"",
+         [](auto& c) {
+             return c.calendarYears == pc::MachineConfig::CalendarYears{1992, 1999};
+         }},
         {"[dos]\nprograms = dosbox",
          [](auto& c) { return c.dosPrograms == pc::MachineConfig::DosPrograms::DosBox; }},
         {"", [](auto& c) { return c.drives[2] == DriveConfig{DirDriveConfig{UserHome}}; }},
@@ -85,7 +93,7 @@ TEST(MachineIni, ABadLineIsNamedWithWhatWasExpected) {
         const char* message;
     } cases[] = {
         {"A = floppy", "1: expected a section such as [drives] before the first setting"},
-        {"[drive]", "1: expected the section [drives], [devices] or [dos]"},
+        {"[drive]", "1: expected the section [drives], [devices], [dos] or [calendar]"},
         {"[drives\n", "1: expected a section name in brackets, such as [drives]"},
         {"[drives]\nC dir ~", "2: expected a setting of the form KEY = VALUE"},
         {"[drives]\nCC = dir ~", "2: expected a drive letter A to Z"},
@@ -102,6 +110,13 @@ TEST(MachineIni, ABadLineIsNamedWithWhatWasExpected) {
         {"[dos]\nversion = 12.0", "2: expected a DOS version such as 6.22"},
         {"[dos]\nshell = x", "2: expected version, path or programs"},
         {"[dos]\nprograms = emu", "2: expected programs = machine or programs = dosbox"},
+        {"[calendar]\nyears = 1992-2092",
+         "2: expected years = FIRST-LAST, at most 100 years from 1600 on (such as 1992-2091)"},
+        {"[calendar]\nyears = 1999-1992",
+         "2: expected years = FIRST-LAST, at most 100 years from 1600 on (such as 1992-2091)"},
+        {"[calendar]\nyears = 92-99",
+         "2: expected years = FIRST-LAST, at most 100 years from 1600 on (such as 1992-2091)"},
+        {"[calendar]\nstart = 1992", "2: expected years"},
     };
     for (const auto& k : cases) {
         try {
