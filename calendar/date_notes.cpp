@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "pc/dos_guards.h"
+
 namespace calendar {
 
 namespace {
@@ -14,37 +16,6 @@ using pc::DosError;
 
 constexpr char CtrlZ = 26;
 constexpr std::string_view LineEnd = "\r\n";
-
-// Device errors fail the request at once instead of asking the user, for as long as a
-// routine here runs; the handler that was in force before comes back on every way out.
-class FailDeviceErrors {
-  public:
-    explicit FailDeviceErrors(pc::Dos& dos) : dos_(dos), saved_(dos.criticalErrorHandler()) {
-        dos_.setCriticalErrorHandler(
-            [](const pc::CriticalError&) { return pc::CriticalAnswer::Fail; });
-    }
-    ~FailDeviceErrors() { dos_.setCriticalErrorHandler(saved_); }
-    FailDeviceErrors(const FailDeviceErrors&) = delete;
-    FailDeviceErrors& operator=(const FailDeviceErrors&) = delete;
-
-  private:
-    pc::Dos& dos_;
-    pc::CriticalErrorHandler saved_;
-};
-
-// A handle that is closed on every way out.
-class Handle {
-  public:
-    Handle(pc::Dos& dos, std::uint16_t h) : dos_(dos), h_(h) {}
-    ~Handle() { dos_.close(h_); }
-    Handle(const Handle&) = delete;
-    Handle& operator=(const Handle&) = delete;
-    std::uint16_t get() const { return h_; }
-
-  private:
-    pc::Dos& dos_;
-    std::uint16_t h_;
-};
 
 std::span<const std::byte> bytesOf(std::string_view s) {
     return std::as_bytes(std::span(s.data(), s.size()));
@@ -67,7 +38,7 @@ DosError forEachLine(pc::Dos& dos, std::string_view name,
                      const std::function<void(std::string_view)>& line) {
     auto opened = dos.open(name, pc::OpenMode::Read);
     if (!opened) return opened.error;
-    Handle handle(dos, opened.value);
+    pc::ScopedHandle handle(dos, opened.value);
     // Large reads and lines handed out where they lie: a list of many megabytes is read at
     // every load of the calendar.
     std::vector<char> buffer(1 << 18);
@@ -124,7 +95,7 @@ DosError forEachLine(pc::Dos& dos, std::string_view name,
 pc::DosResult<std::string> firstLine(pc::Dos& dos, std::string_view name) {
     auto opened = dos.open(name, pc::OpenMode::Read);
     if (!opened) return opened.error;
-    Handle handle(dos, opened.value);
+    pc::ScopedHandle handle(dos, opened.value);
     std::string text;
     std::array<std::byte, 512> buffer{};
     for (;;) {
@@ -217,7 +188,7 @@ pc::DosResult<std::uint32_t> endOfLastLine(pc::Dos& dos, std::uint16_t h, std::u
 }  // namespace
 
 DosError forEachDatesLine(pc::Dos& dos, const std::function<void(std::string_view)>& line) {
-    FailDeviceErrors quiet(dos);
+    pc::FailDeviceErrors quiet(dos);
     // Should the pending list not settle now, it is still the list to show.
     if (takeUpPendingList(dos) != DosError::None &&
         dos.attributes(NewDatesListName).error == DosError::None)
@@ -234,7 +205,7 @@ DatesList readDatesList(pc::Dos& dos) {
 }
 
 DosError addToDatesList(pc::Dos& dos, std::string_view line) {
-    FailDeviceErrors quiet(dos);
+    pc::FailDeviceErrors quiet(dos);
     if (DosError e = takeUpPendingList(dos); e != DosError::None) return e;
     std::string text(line);
     text += LineEnd;
@@ -242,7 +213,7 @@ DosError addToDatesList(pc::Dos& dos, std::string_view line) {
     if (opened.error == DosError::FileNotFound)
         return dos.replaceFile(DatesListName, bytesOf(text));
     if (!opened) return opened.error;
-    Handle handle(dos, opened.value);
+    pc::ScopedHandle handle(dos, opened.value);
     // A Ctrl-Z ends the text: the new line goes before it, and what follows it goes.
     auto size = endOfText(dos, handle.get());
     if (!size) return size.error;
@@ -278,14 +249,14 @@ DosError addToDatesList(pc::Dos& dos, std::string_view line) {
 }
 
 DosError removeFromDatesList(pc::Dos& dos, std::string_view line) {
-    FailDeviceErrors quiet(dos);
+    pc::FailDeviceErrors quiet(dos);
     if (DosError e = takeUpPendingList(dos); e != DosError::None) return e;
     if (dos.attributes(DatesListName).error == DosError::FileNotFound) return DosError::None;
     return copyListInto(dos, DatesListName, line, true);
 }
 
 NoteText readNote(pc::Dos& dos, std::string_view name) {
-    FailDeviceErrors quiet(dos);
+    pc::FailDeviceErrors quiet(dos);
     auto text = firstLine(dos, name);
     if (text.error == DosError::FileNotFound) return {};
     if (!text) return {{}, text.error};
@@ -293,14 +264,14 @@ NoteText readNote(pc::Dos& dos, std::string_view name) {
 }
 
 DosError writeNote(pc::Dos& dos, std::string_view name, std::string_view text) {
-    FailDeviceErrors quiet(dos);
+    pc::FailDeviceErrors quiet(dos);
     std::string content(text);
     content += LineEnd;
     return dos.replaceFile(name, bytesOf(content));
 }
 
 DosError deleteNote(pc::Dos& dos, std::string_view name) {
-    FailDeviceErrors quiet(dos);
+    pc::FailDeviceErrors quiet(dos);
     DosError e = dos.deleteFile(name);
     return e == DosError::FileNotFound ? DosError::None : e;
 }

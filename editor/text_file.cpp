@@ -2,6 +2,8 @@
 
 #include <span>
 
+#include "pc/dos_guards.h"
+
 namespace editor {
 
 namespace {
@@ -9,37 +11,6 @@ namespace {
 using pc::DosError;
 
 constexpr char CtrlZ = 26;
-
-// Device errors fail the request at once instead of asking the user, for as long as a
-// routine here runs; the handler that was in force comes back on every way out.
-class FailDeviceErrors {
-  public:
-    explicit FailDeviceErrors(pc::Dos& dos) : dos_(dos), saved_(dos.criticalErrorHandler()) {
-        dos_.setCriticalErrorHandler(
-            [](const pc::CriticalError&) { return pc::CriticalAnswer::Fail; });
-    }
-    ~FailDeviceErrors() { dos_.setCriticalErrorHandler(saved_); }
-    FailDeviceErrors(const FailDeviceErrors&) = delete;
-    FailDeviceErrors& operator=(const FailDeviceErrors&) = delete;
-
-  private:
-    pc::Dos& dos_;
-    pc::CriticalErrorHandler saved_;
-};
-
-// The handle is closed on every way out.
-class OpenFile {
-  public:
-    OpenFile(pc::Dos& dos, std::uint16_t handle) : dos_(dos), handle_(handle) {}
-    ~OpenFile() { dos_.close(handle_); }
-    OpenFile(const OpenFile&) = delete;
-    OpenFile& operator=(const OpenFile&) = delete;
-    std::uint16_t handle() const { return handle_; }
-
-  private:
-    pc::Dos& dos_;
-    std::uint16_t handle_;
-};
 
 }  // namespace
 
@@ -51,18 +22,18 @@ std::string DocumentPath(std::string_view directory, std::string_view fileName) 
 }
 
 std::optional<std::string> LoadTextFile(pc::Dos& dos, std::string_view path) {
-    FailDeviceErrors quiet(dos);
+    pc::FailDeviceErrors quiet(dos);
     auto opened = dos.open(path, pc::OpenMode::Read);
     if (!opened) return std::nullopt;
-    OpenFile file(dos, opened.value);
-    auto length = dos.seek(file.handle(), 0, pc::SeekOrigin::End);
+    pc::ScopedHandle file(dos, opened.value);
+    auto length = dos.seek(file.get(), 0, pc::SeekOrigin::End);
     if (!length || length.value > MaxDocumentBytes) return std::nullopt;
-    if (!dos.seek(file.handle(), 0, pc::SeekOrigin::Start)) return std::nullopt;
+    if (!dos.seek(file.get(), 0, pc::SeekOrigin::Start)) return std::nullopt;
     std::string text(length.value, '\0');
     std::size_t got = 0;
     while (got < text.size()) {
         auto chunk = std::as_writable_bytes(std::span(text.data() + got, text.size() - got));
-        auto read = dos.read(file.handle(), chunk);
+        auto read = dos.read(file.get(), chunk);
         if (!read) return std::nullopt;
         if (read.value == 0) break;
         got += read.value;
@@ -73,7 +44,7 @@ std::optional<std::string> LoadTextFile(pc::Dos& dos, std::string_view path) {
 }
 
 pc::DosError SaveTextFile(pc::Dos& dos, std::string_view path, std::string_view text) {
-    FailDeviceErrors quiet(dos);
+    pc::FailDeviceErrors quiet(dos);
     auto old = dos.attributes(path);
     const bool replacing = old.error == DosError::None;
     if (!replacing && old.error != DosError::FileNotFound) return old.error;

@@ -3,28 +3,13 @@
 #include <array>
 #include <span>
 
+#include "pc/dos_guards.h"
+
 namespace phone {
 
 namespace {
 
 constexpr char CtrlZ = 26;
-
-// Device errors fail the read at once instead of asking the user; the handler that was in
-// force comes back on every way out.
-class FailDeviceErrors {
-  public:
-    explicit FailDeviceErrors(pc::Dos& dos) : dos_(dos), saved_(dos.criticalErrorHandler()) {
-        dos_.setCriticalErrorHandler(
-            [](const pc::CriticalError&) { return pc::CriticalAnswer::Fail; });
-    }
-    ~FailDeviceErrors() { dos_.setCriticalErrorHandler(saved_); }
-    FailDeviceErrors(const FailDeviceErrors&) = delete;
-    FailDeviceErrors& operator=(const FailDeviceErrors&) = delete;
-
-  private:
-    pc::Dos& dos_;
-    pc::CriticalErrorHandler saved_;
-};
 
 }  // namespace
 
@@ -45,7 +30,7 @@ std::vector<std::string> TextLines(std::string_view text) {
 }
 
 std::vector<std::string> ReadTeleFile(pc::Dos& dos) {
-    FailDeviceErrors quiet(dos);
+    pc::FailDeviceErrors quiet(dos);
     auto handle = dos.open(TeleFileName, pc::OpenMode::Read);
     if (!handle) return {};
     std::string text;
