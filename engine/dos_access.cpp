@@ -42,8 +42,9 @@ std::string prefixOf(const std::string& path) {
     return path.size() == 3 ? path : path + "\\";
 }
 
-Place readPlace(pc::Dos& dos, std::string_view text) {
-    QuietErrors quiet(dos);
+namespace {
+
+pc::ResolvedPath resolvePlace(pc::Dos& dos, std::string_view text) {
     std::string path(text);
     if (path.empty()) path = valueOrThrow(dos.currentDirectory(dos.currentDrive()));
     if (isDriveText(path)) {
@@ -51,12 +52,31 @@ Place readPlace(pc::Dos& dos, std::string_view text) {
         if (!dos.driveExists(drive)) throw EngineError(pc::DosError::InvalidDrive);
         path = valueOrThrow(dos.currentDirectory(drive));
     }
+    auto where = valueOrThrow(dos.resolve(path));
+    if (!dos.drive(where.drive)) throw EngineError(pc::DosError::InvalidDrive);
+    return where;
+}
+
+}  // namespace
+
+Place readPlace(pc::Dos& dos, std::string_view text) {
+    QuietErrors quiet(dos);
     Place p;
-    p.where = valueOrThrow(dos.resolve(path));
-    pc::Drive* drive = dos.drive(p.where.drive);
-    if (!drive) throw EngineError(pc::DosError::InvalidDrive);
-    p.entries = valueOrThrow(drive->readDirectory(p.where.path));
+    p.where = resolvePlace(dos, text);
+    p.entries = valueOrThrow(dos.drive(p.where.drive)->readNames(p.where.path, false));
     return p;
+}
+
+pc::ResolvedPath findPlace(pc::Dos& dos, std::string_view text) {
+    QuietErrors quiet(dos);
+    auto where = resolvePlace(dos, text);
+    auto entry = dos.drive(where.drive)->stat(where.path);
+    if (!entry.ok())
+        throw EngineError(entry.error == pc::DosError::FileNotFound ? pc::DosError::PathNotFound
+                                                                    : entry.error);
+    if (!(entry.value.attributes & pc::attr::Directory))
+        throw EngineError(pc::DosError::PathNotFound);
+    return where;
 }
 
 }  // namespace engine

@@ -28,12 +28,15 @@ class QuietErrors {
 };
 
 // A directory named by a full or relative path or a drive text ("a:" for that drive's
-// current directory), checked to be readable now, with its entries.
+// current directory), checked to be readable now, with its entries' names and attributes
+// (read-only left out: the lists that need it search for themselves).
 struct Place {
     pc::ResolvedPath where;
     std::vector<pc::DosDirEntry> entries;
 };
 Place readPlace(pc::Dos& dos, std::string_view text);
+// The same directory checked to be there now with one lookup, its entries left unread.
+pc::ResolvedPath findPlace(pc::Dos& dos, std::string_view text);
 
 int driveNumber(char letter);  // 0 = A
 // The directory prefix: a root is used as it is, any longer path gets a backslash.

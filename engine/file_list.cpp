@@ -18,8 +18,7 @@ FileListBox::FileListBox(Form& form, const ControlDesign& d)
       system_(d.system) {
     if (!form.engine().dos()) return;
     try {
-        Place p = readPlace(dosOf(*this), {});
-        path_ = p.where.text();
+        path_ = findPlace(dosOf(*this), {}).text();
         items_.items = read(path_);
     } catch (const EngineError&) {
         // As the directory list: an unreadable current drive leaves the list empty.
@@ -40,6 +39,8 @@ std::vector<std::string> FileListBox::read(const std::string& fullPath) const {
     pc::Dos& dos = dosOf(*this);
     QuietErrors quiet(dos);
     std::vector<std::string> names;
+    // Whether a file is read-only costs a lookup of each; the flags mostly make it moot.
+    const bool readOnlyMatters = !readOnly_ || !normal_ || !archive_;
     std::string patterns = pattern_.empty() ? std::string("*.*") : pattern_;
     std::size_t start = 0;
     while (start <= patterns.size()) {
@@ -47,13 +48,15 @@ std::vector<std::string> FileListBox::read(const std::string& fullPath) const {
         std::string one = patterns.substr(start, end == std::string::npos ? end : end - start);
         start = end == std::string::npos ? patterns.size() + 1 : end + 1;
         if (one.empty()) continue;
-        pc::DiskTransferArea dta;
-        auto err = dos.findFirst(prefixOf(fullPath) + one,
-                                 pc::attr::Hidden | pc::attr::System | pc::attr::ReadOnly, dta);
-        for (; err == pc::DosError::None; err = dos.findNext(dta))
-            if (listed(dta.attributes())) names.push_back(dta.name());
-        if (err != pc::DosError::NoMoreFiles && err != pc::DosError::FileNotFound &&
-            err != pc::DosError::BadFileName && err != pc::DosError::InvalidFunction)
+        auto found = dos.findNames(prefixOf(fullPath) + one,
+                                   pc::attr::Hidden | pc::attr::System | pc::attr::ReadOnly,
+                                   readOnlyMatters);
+        for (const auto& e : found.value)
+            if (listed(e.attributes)) names.push_back(e.name);
+        auto err = found.error;
+        if (err != pc::DosError::None && err != pc::DosError::NoMoreFiles &&
+            err != pc::DosError::FileNotFound && err != pc::DosError::BadFileName &&
+            err != pc::DosError::InvalidFunction)
             throw EngineError(err);
     }
     std::sort(names.begin(), names.end());
@@ -72,8 +75,7 @@ void FileListBox::rebuild() {
 }
 
 void FileListBox::setPath(std::string_view path) {
-    Place p = readPlace(dosOf(*this), path);
-    std::string full = p.where.text();
+    std::string full = findPlace(dosOf(*this), path).text();
     auto names = read(full);
     bool moved = full != path_;
     path_ = full;

@@ -86,6 +86,12 @@ class Dos {
     DosError findFirst(std::string_view pattern, std::uint8_t attributes,
                        DiskTransferArea& dta);  // 4Eh
     DosError findNext(DiskTransferArea& dta);   // 4Fh
+    // Every match of a search at once, as find-first and find-next would give them, with
+    // names and attributes only (read-only only when `readOnly` asks): what a list of names
+    // needs, without the drive looking up each entry's size and time. FileNotFound when
+    // nothing matches.
+    DosResult<std::vector<DosDirEntry>> findNames(std::string_view pattern,
+                                                  std::uint8_t attributes, bool readOnly);
 
     DosResult<std::uint16_t> create(std::string_view path, std::uint8_t attributes);      // 3Ch
     DosResult<std::uint16_t> open(std::string_view path, OpenMode mode);                  // 3Dh

@@ -87,6 +87,34 @@ DosError Dos::findFirst(std::string_view pattern, std::uint8_t attributes, DiskT
     return impl_->lastError = DosError::None;
 }
 
+DosResult<std::vector<DosDirEntry>> Dos::findNames(std::string_view pattern,
+                                                   std::uint8_t attributes, bool readOnly) {
+    using R = DosResult<std::vector<DosDirEntry>>;
+    auto r = impl_->resolve(pattern, true);
+    if (!r) return impl_->fail<R>(r.error);
+    if (r.value.path.empty()) return impl_->fail<R>(DosError::FileNotFound);
+    const std::string& mask = r.value.path.back();
+    Drive& drive = *impl_->drives[r.value.drive];
+    std::vector<DosDirEntry> matches;
+    if (!hasWildcards(mask)) {
+        auto entry = impl_->request(r.value.drive, false, [&] { return drive.stat(r.value.path); });
+        if (!entry) return entry.error;
+        if (attributesMatch(entry.value.attributes, attributes))
+            matches.push_back(std::move(entry.value));
+    } else {
+        DosPath dir(r.value.path.begin(), r.value.path.end() - 1);
+        auto listing =
+            impl_->request(r.value.drive, false, [&] { return drive.readNames(dir, readOnly); });
+        if (!listing) return listing.error;
+        for (auto& e : listing.value)
+            if (attributesMatch(e.attributes, attributes) && matchesPattern(mask, e.name))
+                matches.push_back(std::move(e));
+    }
+    if (matches.empty()) return impl_->fail<R>(DosError::FileNotFound);
+    impl_->lastError = DosError::None;
+    return matches;
+}
+
 DosError Dos::findNext(DiskTransferArea& dta) {
     std::uint32_t id = getWord(dta, 1);
     std::uint32_t at = getWord(dta, 5);

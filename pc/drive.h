@@ -79,6 +79,13 @@ public:
 
     // Read afresh at every call: users change files behind the desktop's back.
     virtual DosResult<std::vector<DosDirEntry>> readDirectory(const DosPath& dir) = 0;
+    // The same entries with their names and attributes only (no sizes or times), for lists
+    // that show names: a drive that can tell them without looking up every entry does so.
+    // Read-only is in the attributes only when `readOnly` asks for it.
+    virtual DosResult<std::vector<DosDirEntry>> readNames(const DosPath& dir, bool readOnly) {
+        (void)readOnly;
+        return readDirectory(dir);
+    }
     // Attributes, size and time of one entry (the root directory has Directory set).
     virtual DosResult<DosDirEntry> stat(const DosPath& path) = 0;
     virtual DosResult<std::unique_ptr<DriveFile>> open(const DosPath& file, OpenMode mode) = 0;

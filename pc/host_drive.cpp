@@ -11,6 +11,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <system_error>
 #include <thread>
 
@@ -254,25 +255,30 @@ DosResult<std::vector<HostEntry>> HostDrive::listHost(const std::string& hostDir
     if (!root) return root.error;
     DIR* dir = ::opendir(hostDir.c_str());
     if (!dir) return lookupError(errno, false);
-    std::vector<std::string> names;
+    std::vector<std::pair<std::string, unsigned char>> found;
     while (struct dirent* e = ::readdir(dir)) {
         std::string name = e->d_name;
         if (name == "." || name == "..") continue;
-        if (e->d_type == DT_LNK || e->d_type == DT_UNKNOWN) {
+        unsigned char type = e->d_type;
+        if (type == DT_LNK || type == DT_UNKNOWN) {
             std::string full = join(hostDir, name);
             struct stat lst {};
             if (::lstat(full.c_str(), &lst) != 0) continue;
             if (S_ISLNK(lst.st_mode) && !linkStaysInside(full, root.value)) continue;
+            type = DT_UNKNOWN;  // what a link leads to is for a lookup to say
         }
-        names.push_back(std::move(name));
+        found.emplace_back(std::move(name), type);
     }
     ::closedir(dir);
-    std::sort(names.begin(), names.end());
+    std::sort(found.begin(), found.end());
+    std::vector<std::string> names;
+    names.reserve(found.size());
+    for (auto& f : found) names.push_back(std::move(f.first));
     auto shortNames = assignShortNames(names);
     std::vector<HostEntry> out;
     out.reserve(names.size());
     for (std::size_t i = 0; i < names.size(); ++i) {
-        out.push_back(HostEntry{std::move(names[i]), std::move(shortNames[i])});
+        out.push_back(HostEntry{std::move(names[i]), std::move(shortNames[i]), found[i].second});
     }
     return out;
 }
@@ -375,6 +381,97 @@ DosResult<std::vector<DosDirEntry>> HostDrive::readDirectory(const DosPath& dir)
     }
     for (auto& slot : slots) {
         if (slot) out.push_back(std::move(*slot));  // an entry gone meanwhile is left out
+    }
+    return out;
+}
+
+// The kind of most entries is in the directory itself; only links, file systems that do not
+// say, and the read-only question (the user's permissions) need a lookup of the entry.
+DosResult<std::vector<DosDirEntry>> HostDrive::readNames(const DosPath& dir, bool readOnly) {
+    auto loc = locate(dir, false);
+    if (!loc) return loc.error == DosError::FileNotFound ? DosError::PathNotFound : loc.error;
+    if (!S_ISDIR(loc.value.info.mode)) return DosError::PathNotFound;
+    Fd dirfd(::open(loc.value.host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dirfd.get() < 0) return lookupError(errno, false);
+    // Names and kinds change only with the directory's own change time. Read-only answers
+    // (permissions of the entries) and links (their targets) do not show there, so those
+    // listings are never kept; nor one read while the directory's change time is too recent
+    // to tell a later change within the same tick of the file system's clock.
+    struct stat self {};
+    bool keepable = !readOnly && ::fstat(dirfd.get(), &self) == 0;
+    std::uint64_t stamp[5] = {static_cast<std::uint64_t>(self.st_dev),
+                              static_cast<std::uint64_t>(self.st_ino),
+                              static_cast<std::uint64_t>(self.st_ctim.tv_sec),
+                              static_cast<std::uint64_t>(self.st_ctim.tv_nsec),
+                              static_cast<std::uint64_t>(self.st_mtim.tv_nsec) ^
+                                  static_cast<std::uint64_t>(self.st_mtim.tv_sec) << 30};
+    if (keepable) {
+        for (const auto& k : kept_)
+            if (k.host == loc.value.host && std::equal(stamp, stamp + 5, k.stamp)) return k.entries;
+        struct timespec now {};
+        ::clock_gettime(CLOCK_REALTIME, &now);
+        auto age = std::chrono::seconds(now.tv_sec - self.st_ctim.tv_sec) +
+                   std::chrono::nanoseconds(now.tv_nsec - self.st_ctim.tv_nsec);
+        keepable = age > settle_;
+    }
+    auto entries = listHost(loc.value.host);
+    if (!entries) return entries.error;
+    struct statvfs vfs {};
+    bool readOnlyMedia =
+        readOnly && ::fstatvfs(dirfd.get(), &vfs) == 0 && (vfs.f_flag & ST_RDONLY) != 0;
+    std::vector<DosDirEntry> out;
+    out.reserve(entries.value.size() + 2);
+    if (!dir.empty()) {
+        out.push_back(DosDirEntry{".", attr::Directory, 0, {}});
+        out.push_back(DosDirEntry{"..", attr::Directory, 0, {}});
+    }
+    for (auto& h : entries.value) {
+        DosDirEntry e;
+        std::uint32_t mode = 0;
+        switch (h.type) {
+            case DT_DIR:
+                mode = S_IFDIR;
+                break;
+            case DT_REG:
+                mode = S_IFREG;
+                break;
+            case DT_FIFO:
+                mode = S_IFIFO;
+                break;
+            case DT_SOCK:
+                mode = S_IFSOCK;
+                break;
+            case DT_CHR:
+                mode = S_IFCHR;
+                break;
+            case DT_BLK:
+                mode = S_IFBLK;
+                break;
+            default:
+                break;
+        }
+        Info info;
+        if (mode == 0 || (readOnly && !S_ISDIR(mode))) {
+            keepable = false;
+            if (!statAt(dirfd.get(), h.hostName.c_str(), info)) continue;  // gone meanwhile
+            mode = info.mode;
+        }
+        if (S_ISDIR(mode)) {
+            e.attributes |= attr::Directory;
+        } else if (readOnly && (readOnlyMedia || refusesWriting(info))) {
+            e.attributes |= attr::ReadOnly;
+        }
+        if (h.hostName.front() == '.') e.attributes |= attr::Hidden;
+        if (isSystem(mode)) e.attributes |= attr::System;
+        e.name = std::move(h.shortName);
+        out.push_back(std::move(e));
+    }
+    if (keepable) {
+        auto& k = kept_[nextKept_];
+        nextKept_ = (nextKept_ + 1) % kept_.size();
+        k.host = loc.value.host;
+        std::copy(stamp, stamp + 5, k.stamp);
+        k.entries = out;
     }
     return out;
 }

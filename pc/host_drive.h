@@ -6,6 +6,9 @@
 // outside the drive's directory: ".." stops at the root and symbolic links that lead out of
 // it are neither listed nor followed. A missing drive directory is a drive that is not ready.
 
+#include <array>
+#include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -19,6 +22,7 @@ namespace pc {
 struct HostEntry {
     std::string hostName;
     std::string shortName;
+    unsigned char type = 0;  // the directory's own word on its kind (DT_*), 0 when unknown
 };
 
 class HostDrive final : public Drive {
@@ -27,6 +31,7 @@ class HostDrive final : public Drive {
 
     DriveKind kind() const override { return DriveKind::HostDirectory; }
     DosResult<std::vector<DosDirEntry>> readDirectory(const DosPath& dir) override;
+    DosResult<std::vector<DosDirEntry>> readNames(const DosPath& dir, bool readOnly) override;
     DosResult<DosDirEntry> stat(const DosPath& path) override;
     DosResult<std::unique_ptr<DriveFile>> open(const DosPath& file, OpenMode mode) override;
     DosResult<std::unique_ptr<DriveFile>> create(const DosPath& file,
@@ -39,6 +44,11 @@ class HostDrive final : public Drive {
     DosResult<std::unique_ptr<ReplacementFile>> createReplacement(const DosPath& target) override;
     std::optional<std::filesystem::path> hostPath(const DosPath& path) override;
 
+    // How long after its last change a directory's listing of names may be kept (3 s: the
+    // coarsest clock of the file systems Linux mounts); tests that wait out the clock's tick
+    // themselves set it lower.
+    void setSettleTime(std::chrono::nanoseconds t) { settle_ = t; }
+
     const std::filesystem::path& root() const { return root_; }
     // The DOS path (below this drive's root) of a host file or directory inside the drive.
     std::optional<DosPath> dosPathOf(const std::filesystem::path& host);
@@ -50,6 +60,17 @@ class HostDrive final : public Drive {
     DosResult<std::string> realRoot() const;
     DosResult<Located> locate(const DosPath& path, bool lastMayBeMissing);
 
+    // The last names listings (the directory and file lists of a window, or two panes, read
+    // the same directory one after the other), each kept with the change stamps of the
+    // directory it was read from and given again only while those are unchanged.
+    struct KeptNames {
+        std::string host;
+        std::uint64_t stamp[5] = {};
+        std::vector<DosDirEntry> entries;
+    };
+    std::array<KeptNames, 2> kept_;
+    std::size_t nextKept_ = 0;
+    std::chrono::nanoseconds settle_ = std::chrono::seconds(3);
     std::filesystem::path root_;
 };
 

@@ -1,0 +1,96 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <thread>
+
+#include "dos_fixture.h"
+
+namespace pc {
+namespace {
+
+using Listing = std::vector<std::pair<std::string, unsigned>>;
+
+class NamesOverHostTest : public DosOverHostTest {
+  protected:
+    Listing searched(std::string_view pattern, std::uint8_t mask, std::uint8_t keep = 0xFF) {
+        Listing out;
+        DiskTransferArea dta;
+        for (auto e = dos->findFirst(pattern, mask, dta); e == DosError::None;
+             e = dos->findNext(dta))
+            out.emplace_back(dta.name(), dta.attributes() & keep);
+        return out;
+    }
+    Listing named(std::string_view pattern, std::uint8_t mask, bool readOnly) {
+        Listing out;
+        for (const auto& e : dos->findNames(pattern, mask, readOnly).value)
+            out.emplace_back(e.name, e.attributes);
+        return out;
+    }
+};
+
+TEST_F(NamesOverHostTest, FindNamesGivesWhatFindFirstAndFindNextGive) {
+    c.write("plain.txt", "x");
+    c.write(".profile", "x");
+    c.write("locked.txt", "x");
+    ::chmod((c / "locked.txt").c_str(), 0444);
+    c.write("a rather long name.text", "x");
+    std::filesystem::create_directories(c / "sub" / "deeper");
+    c.write("sub/inner.txt", "x");
+    ::mkfifo((c / "pipe").c_str(), 0644);
+    std::filesystem::create_symlink(c / "sub", c / "linkdir");
+    std::filesystem::create_symlink(c / "plain.txt", c / "link.txt");
+    std::filesystem::create_symlink("/etc/passwd", c / "outside.txt");
+    struct Case {
+        const char* pattern;
+        std::uint8_t mask;
+    } cases[] = {
+        {"C:\\*.*", 0x37}, {"C:\\*.*", 0},        {"C:\\*.TXT", 0x16},   {"C:\\SUB\\*.*", 0x10},
+        {"C:\\SUB\\*", 0}, {"C:\\LOCKED.TXT", 0}, {"C:\\NONE*.*", 0x37},
+    };
+    for (const auto& k : cases) {
+        EXPECT_EQ(named(k.pattern, k.mask, true), searched(k.pattern, k.mask)) << k.pattern;
+        auto withoutReadOnly = searched(k.pattern, k.mask, ~attr::ReadOnly & 0xFF);
+        auto names = named(k.pattern, k.mask, false);
+        // One name is looked up whole, read-only included.
+        if (std::string_view(k.pattern) != "C:\\LOCKED.TXT") {
+            EXPECT_EQ(names, withoutReadOnly) << k.pattern;
+        }
+    }
+    EXPECT_EQ(dos->findNames("C:\\NONE*.*", 0x37, false).error, DosError::FileNotFound);
+    EXPECT_EQ(dos->findNames("C:\\NODIR\\*.*", 0x37, false).error, DosError::PathNotFound);
+}
+
+// Every step waits out the file system's clock, so that each change shows in the
+// directory's change time; the listing kept in between must never hide one.
+TEST_F(NamesOverHostTest, AKeptListingShowsWhatAnotherProgramChangedAtTheNextSearch) {
+    dynamic_cast<HostDrive&>(*dos->drive(2)).setSettleTime(std::chrono::milliseconds(20));
+    auto settle = [] { std::this_thread::sleep_for(std::chrono::milliseconds(40)); };
+    auto names = [&] {
+        std::vector<std::string> out;
+        for (const auto& e : dos->findNames("C:\\*.*", 0x37, false).value) out.push_back(e.name);
+        return out;
+    };
+    using Names = std::vector<std::string>;
+    c.write("a.txt", "x");
+    settle();
+    EXPECT_EQ(names(), Names{"A.TXT"});
+    EXPECT_EQ(names(), Names{"A.TXT"});
+    c.write("b.txt", "x");
+    EXPECT_EQ(names(), (Names{"A.TXT", "B.TXT"})) << "created at once after a search";
+    settle();
+    EXPECT_EQ(names(), (Names{"A.TXT", "B.TXT"}));
+    std::filesystem::rename(c / "b.txt", c / ".b");
+    EXPECT_EQ(names(), (Names{"B~1", "A.TXT"})) << "renamed";
+    settle();
+    EXPECT_EQ(names(), (Names{"B~1", "A.TXT"}));
+    std::filesystem::remove(c / "a.txt");
+    std::filesystem::create_directory(c / "a.txt");
+    settle();
+    auto listing = dos->findNames("C:\\*.*", 0x37, false).value;
+    ASSERT_EQ(listing.size(), 2u);
+    EXPECT_EQ(listing[0].attributes, attr::Hidden);
+    EXPECT_EQ(listing[1].attributes, attr::Directory) << "a file replaced by a directory";
+}
+
+}  // namespace
+}  // namespace pc
