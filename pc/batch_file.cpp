@@ -4,6 +4,8 @@
 #include <array>
 #include <cctype>
 
+#include "pc/command_text.h"
+
 namespace pc {
 
 namespace {
@@ -30,20 +32,9 @@ bool isBuiltinPrefix(std::string_view word) {
 }  // namespace
 
 std::optional<std::vector<std::string>> readBatchFile(Dos& dos, std::string_view path) {
-    auto handle = dos.open(path, OpenMode::Read);
-    if (!handle) return std::nullopt;
-    std::string text;
-    std::array<std::byte, 4096> buffer{};
-    for (;;) {
-        auto n = dos.read(handle.value, buffer);
-        if (!n) {
-            dos.close(handle.value);
-            return std::nullopt;
-        }
-        if (n.value == 0) break;
-        text.append(reinterpret_cast<const char*>(buffer.data()), n.value);
-    }
-    dos.close(handle.value);
+    auto read = readDosFile(dos, path);
+    if (!read) return std::nullopt;
+    std::string text = std::move(*read);
     if (auto eof = text.find('\x1A'); eof != std::string::npos) text.resize(eof);
 
     std::vector<std::string> lines;
