@@ -28,14 +28,14 @@ void ItemList::clampTo(int rows) {
     scroll(0, rows);
 }
 
-void ItemList::draw(const Canvas& c, std::uint8_t attr, std::uint8_t selAttr,
-                    bool scrollBar) const {
+void ItemList::draw(const Canvas& c, std::uint8_t attr, std::uint8_t selAttr, bool scrollBar,
+                    int cursor, std::uint8_t cursorAttr) const {
     int rows = c.height();
     bool bar = scrollBar && count() > rows && c.width() > 1;
     int textWidth = c.width() - (bar ? 1 : 0);
     for (int row = 0; row < rows; ++row) {
         int i = topItem + row;
-        std::uint8_t a = i == selected ? selAttr : attr;
+        std::uint8_t a = i == selected ? selAttr : i == cursor ? cursorAttr : attr;
         c.fill({row, 0, 1, textWidth}, ' ', a);
         if (i < count()) c.text(row, 0, items[static_cast<std::size_t>(i)], a, textWidth);
     }

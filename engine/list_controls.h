@@ -27,7 +27,9 @@ class ItemList {
     void clampTo(int rows);  // keeps the selection visible in that many rows
     int count() const { return static_cast<int>(items.size()); }
     std::string item(int i) const;  // empty beyond the last item
-    void draw(const Canvas& c, std::uint8_t attr, std::uint8_t selAttr, bool scrollBar) const;
+    // cursor: an item drawn in cursorAttr (the keyboard's place in a list with no selection).
+    void draw(const Canvas& c, std::uint8_t attr, std::uint8_t selAttr, bool scrollBar,
+              int cursor = -1, std::uint8_t cursorAttr = 0) const;
     // Mouse on the list drawn in rows x width; returns the item hit, -1 for none.
     int hit(int row, int rows) const;
     // Arrows scroll a line, the track a page, the thumb follows a drag; true if consumed.

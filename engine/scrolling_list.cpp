@@ -16,7 +16,11 @@ void ScrollingList::showItem(int i) {
 }
 
 void ScrollingList::draw(const Canvas& c) const {
-    items_.draw(c, attr(), selectionAttr(*this, attr(), hasFocus()), true);
+    const bool focused = hasFocus();
+    // A focused list without a selection still shows where the keyboard is: its first row.
+    const int cursor = focused && items_.selected < 0 && items_.count() > 0 ? items_.topItem : -1;
+    items_.draw(c, attr(), selectionAttr(*this, attr(), focused), true, cursor,
+                selectionAttr(*this, attr(), false));
 }
 
 bool ScrollingList::key(const term::KeyEvent& k) {

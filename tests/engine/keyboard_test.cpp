@@ -96,3 +96,22 @@ TEST_F(KeyboardDesk, ArrowsMoveTheChoiceRoundTheOptionButtons) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(KeyboardDesk, AFocusedListWithNothingSelectedShowsItsCursorOnItsFirstRow) {
+    ASSERT_EQ(selected(), -1);
+    ASSERT_TRUE(t.get<engine::ListBox>("frmList.lstNames").hasFocus());
+    // The list's rows start at screen row 1, column 1 (inside the border).
+    const std::uint8_t cursor = t.screen().at(1, 1).attr, plain = t.screen().at(2, 1).attr;
+    EXPECT_NE(cursor, plain) << "the focused list shows no cursor row";
+    t.press(term::Key::Down);
+    EXPECT_EQ(selected(), 0);
+    EXPECT_NE(t.screen().at(1, 1).attr, plain);
+    // Without the focus nothing is marked.
+    t.press(term::Key::Tab);
+    t.get<engine::ListBox>("frmList.lstNames").setListIndex(-1);
+    EXPECT_EQ(t.screen().at(1, 1).attr, plain);
+}
+
+}  // namespace
