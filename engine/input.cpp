@@ -18,16 +18,21 @@ bool usable(const Control& c) {
     return c.visible() && c.enabled();
 }
 
-// The access key of a caption: the control it belongs to, pressed as the user would.
+// The control whose caption marks that letter as its access key, if any.
+Control* accessKeyOwner(const Form& f, char letter) {
+    if (letter == 0) return nullptr;
+    for (const auto& c : f.controls())
+        if (usable(*c) && c->accessKey() == letter) return c.get();
+    return nullptr;
+}
+
+// Presses it as the user would.
 bool pressAccessKey(Form& f, char letter) {
-    if (letter == 0) return false;
-    for (const auto& c : f.controls()) {
-        if (!usable(*c) || c->accessKey() != letter) continue;
-        if (c->canFocus()) f.focus(c.get());
-        c->accessKeyPressed();
-        return true;
-    }
-    return false;
+    Control* c = accessKeyOwner(f, letter);
+    if (!c) return false;
+    if (c->canFocus()) f.focus(c);
+    c->accessKeyPressed();
+    return true;
 }
 
 // Every window on screen can be reached from the keyboard: forward brings the bottom one to
@@ -74,7 +79,18 @@ void Engine::dispatch(const term::InputEvent& event) {
                 return;
             }
             if (alt && key.key == term::Key::Char) {
-                pressAccessKey(*f, upperLetter(key.ch));
+                // Alt and a letter reach any window on screen (Alt+Q quits from anywhere),
+                // the one on top first.
+                const char letter = upperLetter(key.ch);
+                if (pressAccessKey(*f, letter)) return;
+                for (auto it = s_->z.rbegin(); it != s_->z.rend(); ++it) {
+                    Form* other = *it;
+                    if (other == f || !other->enabled() || !accessKeyOwner(*other, letter))
+                        continue;
+                    setFocus(other->name());
+                    pressAccessKey(*other, letter);
+                    return;
+                }
                 return;
             }
             if (focused && focused->key(key)) return;

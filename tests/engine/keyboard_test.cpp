@@ -115,3 +115,15 @@ TEST_F(KeyboardDesk, AFocusedListWithNothingSelectedShowsItsCursorOnItsFirstRow)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(KeyboardDesk, AltAndALetterReachTheWindowThatHasItWhateverWindowIsOnTop) {
+    t.engine().show("alpha");
+    ASSERT_EQ(t.engine().activeForm()->name(), "alpha");
+    t.alt('q');
+    EXPECT_TRUE(quit);
+    EXPECT_EQ(t.engine().activeForm()->name(), "frmList");
+}
+
+}  // namespace
