@@ -303,11 +303,11 @@ DosResult<HostDrive::Located> HostDrive::locate(const DosPath& path, bool lastMa
             return lookupError(errno, last);
         }
         if (!hostName) {
-            auto entries = listHost(loc.host);
+            auto entries = keptHost(loc.host);
             if (!entries) return entries.error;
-            for (auto& e : entries.value) {
+            for (const auto& e : *entries.value) {
                 if (e.shortName == component) {
-                    hostName = std::move(e.hostName);
+                    hostName = e.hostName;
                     break;
                 }
             }
@@ -385,20 +385,39 @@ DosResult<std::vector<DosDirEntry>> HostDrive::readDirectory(const DosPath& dir)
     return out;
 }
 
-// The kind of most entries is in the directory itself; only links, file systems that do not
-// say, and the read-only question (the user's permissions) need a lookup of the entry.
-DosResult<std::vector<DosDirEntry>> HostDrive::readNames(const DosPath& dir, bool readOnly) {
-    auto loc = locate(dir, false);
-    if (!loc) return loc.error == DosError::FileNotFound ? DosError::PathNotFound : loc.error;
-    if (!S_ISDIR(loc.value.info.mode)) return DosError::PathNotFound;
-    Fd dirfd(::open(loc.value.host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dirfd.get() < 0) return lookupError(errno, false);
-    // Names and kinds change only with the directory's own change time. Read-only answers
-    // (permissions of the entries) and links (their targets) do not show there, so those
-    // listings are never kept; nor one read while the directory's change time is too recent
-    // to tell a later change within the same tick of the file system's clock.
+namespace {
+
+// The kind an entry's directory gives it, as a mode; 0 when it does not say.
+std::uint32_t modeOfType(unsigned char type) {
+    switch (type) {
+        case DT_DIR:
+            return S_IFDIR;
+        case DT_REG:
+            return S_IFREG;
+        case DT_FIFO:
+            return S_IFIFO;
+        case DT_SOCK:
+            return S_IFSOCK;
+        case DT_CHR:
+            return S_IFCHR;
+        case DT_BLK:
+            return S_IFBLK;
+        default:
+            return 0;
+    }
+}
+
+}  // namespace
+
+// Names and kinds change only with the directory's own change time, so a listing is given
+// again while that stands. Links are the exception (where one leads can change elsewhere):
+// a listing with one is never kept; nor one read while the directory's change time is too
+// recent to tell a later change within the same tick of the file system's clock.
+DosResult<std::shared_ptr<const std::vector<HostEntry>>> HostDrive::keptHost(
+    const std::string& hostDir) {
+    Fd dirfd(::open(hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     struct stat self {};
-    bool keepable = !readOnly && ::fstat(dirfd.get(), &self) == 0;
+    bool keepable = dirfd.get() >= 0 && ::fstat(dirfd.get(), &self) == 0;
     std::uint64_t stamp[5] = {static_cast<std::uint64_t>(self.st_dev),
                               static_cast<std::uint64_t>(self.st_ino),
                               static_cast<std::uint64_t>(self.st_ctim.tv_sec),
@@ -407,52 +426,52 @@ DosResult<std::vector<DosDirEntry>> HostDrive::readNames(const DosPath& dir, boo
                                   static_cast<std::uint64_t>(self.st_mtim.tv_sec) << 30};
     if (keepable) {
         for (const auto& k : kept_)
-            if (k.host == loc.value.host && std::equal(stamp, stamp + 5, k.stamp)) return k.entries;
+            if (k.entries && k.host == hostDir && std::equal(stamp, stamp + 5, k.stamp))
+                return k.entries;
         struct timespec now {};
         ::clock_gettime(CLOCK_REALTIME, &now);
         auto age = std::chrono::seconds(now.tv_sec - self.st_ctim.tv_sec) +
                    std::chrono::nanoseconds(now.tv_nsec - self.st_ctim.tv_nsec);
         keepable = age > settle_;
     }
-    auto entries = listHost(loc.value.host);
+    auto entries = listHost(hostDir);
     if (!entries) return entries.error;
+    auto shared = std::make_shared<const std::vector<HostEntry>>(std::move(entries.value));
+    if (keepable && std::none_of(shared->begin(), shared->end(),
+                                 [](const HostEntry& h) { return modeOfType(h.type) == 0; })) {
+        auto& k = kept_[nextKept_];
+        nextKept_ = (nextKept_ + 1) % kept_.size();
+        k.host = hostDir;
+        std::copy(stamp, stamp + 5, k.stamp);
+        k.entries = shared;
+    }
+    return shared;
+}
+
+// The kind of most entries is in the directory itself; only links, file systems that do not
+// say, and the read-only question (the user's permissions) need a lookup of the entry.
+DosResult<std::vector<DosDirEntry>> HostDrive::readNames(const DosPath& dir, bool readOnly) {
+    auto loc = locate(dir, false);
+    if (!loc) return loc.error == DosError::FileNotFound ? DosError::PathNotFound : loc.error;
+    if (!S_ISDIR(loc.value.info.mode)) return DosError::PathNotFound;
+    auto entries = keptHost(loc.value.host);
+    if (!entries) return entries.error;
+    Fd dirfd(::open(loc.value.host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dirfd.get() < 0) return lookupError(errno, false);
     struct statvfs vfs {};
     bool readOnlyMedia =
         readOnly && ::fstatvfs(dirfd.get(), &vfs) == 0 && (vfs.f_flag & ST_RDONLY) != 0;
     std::vector<DosDirEntry> out;
-    out.reserve(entries.value.size() + 2);
+    out.reserve(entries.value->size() + 2);
     if (!dir.empty()) {
         out.push_back(DosDirEntry{".", attr::Directory, 0, {}});
         out.push_back(DosDirEntry{"..", attr::Directory, 0, {}});
     }
-    for (auto& h : entries.value) {
+    for (const auto& h : *entries.value) {
         DosDirEntry e;
-        std::uint32_t mode = 0;
-        switch (h.type) {
-            case DT_DIR:
-                mode = S_IFDIR;
-                break;
-            case DT_REG:
-                mode = S_IFREG;
-                break;
-            case DT_FIFO:
-                mode = S_IFIFO;
-                break;
-            case DT_SOCK:
-                mode = S_IFSOCK;
-                break;
-            case DT_CHR:
-                mode = S_IFCHR;
-                break;
-            case DT_BLK:
-                mode = S_IFBLK;
-                break;
-            default:
-                break;
-        }
+        std::uint32_t mode = modeOfType(h.type);
         Info info;
         if (mode == 0 || (readOnly && !S_ISDIR(mode))) {
-            keepable = false;
             if (!statAt(dirfd.get(), h.hostName.c_str(), info)) continue;  // gone meanwhile
             mode = info.mode;
         }
@@ -463,15 +482,8 @@ DosResult<std::vector<DosDirEntry>> HostDrive::readNames(const DosPath& dir, boo
         }
         if (h.hostName.front() == '.') e.attributes |= attr::Hidden;
         if (isSystem(mode)) e.attributes |= attr::System;
-        e.name = std::move(h.shortName);
+        e.name = h.shortName;
         out.push_back(std::move(e));
-    }
-    if (keepable) {
-        auto& k = kept_[nextKept_];
-        nextKept_ = (nextKept_ + 1) % kept_.size();
-        k.host = loc.value.host;
-        std::copy(stamp, stamp + 5, k.stamp);
-        k.entries = out;
     }
     return out;
 }

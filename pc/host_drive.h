@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -66,8 +67,9 @@ class HostDrive final : public Drive {
     struct KeptNames {
         std::string host;
         std::uint64_t stamp[5] = {};
-        std::vector<DosDirEntry> entries;
+        std::shared_ptr<const std::vector<HostEntry>> entries;
     };
+    DosResult<std::shared_ptr<const std::vector<HostEntry>>> keptHost(const std::string& hostDir);
     std::array<KeptNames, 2> kept_;
     std::size_t nextKept_ = 0;
     std::chrono::nanoseconds settle_ = std::chrono::seconds(3);

@@ -79,7 +79,10 @@ TEST_F(NamesOverHostTest, AKeptListingShowsWhatAnotherProgramChangedAtTheNextSea
     EXPECT_EQ(names(), (Names{"A.TXT", "B.TXT"})) << "created at once after a search";
     settle();
     EXPECT_EQ(names(), (Names{"A.TXT", "B.TXT"}));
+    EXPECT_EQ(readAll("C:\\B.TXT"), "x");
     std::filesystem::rename(c / "b.txt", c / ".b");
+    EXPECT_EQ(readAll("C:\\B.TXT"), "error: " + describe(DosError::FileNotFound));
+    EXPECT_EQ(readAll("C:\\B~1"), "x");
     EXPECT_EQ(names(), (Names{"B~1", "A.TXT"})) << "renamed";
     settle();
     EXPECT_EQ(names(), (Names{"B~1", "A.TXT"}));
