@@ -4,6 +4,7 @@
 
 #include "engine/controls.h"
 #include "engine/engine.h"
+#include "engine/engine_state.h"
 #include "engine/form.h"
 #include "engine/settings.h"
 #include "engine/text_edit.h"
@@ -77,22 +78,32 @@ void Label::fitCaption() {
 }
 
 void Label::draw(const Canvas& c) const {
-    c.fillAll(attr());
+    // The focus shows on a border where there is one, so the caption keeps the colours the
+    // program gave it (a calendar day's note colour); a label without one is highlighted.
+    const std::uint8_t focusLook = selectionAttr(*this, attr(), true);
+    const std::uint8_t look = hasFocus() && border_ != 1 ? focusLook : attr();
+    c.fillAll(look);
     Canvas inner = c;
     if (border_ == 1) {
-        c.box({0, 0, c.height(), c.width()}, Line::Single, attr());
+        c.box({0, 0, c.height(), c.width()}, Line::Single, hasFocus() ? focusLook : look);
         inner = c.sub({1, 1, c.height() - 2, c.width() - 2});
     }
     auto lines = wrap(caption_, inner.width());
     for (int row = 0; row < inner.height() && row < static_cast<int>(lines.size()); ++row) {
         const auto& line = lines[static_cast<std::size_t>(row)];
         int len = std::min(static_cast<int>(line.size()), inner.width());
-        inner.text(row, aligned(alignment_, inner.width(), len), line, attr(), inner.width());
+        inner.text(row, aligned(alignment_, inner.width(), len), line, look, inner.width());
     }
 }
 
 void Label::mouse(const term::MouseEvent& m, int, int) {
     if (isPress(m) && m.clicks >= 2) raise(dblClick_);
+}
+
+bool Label::key(const term::KeyEvent& k) {
+    if (!(k.key == term::Key::Enter && k.mods == 0) && !isSpace(k)) return false;
+    raise(dblClick_);
+    return true;
 }
 
 CommandButton::CommandButton(Form& form, const ControlDesign& d)

@@ -19,6 +19,11 @@ class Label : public Control {
 
     void draw(const Canvas& c) const override;
     void mouse(const term::MouseEvent& m, int row, int col) override;
+    // A label that takes double clicks (a calendar day, the clock's time) can be reached from
+    // the keyboard too: Tab stops on it and Enter or Space double-clicks it.
+    bool canFocus() const override { return static_cast<bool>(dblClick_); }
+    bool focusOnClick() const override { return false; }
+    bool key(const term::KeyEvent& k) override;
 
   private:
     void fitCaption();

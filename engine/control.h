@@ -60,6 +60,8 @@ class Control {
     // The engine's side: drawing and input. Positions are relative to the control.
     virtual void draw(const Canvas& c) const = 0;
     virtual bool canFocus() const { return false; }
+    // Whether a mouse press gives it the focus as well (labels take it from Tab only).
+    virtual bool focusOnClick() const { return true; }
     virtual bool takesCharacters() const { return false; }  // plain letters are not access keys
     virtual bool key(const term::KeyEvent&) { return false; }
     virtual void mouse(const term::MouseEvent&, int /*row*/, int /*col*/) {}

@@ -73,6 +73,11 @@ Form& Engine::load(std::string_view name) {
             throw;
         }
     }
+    // Handlers decide what can take the focus (a label that takes double clicks).
+    if (!f.focused()) {
+        auto order = f.tabOrder();
+        if (!order.empty()) f.focus(order.front());
+    }
     f.raiseLoad();
     return f;
 }

@@ -194,7 +194,7 @@ void Engine::mouse(const term::MouseEvent& m) {
             return;
         }
         if (c && usable(*c)) {
-            if (c->canFocus()) f->focus(c);
+            if (c->canFocus() && c->focusOnClick()) f->focus(c);
             s_->capture = c;
             if (m.button == term::MouseButton::Left) {
                 s_->heldDue = s_->clock.now() + HeldFirstRepeat;

@@ -211,3 +211,20 @@ TEST_F(NotesOnMay19, AMissingListIsCreatedByTheFirstNote) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(NotesOnMay19, ADayCellTakesANoteFromTheKeyboardAlone) {
+    desk.start();
+    desk.t->engine().setFocus("Calen");
+    // Past the four step buttons the day cells follow in order; May 1993 starts on cell 6.
+    for (int i = 0; i < 4 + 6; ++i) desk.t->press(term::Key::Tab);
+    ASSERT_TRUE(desk.cell(6).hasFocus());
+    desk.t->answerNextInput("first of May");
+    desk.t->press(term::Key::Enter);
+    ASSERT_EQ(desk.t->boxes().size(), 1u);
+    EXPECT_EQ(desk.t->boxes()[0].title, "05-01-93");
+    EXPECT_EQ(desk.file("05-01-93.006"), "first of May\r\n");
+}
+
+}  // namespace

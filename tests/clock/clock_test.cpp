@@ -148,3 +148,20 @@ TEST_F(ClockWindow, MistypedAlarmIsRefusedAndEmptyAnswerClearsIt) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ClockWindow, TheAlarmCanBeSetFromTheKeyboardAlone) {
+    ASSERT_TRUE(t.get<engine::Label>("frmClock.lblTime").hasFocus());
+    t.answerNextInput("07:30:00");
+    t.press(term::Key::Enter);
+    ASSERT_EQ(t.boxes().size(), 1u);
+    EXPECT_EQ(t.boxes()[0].title, "Alarm");
+    EXPECT_EQ(t.boxes()[0].defaultText, "");
+    t.answerNextInput(std::nullopt);
+    t.press(term::Key::Enter);
+    ASSERT_EQ(t.boxes().size(), 2u);
+    EXPECT_EQ(t.boxes()[1].defaultText, "07:30:00");
+}
+
+}  // namespace
