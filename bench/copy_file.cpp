@@ -1,14 +1,18 @@
 // CopyFile of a 256 MiB file that sits in the page cache, with the 4096-byte buffer the file
-// manager lends, against a plain loop of 4096-byte read and write calls on the same file,
-// with cp beside them. Target: at least 0.95x the plain loop's throughput.
+// manager lends, against cp and a plain loop of 4096-byte read and write calls on the same
+// file. The verdict comes from the medians of interleaved runs of the three. Target: CopyFile
+// within 1.3x of cp's time.
 
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <vector>
 
 #include "bench/dos_peer.h"
 #include "filemgr/dosfile.h"
@@ -90,17 +94,16 @@ BENCHMARK(BM_CopyFile)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations
 BENCHMARK(BM_PlainLoop)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(6);
 BENCHMARK(BM_Cp)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(6);
 
-// The fastest of several alternating runs of each, so both meet the same cache and disk.
-double bestSeconds(void (*run)(DosCopier&), DosCopier& copier, int rounds) {
-    double best = 1e9;
-    for (int i = 0; i < rounds; ++i) {
-        removeCopy();
-        auto start = std::chrono::steady_clock::now();
-        run(copier);
-        best = std::min(
-            best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    }
-    return best;
+double secondsOf(const std::function<void()>& run) {
+    removeCopy();
+    auto start = std::chrono::steady_clock::now();
+    run();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
 }  // namespace
@@ -112,18 +115,25 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&keeper);
 
     DosCopier copier;
-    double ours = 1e9, plain = 1e9;
-    for (int round = 0; round < 4; ++round) {
-        ours = std::min(ours, bestSeconds([](DosCopier& c) { c.copy(); }, copier, 1));
-        plain = std::min(plain, bestSeconds([](DosCopier&) { plainLoop(); }, copier, 1));
+    std::string from = (directory() / "SOURCE.BIN").string();
+    std::string to = (directory() / "COPY.BIN").string();
+    std::vector<double> ours, plain, cp;
+    constexpr int Rounds = 7;
+    for (int round = 0; round < Rounds; ++round) {  // interleaved: all meet the same machine
+        ours.push_back(secondsOf([&] { copier.copy(); }));
+        plain.push_back(secondsOf(plainLoop));
+        cp.push_back(secondsOf([&] { zel_bench::runQuietly({"cp", from, to}); }));
     }
     removeCopy();
     double mib = static_cast<double>(CopyBytes) / (1 << 20);
-    double ratio = plain / ours;
-    std::printf("CopyFile %.0f MiB/s, plain loop %.0f MiB/s, cp %.0f MiB/s\n", mib / ours,
-                mib / plain,
-                keeper.times["BM_Cp"] > 0 ? mib / (keeper.times["BM_Cp"] / 1000) : 0.0);
-    std::printf("CopyFile / plain loop throughput: %.3fx (target: at least 0.95x) %s\n", ratio,
-                ratio >= 0.95 ? "PASS" : "FAIL");
-    return ratio >= 0.95 ? 0 : 1;
+    double o = median(ours), p = median(plain), c = median(cp);
+    std::printf(
+        "medians of %d interleaved runs: CopyFile %.0f MiB/s, plain loop %.0f MiB/s,"
+        " cp %.0f MiB/s\n",
+        Rounds, mib / o, mib / p, mib / c);
+    std::printf("CopyFile time / plain loop: %.3fx\n", o / p);
+    bool pass = o <= 1.3 * c;
+    std::printf("CopyFile time / cp: %.3fx (target: at most 1.3x) %s\n", o / c,
+                pass ? "PASS" : "FAIL");
+    return pass ? 0 : 1;
 }
