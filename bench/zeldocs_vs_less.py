@@ -3,7 +3,8 @@
 
 Two measurements, each the median of several runs, for both programs in the same run:
 start-up until the first screen shows, and a search from the first screen for a text that
-only the last line of the manual holds, until that line shows. Prints the ratios
+only the last line of the manual holds, from the Enter that starts it (the query typed
+before) to the last byte of the redraw that shows that line. Prints the ratios
 zeldocs / less (below 1.0 means zeldocs is faster).
 
 usage: zeldocs_vs_less.py BIN_DIR [RUNS]
@@ -25,6 +26,7 @@ ROWS, COLS = 50, 80
 FIRST_SCREEN = b"CONTENTS"
 LAST_LINE = b"major upgrade"
 TIMEOUT = 10.0
+QUIET = 0.15  # seconds without output that end a redraw
 
 
 def spawn(argv, env):
@@ -59,6 +61,19 @@ def read_until(fd, marker, seen=b""):
     return data
 
 
+def drain_quiet(fd, quiet=QUIET):
+    """Reads until nothing has come for quiet seconds; returns the time of the last byte."""
+    last = time.monotonic()
+    while select.select([fd], [], [], max(0.0, last + quiet - time.monotonic()))[0]:
+        try:
+            if not os.read(fd, 65536):
+                break
+        except OSError:
+            break
+        last = time.monotonic()
+    return last
+
+
 def finish(pid, fd, quit_keys):
     try:
         os.write(fd, quit_keys)
@@ -86,13 +101,15 @@ def measure(argv, env, search_keys, quit_keys):
     try:
         read_until(fd, FIRST_SCREEN)
         started = time.monotonic() - start
-        time.sleep(0.05)  # let the first screen finish before the search begins
-        while select.select([fd], [], [], 0)[0]:
-            os.read(fd, 65536)
+        drain_quiet(fd)  # the first screen is finished before the search begins
+        # The query is typed before the clock starts, so its echo cannot stop the clock;
+        # the clock runs from Enter to the last byte of the redraw that shows the line.
+        os.write(fd, search_keys[:-1])
+        drain_quiet(fd)
         begin = time.monotonic()
-        os.write(fd, search_keys)
+        os.write(fd, search_keys[-1:])
         read_until(fd, LAST_LINE)
-        searched = time.monotonic() - begin
+        searched = drain_quiet(fd) - begin
     finally:
         finish(pid, fd, quit_keys)
     return started, searched
