@@ -62,14 +62,14 @@ std::chrono::system_clock::time_point CommandInterpreter::now() const {
 }
 
 std::string CommandInterpreter::prompt() const {
-    std::string spec = variable("PROMPT").value_or("$p$g");
+    std::string pattern = variable("PROMPT").value_or("$p$g");
     std::string text;
-    for (std::size_t i = 0; i < spec.size(); ++i) {
-        if (spec[i] != '$' || i + 1 >= spec.size()) {
-            text += spec[i];
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+        if (pattern[i] != '$' || i + 1 >= pattern.size()) {
+            text += pattern[i];
             continue;
         }
-        char code = static_cast<char>(std::toupper(static_cast<unsigned char>(spec[++i])));
+        char code = static_cast<char>(std::toupper(static_cast<unsigned char>(pattern[++i])));
         switch (code) {
             case 'P': {
                 auto dir = dos_.currentDirectory(dos_.currentDrive());
