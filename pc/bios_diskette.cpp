@@ -73,7 +73,7 @@ std::optional<DisketteGeometry> ImageDisketteBios::currentGeometry(Unit& u, img:
     u.mediaFor = state.identity;
     u.mediaFormatted = false;
     std::vector<std::byte> boot(SectorSize);
-    if (state.size >= SectorSize && img::readAt(u.config->image, 0, boot) == st::Ok) {
+    if (state.size >= SectorSize && u.held.readAt(u.config->image, state, 0, boot) == st::Ok) {
         if (auto g = img::geometryFromBootSector(u.config->type, boot)) return u.media = g;
     }
     if (auto g = img::geometryFromSize(u.config->type, state.size)) u.media = g;
@@ -129,8 +129,8 @@ std::uint8_t ImageDisketteBios::readSectors(int drive, std::uint8_t count, std::
     for (const auto& bad : u->faults.badTracks) {
         if (bad.cylinder == cylinder && bad.head == head && bad.failures < 0) return bad.status;
     }
-    return img::readAt(u->config->image, trackOffset(*g, cylinder, head, sector),
-                       buffer.first(std::size_t{count} * SectorSize));
+    return u->held.readAt(u->config->image, state, trackOffset(*g, cylinder, head, sector),
+                          buffer.first(std::size_t{count} * SectorSize));
 }
 
 std::uint8_t ImageDisketteBios::writeSectors(int drive, std::uint8_t count, std::uint8_t cylinder,
@@ -145,8 +145,8 @@ std::uint8_t ImageDisketteBios::writeSectors(int drive, std::uint8_t count, std:
     if (data.size() < std::size_t{count} * SectorSize) return st::BadCommand;
     if (u->faults.writeStatus != st::Ok) return u->faults.writeStatus;
     img::ImageState after;
-    auto status = img::writeAt(u->config->image, state, trackOffset(*g, cylinder, head, sector),
-                               data.first(std::size_t{count} * SectorSize), after);
+    auto status = u->held.writeAt(u->config->image, state, trackOffset(*g, cylinder, head, sector),
+                                  data.first(std::size_t{count} * SectorSize), after);
     if (status == st::Ok) wrote(*u, cylinder == 0 && head == 0 && sector == 1, after);
     return status;
 }
@@ -161,7 +161,8 @@ std::uint8_t ImageDisketteBios::verifySectors(int drive, std::uint8_t count, std
     if (!inBounds(*g, count, cylinder, head, sector)) return st::SectorNotFound;
     if (auto fault = trackFault(*u, cylinder, head, false); fault != st::Ok) return fault;
     std::vector<std::byte> scratch(std::size_t{count} * SectorSize);
-    return img::readAt(u->config->image, trackOffset(*g, cylinder, head, sector), scratch);
+    return u->held.readAt(u->config->image, state, trackOffset(*g, cylinder, head, sector),
+                          scratch);
 }
 
 std::uint8_t ImageDisketteBios::formatTrack(int drive, std::uint8_t count, std::uint8_t cylinder,
@@ -187,8 +188,8 @@ std::uint8_t ImageDisketteBios::formatTrack(int drive, std::uint8_t count, std::
                                 std::uint64_t{g->totalSectors()} * SectorSize, true, lastTrack);
     img::ImageState after;
     if (status == st::Ok)
-        status =
-            img::writeAt(u->config->image, state, trackOffset(*g, cylinder, head, 1), track, after);
+        status = u->held.writeAt(u->config->image, state, trackOffset(*g, cylinder, head, 1), track,
+                                 after);
     if (status != st::Ok) return status;
     // The diskette now carries the requested media.
     if (u->requested && *u->requested == *g) {

@@ -1,11 +1,13 @@
 #pragma once
 // The BIOS diskette services over image files. A drive's diskette is its image file: no file
 // is an empty drive (status 80h), a file the user may not write is a write-protected diskette
-// (status 03h on writing and formatting). The image is opened for each request and closed
-// again, so the user may swap or edit it between requests. Sector addresses are checked
+// (status 03h on writing and formatting). The user may swap or edit the image between
+// requests. Sector addresses are checked
 // against the geometry the drive is set to (status 04h outside it); that geometry is the
 // media type set for formatting (17h, 18h) or, until then, the one the diskette itself shows
-// (its boot sector's parameters, else its size, else the drive's largest).
+// (its boot sector's parameters, else its size, else the drive's largest). Between requests
+// the image stays open while its path names the same file; each request looks at the path
+// first, so a swapped, removed or protected image shows at once.
 
 #include <array>
 #include <cstdint>
@@ -83,6 +85,8 @@ class ImageDisketteBios final : public DisketteBios {
         std::uint64_t requestedFor = 0;
         DisketteFaults faults;
         std::optional<std::filesystem::path> stagedFor;  // the real image while staging
+        // The image file, open from one request to the next while it stays the same file.
+        diskette_image::HeldImage held;
     };
     Unit* unit(int drive);
     std::optional<DisketteGeometry> currentGeometry(Unit& u, diskette_image::ImageState& state,

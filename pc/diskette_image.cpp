@@ -68,7 +68,34 @@ ImageState stateOf(const struct stat& info) {
         h = (h ^ part) * 1099511628211ULL;
     }
     state.identity = h;
+    state.device = static_cast<std::uint64_t>(info.st_dev);
+    state.inode = static_cast<std::uint64_t>(info.st_ino);
     return state;
+}
+
+std::uint8_t preadAll(int fd, std::uint64_t offset, std::span<std::byte> out) {
+    std::size_t done = 0;
+    while (done < out.size()) {
+        auto n =
+            ::pread(fd, out.data() + done, out.size() - done, static_cast<off_t>(offset + done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return st::CrcError;
+        if (n == 0) return st::SectorNotFound;
+        done += static_cast<std::size_t>(n);
+    }
+    return st::Ok;
+}
+
+std::uint8_t pwriteAll(int fd, std::uint64_t offset, std::span<const std::byte> data) {
+    std::size_t done = 0;
+    while (done < data.size()) {
+        auto n =
+            ::pwrite(fd, data.data() + done, data.size() - done, static_cast<off_t>(offset + done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return st::ControllerFailure;
+        done += static_cast<std::size_t>(n);
+    }
+    return st::Ok;
 }
 
 }  // namespace
@@ -84,16 +111,7 @@ std::uint8_t readAt(const std::filesystem::path& image, std::uint64_t offset,
     ImageFile file(image, O_RDONLY | O_CLOEXEC);
     if (!file.ok())
         return file.error() == EACCES ? st::ControllerFailure : statusOfOpenError(file.error());
-    std::size_t done = 0;
-    while (done < out.size()) {
-        auto n = ::pread(file.fd(), out.data() + done, out.size() - done,
-                         static_cast<off_t>(offset + done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return st::CrcError;
-        if (n == 0) return st::SectorNotFound;
-        done += static_cast<std::size_t>(n);
-    }
-    return st::Ok;
+    return preadAll(file.fd(), offset, out);
 }
 
 std::uint8_t writeAt(const std::filesystem::path& image, const ImageState& known,
@@ -103,16 +121,76 @@ std::uint8_t writeAt(const std::filesystem::path& image, const ImageState& known
     if (offset + data.size() > known.size) return st::SectorNotFound;
     ImageFile file(image, O_WRONLY | O_CLOEXEC);
     if (!file.ok()) return statusOfOpenError(file.error());
-    std::size_t done = 0;
-    while (done < data.size()) {
-        auto n = ::pwrite(file.fd(), data.data() + done, data.size() - done,
-                          static_cast<off_t>(offset + done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return st::ControllerFailure;
-        done += static_cast<std::size_t>(n);
-    }
+    if (auto status = pwriteAll(file.fd(), offset, data); status != st::Ok) return status;
     struct stat info {};
     after = ::fstat(file.fd(), &info) == 0 ? stateOf(info) : ImageState{};
+    return st::Ok;
+}
+
+HeldImage::~HeldImage() {
+    release();
+}
+
+void HeldImage::release() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+}
+
+int HeldImage::descriptor(const std::filesystem::path& image, const ImageState& state, bool writing,
+                          std::uint8_t& status) {
+    if (fd_ >= 0 && path_ == image && device_ == state.device && inode_ == state.inode &&
+        (writable_ || !writing))
+        return fd_;
+    release();
+    // A writable diskette is opened for writing even to read it, so that one descriptor
+    // lasts a whole format or copy.
+    bool forWriting = writing || state.presence == Presence::Writable;
+    int fd = ::open(image.c_str(), (forWriting ? O_RDWR : O_RDONLY) | O_CLOEXEC);
+    if (fd < 0 && forWriting && !writing) {
+        forWriting = false;
+        fd = ::open(image.c_str(), O_RDONLY | O_CLOEXEC);
+    }
+    if (fd < 0) {
+        status = !writing && errno == EACCES ? st::ControllerFailure : statusOfOpenError(errno);
+        return -1;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || static_cast<std::uint64_t>(info.st_ino) != state.inode ||
+        static_cast<std::uint64_t>(info.st_dev) != state.device) {
+        // Swapped between the look and the open: the request sees a changed diskette.
+        ::close(fd);
+        status = st::MediaChanged;
+        return -1;
+    }
+    fd_ = fd;
+    path_ = image;
+    device_ = state.device;
+    inode_ = state.inode;
+    writable_ = forWriting;
+    return fd_;
+}
+
+std::uint8_t HeldImage::readAt(const std::filesystem::path& image, const ImageState& state,
+                               std::uint64_t offset, std::span<std::byte> out) {
+    if (state.presence == Presence::Absent) return st::Timeout;
+    std::uint8_t status = st::Ok;
+    int fd = descriptor(image, state, false, status);
+    if (fd < 0) return status;
+    return preadAll(fd, offset, out);
+}
+
+std::uint8_t HeldImage::writeAt(const std::filesystem::path& image, const ImageState& known,
+                                std::uint64_t offset, std::span<const std::byte> data,
+                                ImageState& after) {
+    if (known.presence == Presence::Absent) return st::Timeout;
+    if (known.presence == Presence::WriteProtected) return st::WriteProtected;
+    if (offset + data.size() > known.size) return st::SectorNotFound;
+    std::uint8_t status = st::Ok;
+    int fd = descriptor(image, known, true, status);
+    if (fd < 0) return status;
+    if (status = pwriteAll(fd, offset, data); status != st::Ok) return status;
+    struct stat info {};
+    after = ::fstat(fd, &info) == 0 ? stateOf(info) : ImageState{};
     return st::Ok;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The image file that stands for the diskette in a drive: what state the "diskette" is in
 // (absent, write-protected, writable), byte access at an offset, and the geometries a drive
-// type can read. Answers are BIOS status bytes. The file is opened for each access only.
+// type can read. Answers are BIOS status bytes. A HeldImage keeps the file open from one
+// access to the next while the path still names that same file.
 
 #include <cstddef>
 #include <cstdint>
@@ -21,6 +22,9 @@ struct ImageState {
     std::uint64_t size = 0;
     // Changes whenever the file is replaced or changed (device, inode, size, modification).
     std::uint64_t identity = 0;
+    // The file itself, whatever is written into it.
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
 };
 
 ImageState inspect(const std::filesystem::path& image);
@@ -33,6 +37,36 @@ std::uint8_t readAt(const std::filesystem::path& image, std::uint64_t offset,
 // sector not found. `after` is the image's state once written.
 std::uint8_t writeAt(const std::filesystem::path& image, const ImageState& known,
                      std::uint64_t offset, std::span<const std::byte> data, ImageState& after);
+// The same accesses through one descriptor kept open for as long as the path, as `state`
+// (just inspected) shows it, names the file it was opened on: swapping the diskette (another
+// file at the path) or taking it out opens afresh or fails, as with a file opened each time.
+class HeldImage {
+  public:
+    HeldImage() = default;
+    ~HeldImage();
+    HeldImage(const HeldImage&) = delete;
+    HeldImage& operator=(const HeldImage&) = delete;
+
+    std::uint8_t readAt(const std::filesystem::path& image, const ImageState& state,
+                        std::uint64_t offset, std::span<std::byte> out);
+    std::uint8_t writeAt(const std::filesystem::path& image, const ImageState& known,
+                         std::uint64_t offset, std::span<const std::byte> data, ImageState& after);
+    // Lets the file go (the next access opens it again).
+    void release();
+
+  private:
+    // The descriptor for the file `state` describes, opened for writing when asked; -1 with
+    // the BIOS status when it cannot be had.
+    int descriptor(const std::filesystem::path& image, const ImageState& state, bool writing,
+                   std::uint8_t& status);
+
+    int fd_ = -1;
+    std::filesystem::path path_;
+    std::uint64_t device_ = 0;
+    std::uint64_t inode_ = 0;
+    bool writable_ = false;
+};
+
 // Grows a shorter file with zeros or cuts a longer one down to size; `state` follows.
 std::uint8_t resizeTo(const std::filesystem::path& image, ImageState& state, std::uint64_t size,
                       bool grow, bool shrink);

@@ -144,7 +144,40 @@ TEST(DisketteBios, AnEmptyDriveIsNotReadyAndAProtectedImageRefusesWriting) {
     EXPECT_EQ(readFile(b.image()), before);
 }
 
-TEST(DisketteBios, OpensTheImageForEachRequestSoItCanBeSwapped) {
+// Descriptors of this process open on a file.
+int descriptorsOn(const fs::path& file) {
+    int n = 0;
+    for (const auto& e : fs::directory_iterator("/proc/self/fd")) {
+        std::error_code ec;
+        if (fs::read_symlink(e.path(), ec) == file) ++n;
+    }
+    return n;
+}
+
+TEST(DisketteBios, KeepsTheImageOpenWhileItIsTheSameFileAndFollowsASwapByRename) {
+    Bios b(Type::M1_44);
+    std::vector<std::byte> buf(512);
+    writeFile(b.image(), std::vector<std::uint8_t>(1474560, 0x11));
+    auto fields = addressFields(3, 1, 18);
+    for (int i = 0; i < 5; ++i) {
+        ASSERT_EQ(b.bios.readSectors(0, 1, 0, 0, 1, buf), st::Ok);
+        ASSERT_EQ(b.bios.writeSectors(0, 1, 1, 0, 1, buf), st::Ok);
+        ASSERT_EQ(b.bios.formatTrack(0, 18, 3, 1, fields), st::Ok);
+    }
+    EXPECT_EQ(descriptorsOn(fs::canonical(b.image())), 1);
+
+    writeFile(b.dir / "new.img", std::vector<std::uint8_t>(1474560, 0x44));
+    fs::rename(b.dir / "new.img", b.image());
+    ASSERT_EQ(b.bios.readSectors(0, 1, 0, 0, 1, buf), st::Ok);
+    EXPECT_EQ(buf[0], std::byte{0x44}) << "the file now at the path";
+    ASSERT_EQ(b.bios.writeSectors(0, 1, 0, 0, 2, buf), st::Ok);
+    EXPECT_EQ(readFile(b.image())[512], 0x44);
+    makeReadOnly(b.image());
+    EXPECT_EQ(b.bios.writeSectors(0, 1, 0, 0, 1, buf), st::WriteProtected)
+        << "protected while held open";
+}
+
+TEST(DisketteBios, AnImageSwappedBetweenRequestsIsReadAtOnce) {
     Bios b(Type::M1_44);
     std::vector<std::byte> buf(512);
     writeFile(b.image(), std::vector<std::uint8_t>(1474560, 0x11));

@@ -82,6 +82,34 @@ TEST(DisketteThroughDos, TheFileRoutinesWorkOnADisketteAsOnAnyDrive) {
     EXPECT_EQ(check.summary, "2 files, 1/2847 clusters") << "the label and DOCS";
 }
 
+// The image stays open between requests; what another program writes into it in between
+// must show at the next request all the same.
+TEST(DisketteThroughDos, WhatMtoolsWritesBetweenTwoListingsShowsInTheNext) {
+    Machine m("-f 1440");
+    auto names = [&] {
+        std::vector<std::string> out;
+        for (const auto& e : m.dos->findNames("A:\\*.*", 0x37, false).value) out.push_back(e.name);
+        return out;
+    };
+    using Names = std::vector<std::string>;
+    ASSERT_EQ(m.dos->replaceFile("A:\\OURS.TXT", std::as_bytes(std::span("ours", 4))),
+              DosError::None);
+    EXPECT_EQ(names(), Names{"OURS.TXT"});
+    writeFile(m.dir / "theirs.txt", pattern(3000, 4));
+    ASSERT_EQ(mtool("mcopy", m.image(), quoted(m.dir / "theirs.txt") + " ::THEIRS.TXT").exitCode,
+              0);
+    EXPECT_EQ(names(), (Names{"OURS.TXT", "THEIRS.TXT"}));
+    EXPECT_EQ(FileSize(*m.dos, "A:\\THEIRS.TXT"), 3000);
+    ASSERT_EQ(mtool("mdel", m.image(), "::OURS.TXT").exitCode, 0);
+    EXPECT_EQ(names(), Names{"THEIRS.TXT"});
+    std::string buffer(4096, ' ');
+    CopyFile(*m.dos, "A:\\THEIRS.TXT", "A:\\COPY.TXT", buffer);
+    ASSERT_EQ(LastCallFailed(), 0);
+    EXPECT_EQ(mtool("mtype", m.image(), "::COPY.TXT").output.size(), 3000u);
+    auto check = fsck(m.image());
+    EXPECT_TRUE(check.clean()) << check.output;
+}
+
 TEST(DisketteThroughDos, ASearchForTheVolumeLabelFindsItInTheRootOnly) {
     const struct {
         std::string label;  // as mformat is given it
