@@ -1,9 +1,10 @@
 // Filling a 1.44 MB diskette image with one 1.4 MB file through the FAT12 drive, 4096 bytes a
 // write as CopyFile does, against mtools' mcopy writing the same file onto the same empty
-// image; and FormatFloppy of a blank image beside mformat. Every request of the drive opens
-// the image afresh, reads the boot sector and the table again and writes each change through,
-// where mcopy keeps the image open and its table in memory, so the target is modest: the fill
-// within 4x of mcopy's time (a few tens of milliseconds; a real diskette takes half a minute).
+// image; and FormatFloppy of a blank image beside mformat. The drive keeps the image open but
+// reads the boot sector and the table again at every request and writes each change through
+// (so that another program may change the diskette between requests), where mcopy keeps its
+// table in memory. The verdict comes from the medians of interleaved runs. Target: the fill
+// within 2x of mcopy's time.
 
 #include <chrono>
 #include <cstdio>
@@ -119,11 +120,18 @@ int main(int argc, char** argv) {
     directory();
     zel_bench::TimeKeeper keeper;
     benchmark::RunSpecifiedBenchmarks(&keeper);
-    double fill = keeper.times["BM_Fat12Fill"], mcopy = keeper.times["BM_McopyFill"];
-    double ratio = fill / mcopy;
-    std::printf("FormatFloppy %.1f ms, mformat %.1f ms (formats and verifies every track)\n",
-                keeper.times["BM_FormatFloppy"], keeper.times["BM_Mformat"]);
-    std::printf("FAT12 fill / mcopy time: %.2fx (target: at most 4x) %s\n", ratio,
-                ratio <= 4.0 ? "PASS" : "FAIL");
-    return ratio <= 4.0 ? 0 : 1;
+    constexpr int Rounds = 15;
+    auto m = zel_bench::interleavedMedians({{freshImage, fillThroughDrive},
+                                            {freshImage, fillWithMcopy},
+                                            {nothing, formatBlank},
+                                            {nothing, mformatBlank}},
+                                           Rounds);
+    double ratio = m[0] / m[1];
+    std::printf("medians of %d interleaved runs: fill %.2f ms, mcopy %.2f ms\n", Rounds, m[0],
+                m[1]);
+    std::printf("FormatFloppy %.2f ms, mformat %.2f ms (formats and verifies every track)\n", m[2],
+                m[3]);
+    std::printf("FAT12 fill / mcopy time: %.2fx (target: at most 2x) %s\n", ratio,
+                ratio <= 2.0 ? "PASS" : "FAIL");
+    return ratio <= 2.0 ? 0 : 1;
 }

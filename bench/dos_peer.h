@@ -1,6 +1,6 @@
 #pragma once
-// What the platform benchmarks share: timing the peer program in the same run, and a
-// reporter that keeps each benchmark's time so the ratio can be printed at the end.
+// What the platform benchmarks share: timing the peer program in the same run, a reporter
+// that keeps each benchmark's time, and the medians of interleaved runs the verdicts use.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -8,6 +8,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -43,5 +46,35 @@ class TimeKeeper : public benchmark::ConsoleReporter {
     }
     std::map<std::string, double> times;
 };
+
+// One contestant of a verdict: an untimed preparation, then the timed work.
+struct Contestant {
+    std::function<void()> prepare;
+    std::function<void()> run;
+};
+
+// The median milliseconds of each contestant over `rounds`, taking them in turn round after
+// round so that all meet the same machine load, caches and disk.
+inline std::vector<double> interleavedMedians(const std::vector<Contestant>& contestants,
+                                              int rounds) {
+    std::vector<std::vector<double>> times(contestants.size());
+    for (int r = 0; r < rounds; ++r) {
+        for (std::size_t i = 0; i < contestants.size(); ++i) {
+            if (contestants[i].prepare) contestants[i].prepare();
+            auto start = std::chrono::steady_clock::now();
+            contestants[i].run();
+            times[i].push_back(
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                    .count());
+        }
+    }
+    std::vector<double> medians;
+    for (auto& t : times) {
+        std::sort(t.begin(), t.end());
+        medians.push_back(t.size() % 2 ? t[t.size() / 2]
+                                       : (t[t.size() / 2 - 1] + t[t.size() / 2]) / 2);
+    }
+    return medians;
+}
 
 }  // namespace zel_bench

@@ -1,8 +1,7 @@
 // Formatting a blank 1.44 MB diskette image with FormatFloppy through the image BIOS (every
 // track formatted and verified, both tables, the root directory and the boot record written)
-// against dosfstools' mkfs.fat -C making the same volume as a new file, timed in the same
-// run. The image BIOS opens the image for every request, where mkfs.fat writes one open file,
-// so the target allows for that: FormatFloppy within 3x of mkfs.fat.
+// against dosfstools' mkfs.fat -C making the same volume as a new file. The verdict comes from
+// the medians of interleaved runs. Target: FormatFloppy within 1.2x of mkfs.fat.
 
 #include <array>
 #include <cstdio>
@@ -19,7 +18,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-constexpr double Target = 3.0;
+constexpr double Target = 1.2;
 
 const pc::TempDirectory& directory() {
     static pc::TempDirectory dir;
@@ -110,10 +109,15 @@ int main(int argc, char** argv) {
 
     zel_bench::TimeKeeper keeper;
     benchmark::RunSpecifiedBenchmarks(&keeper);
-    double ours = keeper.times["BM_FormatFloppy"], peer = keeper.times["BM_MkfsFat"];
-    double ratio = ours / peer;
+    constexpr int Rounds = 21;
+    auto m = zel_bench::interleavedMedians(
+        {{blankImage, [] { benchmark::DoNotOptimize(formatFloppy()); }}, {noImage, mkfsFat}},
+        Rounds);
+    double ratio = m[0] / m[1];
     bool pass = valid && ratio <= Target;
-    std::printf("FormatFloppy %.2f ms, mkfs.fat -C %.2f ms: %.2fx (target: at most %.0fx) %s\n",
-                ours, peer, ratio, Target, pass ? "PASS" : "FAIL");
+    std::printf(
+        "medians of %d interleaved runs: FormatFloppy %.2f ms, mkfs.fat -C %.2f ms:"
+        " %.2fx (target: at most %.1fx) %s\n",
+        Rounds, m[0], m[1], ratio, Target, pass ? "PASS" : "FAIL");
     return pass ? 0 : 1;
 }
