@@ -256,11 +256,13 @@ DosResult<std::vector<HostEntry>> HostDrive::listHost(const std::string& hostDir
     DIR* dir = ::opendir(hostDir.c_str());
     if (!dir) return lookupError(errno, false);
     std::vector<std::pair<std::string, unsigned char>> found;
+    sawLinks_ = false;
     while (struct dirent* e = ::readdir(dir)) {
         std::string name = e->d_name;
         if (name == "." || name == "..") continue;
         unsigned char type = e->d_type;
         if (type == DT_LNK || type == DT_UNKNOWN) {
+            sawLinks_ = true;
             std::string full = join(hostDir, name);
             struct stat lst {};
             if (::lstat(full.c_str(), &lst) != 0) continue;
@@ -410,9 +412,10 @@ std::uint32_t modeOfType(unsigned char type) {
 }  // namespace
 
 // Names and kinds change only with the directory's own change time, so a listing is given
-// again while that stands. Links are the exception (where one leads can change elsewhere):
-// a listing with one is never kept; nor one read while the directory's change time is too
-// recent to tell a later change within the same tick of the file system's clock.
+// again while that stands. Links are the exception (where one leads can change elsewhere,
+// and with it whether it is listed): a listing that met one is never kept; nor one read while the
+// directory's change time is too recent to tell a later change within the same tick of the file
+// system's clock.
 DosResult<std::shared_ptr<const std::vector<HostEntry>>> HostDrive::keptHost(
     const std::string& hostDir) {
     Fd dirfd(::open(hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -437,10 +440,11 @@ DosResult<std::shared_ptr<const std::vector<HostEntry>>> HostDrive::keptHost(
     auto entries = listHost(hostDir);
     if (!entries) return entries.error;
     auto shared = std::make_shared<const std::vector<HostEntry>>(std::move(entries.value));
-    if (keepable && std::none_of(shared->begin(), shared->end(),
-                                 [](const HostEntry& h) { return modeOfType(h.type) == 0; })) {
-        auto& k = kept_[nextKept_];
-        nextKept_ = (nextKept_ + 1) % kept_.size();
+    if (keepable && !sawLinks_) {
+        auto same = std::find_if(kept_.begin(), kept_.end(),
+                                 [&](const KeptNames& k) { return k.host == hostDir; });
+        auto& k = same != kept_.end() ? *same : kept_[nextKept_];
+        if (same == kept_.end()) nextKept_ = (nextKept_ + 1) % kept_.size();
         k.host = hostDir;
         std::copy(stamp, stamp + 5, k.stamp);
         k.entries = shared;

@@ -72,6 +72,7 @@ class HostDrive final : public Drive {
     DosResult<std::shared_ptr<const std::vector<HostEntry>>> keptHost(const std::string& hostDir);
     std::array<KeptNames, 2> kept_;
     std::size_t nextKept_ = 0;
+    bool sawLinks_ = false;  // the last listHost met links or entries of unknown kind
     std::chrono::nanoseconds settle_ = std::chrono::seconds(3);
     std::filesystem::path root_;
 };
