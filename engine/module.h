@@ -67,11 +67,11 @@ class Module {
   protected:
     Engine& engine() const { return *engine_; }
     Controls& c() {
-        if (!controls_) throw EngineError(Errc::FormNotLoaded, "Form not loaded");
+        if (!controls_) notLoaded();
         return *controls_;
     }
     const Controls& c() const {
-        if (!controls_) throw EngineError(Errc::FormNotLoaded, "Form not loaded");
+        if (!controls_) notLoaded();
         return *controls_;
     }
     // A handler that calls one of the module's member functions.
@@ -81,6 +81,9 @@ class Module {
     }
 
   private:
+    [[noreturn]] static void notLoaded() {
+        throw EngineError(Errc::FormNotLoaded, "Form " + Self::design().name + " not loaded");
+    }
     Engine* engine_;
     std::optional<Controls> controls_;
 };
