@@ -74,6 +74,24 @@ DosError dosErrorOfBiosStatus(std::uint8_t status, bool writing) {
 }
 
 DosError Fat12Volume::refresh() {
+    // The boot sector and the first table copy in one request where the layout last seen
+    // puts both on the first track; the fresh boot sector must show that same layout, or
+    // they are read again one after the other.
+    const BiosParameterBlock known = bpb_;
+    const std::uint32_t head = std::uint32_t{known.reservedSectors} + known.sectorsPerFat;
+    if (known.sectorsPerFat > 0 && known.reservedSectors > 0 && head <= known.sectorsPerTrack) {
+        std::vector<std::byte> first(std::size_t{head} * Fat12SectorSize);
+        if (bios_->readSectors(unit_, static_cast<std::uint8_t>(head), 0, 0, 1, first) == st::Ok) {
+            auto parsed = parseBootSector(std::span(first).first(Fat12SectorSize));
+            if (parsed && parsed.value == known) {
+                fat_.assign(first.begin() + std::ptrdiff_t{known.reservedSectors} * 512,
+                            first.end());
+                dirty_.assign(known.sectorsPerFat, false);
+                nextFree_ = 2;
+                return DosError::None;
+            }
+        }
+    }
     std::vector<std::byte> boot(Fat12SectorSize);
     if (auto status = bios_->readSectors(unit_, 1, 0, 0, 1, boot); status != st::Ok)
         return dosErrorOfBiosStatus(status, false);

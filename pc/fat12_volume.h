@@ -29,6 +29,7 @@ struct BiosParameterBlock {
     std::uint16_t sectorsPerFat = 0;
     std::uint16_t sectorsPerTrack = 0;
     std::uint16_t heads = 0;
+    friend bool operator==(const BiosParameterBlock&, const BiosParameterBlock&) = default;
 
     std::uint32_t rootStart() const {
         return reservedSectors + std::uint32_t{fats} * sectorsPerFat;
