@@ -108,6 +108,14 @@ TEST(DisketteThroughDos, WhatMtoolsWritesBetweenTwoListingsShowsInTheNext) {
     EXPECT_EQ(mtool("mtype", m.image(), "::COPY.TXT").output.size(), 3000u);
     auto check = fsck(m.image());
     EXPECT_TRUE(check.clean()) << check.output;
+
+    // Another diskette of another layout in its place.
+    auto other = m.dir / "other.img";
+    ASSERT_EQ(mtool("mformat", other, "-C -f 720 ::").exitCode, 0);
+    ASSERT_EQ(mtool("mcopy", other, quoted(m.dir / "theirs.txt") + " ::SMALL.TXT").exitCode, 0);
+    fs::rename(other, m.image());
+    EXPECT_EQ(names(), Names{"SMALL.TXT"});
+    EXPECT_EQ(FileSize(*m.dos, "A:\\SMALL.TXT"), 3000);
 }
 
 TEST(DisketteThroughDos, ASearchForTheVolumeLabelFindsItInTheRootOnly) {
