@@ -1,5 +1,7 @@
 // Listing a directory of 10,000 host files through find-first and find-next, with every
-// name that is no 8.3 name aliased, against `ls -f` on the same directory. Target: within 3x.
+// name that is no 8.3 name aliased, against `ls -f` on the same directory: one pass of the
+// DOS layer (what the panel waits for is bench/panel_listing.py). The verdict comes from the
+// medians of interleaved runs. Target: within 3x.
 
 #include <cstdio>
 #include <memory>
@@ -28,17 +30,26 @@ const pc::TempDirectory& directory() {
     return dir;
 }
 
-void BM_DosFindFirstNext(benchmark::State& state) {
+std::unique_ptr<pc::Dos> makeDos() {
     std::vector<std::unique_ptr<pc::Drive>> drives(3);
     drives[2] = std::make_unique<pc::HostDrive>(directory().path());
-    pc::Dos dos(std::move(drives), pc::DosVersionNumber{}, 2);
+    return std::make_unique<pc::Dos>(std::move(drives), pc::DosVersionNumber{}, 2);
+}
+
+int listOnce(pc::Dos& dos) {
+    pc::DiskTransferArea dta;
+    int count = 0;
+    if (dos.findFirst("C:\\*.*", 0x37, dta) == pc::DosError::None) {
+        do ++count;
+        while (dos.findNext(dta) == pc::DosError::None);
+    }
+    return count;
+}
+
+void BM_DosFindFirstNext(benchmark::State& state) {
+    auto dos = makeDos();
     for (auto _ : state) {
-        pc::DiskTransferArea dta;
-        int count = 0;
-        if (dos.findFirst("C:\\*.*", 0x37, dta) == pc::DosError::None) {
-            do ++count;
-            while (dos.findNext(dta) == pc::DosError::None);
-        }
+        int count = listOnce(*dos);
         if (count != FileCount) state.SkipWithError("wrong number of entries");
         benchmark::DoNotOptimize(count);
     }
@@ -58,10 +69,19 @@ int main(int argc, char** argv) {
     directory();
     zel_bench::TimeKeeper keeper;
     benchmark::RunSpecifiedBenchmarks(&keeper);
-    double ours = keeper.times["BM_DosFindFirstNext"];
-    double peer = keeper.times["BM_LsF"];
-    if (ours <= 0 || peer <= 0) return 0;
-    double ratio = ours / peer;
+    auto dos = makeDos();
+    std::string path = directory().path().string();
+    constexpr int Rounds = 15;
+    auto m =
+        zel_bench::interleavedMedians({{nullptr, [&] { benchmark::DoNotOptimize(listOnce(*dos)); }},
+                                       {nullptr,
+                                        [&] {
+                                            zel_bench::runQuietly({"ls", "-f", path});
+                                        }}},
+                                      Rounds);
+    double ratio = m[0] / m[1];
+    std::printf("medians of %d interleaved runs: DOS listing %.2f ms, ls -f %.2f ms\n", Rounds,
+                m[0], m[1]);
     std::printf("DOS listing of %d files / ls -f: %.2fx (target: at most 3x) %s\n", FileCount,
                 ratio, ratio <= 3.0 ? "PASS" : "FAIL");
     return ratio <= 3.0 ? 0 : 1;
