@@ -16,7 +16,7 @@
 
 #include "bench/dos_peer.h"
 #include "filemgr/dosfile.h"
-#include "pc/host_drive.h"
+#include "pc/dos/host_drive.h"
 #include "pc/temp_directory.h"
 
 namespace {

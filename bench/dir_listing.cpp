@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "bench/dos_peer.h"
-#include "pc/command_interpreter.h"
+#include "command/command_interpreter.h"
 #include "pc/config.h"
 #include "pc/machine.h"
 #include "pc/scripted_clock.h"

@@ -15,7 +15,7 @@
 #include "bench/dos_peer.h"
 #include "format/floppy_format.h"
 #include "pc/bios_diskette.h"
-#include "pc/fat12_drive.h"
+#include "pc/fat12/fat12_drive.h"
 #include "pc/temp_directory.h"
 
 namespace {

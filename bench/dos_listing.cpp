@@ -7,8 +7,8 @@
 #include <memory>
 
 #include "bench/dos_peer.h"
-#include "pc/dos.h"
-#include "pc/host_drive.h"
+#include "pc/dos/dos.h"
+#include "pc/dos/host_drive.h"
 #include "pc/temp_directory.h"
 
 namespace {

@@ -14,8 +14,8 @@
 
 #include "editor/text50.h"
 #include "engine/test_driver.h"
-#include "pc/dos.h"
-#include "pc/host_drive.h"
+#include "pc/dos/dos.h"
+#include "pc/dos/host_drive.h"
 #include "pc/temp_directory.h"
 #include "term/tty_output.h"
 

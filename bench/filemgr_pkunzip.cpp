@@ -13,7 +13,7 @@
 #include "bench/dos_peer.h"
 #include "bench/filemgr_desk.h"
 #include "filemgr/pkunzip.h"
-#include "pc/host_drive.h"
+#include "pc/dos/host_drive.h"
 
 namespace {
 

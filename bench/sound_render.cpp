@@ -6,8 +6,8 @@
 #include <chrono>
 #include <vector>
 
-#include "pc/music_macro.h"
-#include "pc/speaker.h"
+#include "pc/sound/music_macro.h"
+#include "pc/sound/speaker.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "engine/engine.h"
-#include "pc/dos.h"
-#include "pc/host_drive.h"
+#include "pc/dos/dos.h"
+#include "pc/dos/host_drive.h"
 #include "pc/scripted_clock.h"
 #include "pc/serial_port.h"
 #include "pc/temp_directory.h"

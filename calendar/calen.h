@@ -8,7 +8,7 @@
 
 #include "calendar/month_table.h"
 #include "engine/module.h"
-#include "pc/dos.h"
+#include "pc/dos/dos.h"
 
 namespace calendar {
 

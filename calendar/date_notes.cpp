@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "pc/dos_guards.h"
+#include "pc/dos/dos_guards.h"
 
 namespace calendar {
 

@@ -9,7 +9,7 @@
 #include "pc/machine.h"
 #include "pc/ports.h"
 #include "pc/printer.h"
-#include "pc/speaker.h"
+#include "pc/sound/speaker.h"
 #include "term/frontend.h"
 
 namespace desktop {

@@ -6,9 +6,9 @@
 #include <optional>
 #include <string_view>
 
+#include "command/command_interpreter_process.h"
 #include "desktop/desktop.h"
 #include "desktop/dos_screen.h"
-#include "pc/command_interpreter_process.h"
 #include "pc/config.h"
 #include "pc/machine.h"
 #include "term/tty_frontend.h"

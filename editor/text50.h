@@ -5,7 +5,7 @@
 // from the design: an empty text named "untitled.txt".
 
 #include "engine/module.h"
-#include "pc/dos.h"
+#include "pc/dos/dos.h"
 
 namespace editor {
 

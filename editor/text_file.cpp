@@ -2,7 +2,7 @@
 
 #include <span>
 
-#include "pc/dos_guards.h"
+#include "pc/dos/dos_guards.h"
 
 namespace editor {
 

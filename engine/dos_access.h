@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/control.h"
-#include "pc/dos.h"
+#include "pc/dos/dos.h"
 
 namespace engine {
 

@@ -6,7 +6,7 @@
 
 #include "engine/design_check.h"
 #include "engine/engine_state.h"
-#include "pc/dos.h"
+#include "pc/dos/dos.h"
 
 namespace engine {
 
@@ -37,8 +37,7 @@ void Engine::registerForm(FormDesign design, FormBinding binding) {
     checkDesign(design);
     if (auto* e = s_->find(design.name)) {
         // The live form's handlers belong to the module being replaced.
-        if (e->live)
-            throw EngineError(Errc::BadDesign, "Form " + e->design.name + " is loaded");
+        if (e->live) throw EngineError(Errc::BadDesign, "Form " + e->design.name + " is loaded");
         e->design = std::move(design);
         e->binding = std::move(binding);
         return;

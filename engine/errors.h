@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "pc/dos_types.h"
+#include "pc/dos/dos_types.h"
 
 namespace engine {
 

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "pc/dos.h"
+#include "pc/dos/dos.h"
 
 // Free bytes on the drive named by the first character of drive (empty = current drive);
 // 0 on failure.

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "engine/module.h"
-#include "pc/dos.h"
+#include "pc/dos/dos.h"
 
 namespace filemgr {
 

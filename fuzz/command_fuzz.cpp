@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "pc/command_parse.h"
+#include "command/command_parse.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "calendar/date_notes.h"
-#include "pc/host_drive.h"
+#include "pc/dos/host_drive.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "pc/bios_diskette.h"
-#include "pc/fat12_drive.h"
+#include "pc/fat12/fat12_drive.h"
 
 namespace {
 

@@ -21,9 +21,9 @@
 #include "filemgr/pkunzip.h"
 #include "format/floppy_format.h"
 #include "pc/bios_diskette.h"
-#include "pc/dos.h"
-#include "pc/fat12_drive.h"
-#include "pc/host_drive.h"
+#include "pc/dos/dos.h"
+#include "pc/dos/host_drive.h"
+#include "pc/fat12/fat12_drive.h"
 
 namespace {
 

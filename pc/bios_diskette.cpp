@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "pc/diskette_image.h"
+#include "pc/fat12/diskette_image.h"
 
 namespace pc {
 namespace {

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "pc/diskette.h"
-#include "pc/diskette_image.h"
+#include "pc/fat12/diskette_image.h"
 
 namespace pc {
 

@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "pc/bios_diskette.h"
-#include "pc/diskette_image.h"
+#include "pc/fat12/diskette_image.h"
 
 // The stand-in lies beside the image, a hidden file of the same directory, so that putting it
 // in place is one rename on one file system.

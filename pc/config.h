@@ -26,7 +26,7 @@
 #include <variant>
 
 #include "pc/diskette.h"
-#include "pc/dos.h"
+#include "pc/dos/dos.h"
 
 namespace pc {
 

@@ -2,8 +2,8 @@
 
 #include <csignal>
 
-#include "pc/dos_path.h"
-#include "pc/host_drive.h"
+#include "pc/dos/dos_path.h"
+#include "pc/dos/host_drive.h"
 
 namespace pc {
 

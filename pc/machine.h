@@ -10,7 +10,7 @@
 #include "pc/bios_data.h"
 #include "pc/bios_diskette.h"
 #include "pc/config.h"
-#include "pc/dos.h"
+#include "pc/dos/dos.h"
 
 namespace pc {
 

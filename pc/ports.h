@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "pc/bios_data.h"
-#include "pc/speaker.h"
+#include "pc/sound/speaker.h"
 
 namespace pc {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/module.h"
-#include "pc/dos.h"
+#include "pc/dos/dos.h"
 #include "pc/serial_port.h"
 
 namespace phone {

@@ -3,7 +3,7 @@
 #include <array>
 #include <span>
 
-#include "pc/dos_guards.h"
+#include "pc/dos/dos_guards.h"
 
 namespace phone {
 

@@ -5,8 +5,8 @@
 
 #include <array>
 
-#include "pc/command_interpreter.h"
-#include "pc/command_interpreter_process.h"
+#include "command/command_interpreter.h"
+#include "command/command_interpreter_process.h"
 
 namespace shell {
 

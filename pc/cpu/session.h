@@ -15,7 +15,7 @@
 #include "pc/cpu/loader.h"
 #include "pc/cpu/memory_arena.h"
 #include "pc/cpu/processor.h"
-#include "pc/dos.h"
+#include "pc/dos/dos.h"
 #include "pc/machine.h"
 
 namespace pc::cpu {

@@ -10,8 +10,8 @@
 
 #include "calendar/calen.h"
 #include "engine/test_driver.h"
-#include "pc/dos.h"
-#include "pc/host_drive.h"
+#include "pc/dos/dos.h"
+#include "pc/dos/host_drive.h"
 #include "pc/temp_directory.h"
 #include "shell/ccswitch.h"
 

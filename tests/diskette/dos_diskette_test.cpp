@@ -3,9 +3,9 @@
 #include "diskette/image_tools.h"
 #include "filemgr/dosfile.h"
 #include "pc/bios_diskette.h"
-#include "pc/dos.h"
-#include "pc/fat12_drive.h"
-#include "pc/host_drive.h"
+#include "pc/dos/dos.h"
+#include "pc/dos/host_drive.h"
+#include "pc/fat12/fat12_drive.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "pc/fat12_drive.h"
+#include "pc/fat12/fat12_drive.h"
 
 #include <gtest/gtest.h>
 

@@ -13,8 +13,8 @@
 #include "editor/text50.h"
 #include "engine/test_driver.h"
 #include "pc/bios_diskette.h"
-#include "pc/dos.h"
-#include "pc/host_drive.h"
+#include "pc/dos/dos.h"
+#include "pc/dos/host_drive.h"
 #include "term/headless_frontend.h"
 
 namespace edtest {

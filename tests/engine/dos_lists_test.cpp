@@ -8,9 +8,9 @@
 
 #include "demo_forms.h"
 #include "pc/bios_diskette.h"
-#include "pc/dos.h"
-#include "pc/fat12_drive.h"
-#include "pc/host_drive.h"
+#include "pc/dos/dos.h"
+#include "pc/dos/host_drive.h"
+#include "pc/fat12/fat12_drive.h"
 #include "pc/machine.h"
 #include "pc/scripted_clock.h"
 

@@ -9,7 +9,7 @@
 #include <functional>
 
 #include "pc/bios_data.h"
-#include "pc/host_drive.h"
+#include "pc/dos/host_drive.h"
 #include "pc/scripted_clock.h"
 #include "pc/temp_directory.h"
 

@@ -2,8 +2,8 @@
 
 #include <filesystem>
 
-#include "pc/command_interpreter_process.h"
-#include "pc/command_interpreter_programs.h"
+#include "command/command_interpreter_process.h"
+#include "command/command_interpreter_programs.h"
 #include "pc/config.h"
 #include "pc/machine.h"
 #include "pc/scripted_clock.h"

@@ -6,7 +6,7 @@
 
 #include "diskette/image_tools.h"
 #include "pc/bios_diskette.h"
-#include "pc/fat12_drive.h"
+#include "pc/fat12/fat12_drive.h"
 
 namespace {
 

@@ -15,9 +15,9 @@
 #include <optional>
 #include <string>
 
-#include "pc/command_interpreter.h"
-#include "pc/command_interpreter_process.h"
-#include "pc/command_text.h"
+#include "command/command_interpreter.h"
+#include "command/command_interpreter_process.h"
+#include "command/command_text.h"
 #include "pc/config.h"
 #include "pc/machine.h"
 #include "pc/scripted_clock.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "pc/batch_file.h"
+#include "command/batch_file.h"
 #include "shell/launcher.h"
 
 namespace {

@@ -6,8 +6,8 @@
 // host's).
 #include <gtest/gtest.h>
 
+#include "command/command_interpreter_programs.h"
 #include "interp/batch_fixture.h"
-#include "pc/command_interpreter_programs.h"
 
 namespace {
 

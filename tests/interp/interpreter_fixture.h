@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "pc/command_interpreter.h"
+#include "command/command_interpreter.h"
 #include "pc/config.h"
 #include "pc/machine.h"
 #include "pc/scripted_clock.h"

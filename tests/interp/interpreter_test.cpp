@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "command/command_dos_machine.h"
+#include "command/command_interpreter_process.h"
 #include "interp/interpreter_fixture.h"
-#include "pc/command_dos_machine.h"
-#include "pc/command_interpreter_process.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <fstream>
 #include <memory>
 
+#include "command/command_interpreter_process.h"
 #include "engine/test_driver.h"
-#include "pc/command_interpreter_process.h"
 #include "pc/config.h"
 #include "pc/machine.h"
 #include "pc/scripted_clock.h"

@@ -1,8 +1,8 @@
 // The keys after the first Enter, the DOS prompt with its line editing, PAUSE and Ctrl+C.
 #include <gtest/gtest.h>
 
+#include "command/command_line_editor.h"
 #include "interp/batch_fixture.h"
-#include "pc/command_line_editor.h"
 #include "shell/launch_routines.h"
 
 namespace {

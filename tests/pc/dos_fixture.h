@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "pc/dos.h"
-#include "pc/host_drive.h"
+#include "pc/dos/dos.h"
+#include "pc/dos/host_drive.h"
 #include "pc/temp_directory.h"
 
 namespace pc {

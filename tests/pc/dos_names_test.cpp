@@ -1,4 +1,4 @@
-#include "pc/dos_names.h"
+#include "pc/dos/dos_names.h"
 
 #include <gtest/gtest.h>
 

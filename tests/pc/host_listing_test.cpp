@@ -7,7 +7,7 @@
 #include <set>
 
 #include "dos_fixture.h"
-#include "pc/dos_names.h"
+#include "pc/dos/dos_names.h"
 
 namespace pc {
 namespace {

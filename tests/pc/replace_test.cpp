@@ -10,9 +10,9 @@
 
 #include "diskette/image_tools.h"
 #include "pc/bios_diskette.h"
+#include "pc/dos/host_drive.h"
 #include "pc/dos_fixture.h"
-#include "pc/fat12_drive.h"
-#include "pc/host_drive.h"
+#include "pc/fat12/fat12_drive.h"
 
 namespace pc {
 namespace {

@@ -1,4 +1,4 @@
-#include "pc/music_macro.h"
+#include "pc/sound/music_macro.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "pc/scripted_clock.h"
-#include "pc/sound_sink_wav.h"
+#include "pc/sound/sound_sink_wav.h"
 #include "sound/wav_measure.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "pc/scripted_clock.h"
-#include "pc/sound_sink_wav.h"
+#include "pc/sound/sound_sink_wav.h"
 #include "sound/wav_measure.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "pc/sound_sink.h"
+#include "pc/sound/sound_sink.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -15,7 +15,7 @@
 
 #include "pc/ports.h"
 #include "pc/scripted_clock.h"
-#include "pc/sound_sink_wav.h"
+#include "pc/sound/sound_sink_wav.h"
 #include "sound/wav_measure.h"
 
 namespace {

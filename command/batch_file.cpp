@@ -1,0 +1,105 @@
+#include "command/batch_file.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+
+#include "command/command_text.h"
+
+namespace pc {
+
+namespace {
+
+bool isBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+std::string upper(std::string_view s) {
+    std::string u(s);
+    for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return u;
+}
+
+// Commands that DOS lets a path or switch follow without a blank ("cd\", "cd..", "echo.").
+bool isBuiltinPrefix(std::string_view word) {
+    static constexpr std::array<std::string_view, 20> names = {
+        "CD",  "CHDIR", "ECHO", "CLS",  "REM",   "DIR",  "MD",  "MKDIR", "RD",   "RMDIR",
+        "DEL", "ERASE", "COPY", "TYPE", "PAUSE", "PATH", "VER", "VOL",   "DATE", "TIME"};
+    std::string u = upper(word);
+    return std::find(names.begin(), names.end(), u) != names.end();
+}
+
+}  // namespace
+
+std::optional<std::vector<std::string>> readBatchFile(Dos& dos, std::string_view path) {
+    auto read = readDosFile(dos, path);
+    if (!read) return std::nullopt;
+    std::string text = std::move(*read);
+    if (auto eof = text.find('\x1A'); eof != std::string::npos) text.resize(eof);
+
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        std::string line = text.substr(start, end == std::string::npos ? end : end - start);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(std::move(line));
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    return lines;
+}
+
+std::vector<std::string> splitWords(std::string_view line) {
+    std::vector<std::string> words;
+    std::size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && isBlank(line[i])) ++i;
+        std::size_t start = i;
+        while (i < line.size() && !isBlank(line[i])) ++i;
+        if (i > start) words.emplace_back(line.substr(start, i - start));
+    }
+    return words;
+}
+
+CommandLine splitCommand(std::string_view line) {
+    std::size_t i = 0;
+    while (i < line.size() && isBlank(line[i])) ++i;
+    std::size_t start = i;
+    while (i < line.size() && !isBlank(line[i])) {
+        char c = line[i];
+        if ((c == '\\' || c == '.' || c == '/') && isBuiltinPrefix(line.substr(start, i - start)))
+            break;
+        ++i;
+    }
+    CommandLine cmd;
+    cmd.name = std::string(line.substr(start, i - start));
+    while (i < line.size() && isBlank(line[i])) ++i;
+    cmd.tail = std::string(line.substr(i));
+    while (!cmd.tail.empty() && isBlank(cmd.tail.back())) cmd.tail.pop_back();
+    return cmd;
+}
+
+std::string substituteParameters(std::string_view line, const std::vector<std::string>& params) {
+    std::string out;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        if (line[i] == '%' && i + 1 < line.size()) {
+            char next = line[i + 1];
+            if (next == '%') {
+                out += '%';
+                ++i;
+                continue;
+            }
+            if (next >= '0' && next <= '9') {
+                auto n = static_cast<std::size_t>(next - '0');
+                if (n < params.size()) out += params[n];
+                ++i;
+                continue;
+            }
+        }
+        out += line[i];
+    }
+    return out;
+}
+
+}  // namespace pc

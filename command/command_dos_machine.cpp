@@ -1,0 +1,39 @@
+#include "command/command_dos_machine.h"
+
+#include "pc/cpu/dos_program.h"
+#include "pc/cpu/headless_terminal.h"
+#include "pc/machine.h"
+
+namespace pc {
+
+RunResult runOnMachine(Machine& machine, const InterpreterSettings& settings,
+                       const DosScreenFactory& screens, const FoundProgram& program,
+                       std::string_view tail, const ChildStdio& stdio) {
+    DosProgramResult ran;
+    std::string output;
+    if (stdio.input || stdio.captureOutput || !screens) {
+        // Redirected: the program reads the given text as typed keys and its console output
+        // is what it wrote; nothing is drawn.
+        HeadlessDosTerminal keys;
+        if (stdio.input) keys.type(*stdio.input);
+        ran = RunDosProgram(machine, program.dosPath, tail, keys);
+        output = keys.console();
+    } else {
+        std::unique_ptr<DosProgramTerminal> screen = screens();
+        ran = RunDosProgram(machine, program.dosPath, tail, *screen);
+    }
+    if (ran.needsGraphics && findHostExecutable(settings.dosboxProgram))
+        return runDosProgram(machine.dos(), program, tail, settings.dosboxProgram,
+                             settings.disketteImages, settings.dosboxHome, stdio);
+    RunResult result;
+    if (!ran.ok()) {
+        result.failure = ran.failure;
+        return result;
+    }
+    result.started = true;
+    result.status = *ran.exitCode;
+    result.output = std::move(output);
+    return result;
+}
+
+}  // namespace pc

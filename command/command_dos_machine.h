@@ -1,0 +1,24 @@
+#pragma once
+// DOS programs run by the command interpreter on the machine's own processor: on the screen
+// main hands it, or with the keys and the console text of a redirection; a program that needs
+// a graphics screen goes to DOSBox when that is installed.
+
+#include <functional>
+#include <memory>
+#include <string_view>
+
+#include "command/command_interpreter.h"
+#include "pc/cpu/terminal.h"
+
+namespace pc {
+
+class Machine;
+
+// Makes the screen a DOS program draws on for the time it runs (it owns the terminal then).
+using DosScreenFactory = std::function<std::unique_ptr<DosProgramTerminal>()>;
+
+RunResult runOnMachine(Machine& machine, const InterpreterSettings& settings,
+                       const DosScreenFactory& screens, const FoundProgram& program,
+                       std::string_view tail, const ChildStdio& stdio);
+
+}  // namespace pc

@@ -1,0 +1,305 @@
+#include "command/command_interpreter.h"
+
+#include <unistd.h>
+
+#include <cctype>
+#include <csignal>
+#include <cstring>
+
+#include "command/batch_file.h"
+#include "command/command_text.h"
+
+namespace pc {
+
+namespace {
+
+// CALL nests batches as deep as this before DOS would have run out of memory.
+constexpr std::size_t MaxBatchNesting = 64;
+// The keyboard buffer holds 15 keystrokes; no more wait ahead of the user.
+constexpr std::size_t TypeAheadKeys = 15;
+
+// "X:" alone on a line, the drive switch; the drive number or nullopt.
+std::optional<int> driveSwitch(std::string_view line) {
+    if (line.size() != 2 || line[1] != ':') return std::nullopt;
+    auto c = static_cast<unsigned char>(line[0]);
+    if (!std::isalpha(c)) return std::nullopt;
+    return std::toupper(c) - 'A';
+}
+
+void writeAll(int fd, std::string_view text) {
+    while (!text.empty()) {
+        ssize_t n = ::write(fd, text.data(), text.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return;
+        }
+        text.remove_prefix(static_cast<std::size_t>(n));
+    }
+}
+
+std::optional<std::string> lookupVariable(const void* self, std::string_view name) {
+    return static_cast<const CommandInterpreter*>(self)->variable(name);
+}
+
+std::unordered_map<std::string, std::size_t> labelsOf(const std::vector<std::string>& lines) {
+    std::unordered_map<std::string, std::size_t> labels;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        std::string_view text = trimBlanks(lines[i]);
+        if (text.empty() || text.front() != ':') continue;
+        labels.emplace(labelName(text.substr(1)), i);
+    }
+    return labels;
+}
+
+}  // namespace
+
+CommandInterpreter::CommandInterpreter(Dos& dos, InterpreterSettings settings)
+    : dos_(dos), settings_(std::move(settings)) {
+    std::string root = settings_.desktopDirectory.substr(0, 2);
+    environment_ = {{"COMSPEC", (root.empty() ? std::string("C:") : root) + "\\COMMAND.COM"}};
+    setVariable("PATH", settings_.dosPath);
+    setVariable("PROMPT", "$p$g");
+}
+
+void CommandInterpreter::typeAhead(std::string_view keys) {
+    for (char c : keys) {
+        if (typeAhead_.size() >= TypeAheadKeys) break;
+        typeAhead_.push_back(c);
+    }
+}
+
+std::optional<char> CommandInterpreter::nextKey() {
+    if (!typeAhead_.empty()) {
+        char c = typeAhead_.front();
+        typeAhead_.pop_front();
+        return c;
+    }
+    if (settings_.readKey) return settings_.readKey();
+    return std::nullopt;
+}
+
+std::optional<std::string> CommandInterpreter::variable(std::string_view name) const {
+    std::string key = upperText(name);
+    for (const auto& [k, v] : environment_)
+        if (k == key) return v;
+    return std::nullopt;
+}
+
+void CommandInterpreter::setVariable(const std::string& name, std::string value) {
+    std::string key = upperText(name);
+    for (auto it = environment_.begin(); it != environment_.end(); ++it) {
+        if (it->first != key) continue;
+        if (value.empty())
+            environment_.erase(it);
+        else
+            it->second = std::move(value);
+        return;
+    }
+    if (!value.empty()) environment_.emplace_back(key, std::move(value));
+}
+
+std::string CommandInterpreter::dosPath() const {
+    return variable("PATH").value_or("");
+}
+
+void CommandInterpreter::notice(const std::string& line) {
+    say(line + "\n");
+    noticeShown_ = true;
+}
+
+void CommandInterpreter::say(std::string_view text) {
+    if (settings_.output)
+        settings_.output(text);
+    else
+        writeAll(STDOUT_FILENO, text);
+}
+
+LineOutcome CommandInterpreter::runTypedLine(std::string_view line) {
+    say(prompt() + std::string(line) + "\n");
+    return runLines(line);
+}
+
+LineOutcome CommandInterpreter::runCommand(std::string_view line) {
+    return runLines(line);
+}
+
+bool CommandInterpreter::askTerminate() {
+    for (;;) {
+        say("Terminate batch job (Y/N)? ");
+        auto key = nextKey();
+        if (!key) {
+            say("\n");
+            return true;
+        }
+        char c = static_cast<char>(std::toupper(static_cast<unsigned char>(*key)));
+        if (c == 'Y' || c == 'N') {
+            say(std::string(1, *key) + "\n");
+            return c == 'Y';
+        }
+        say("\n");
+    }
+}
+
+LineOutcome CommandInterpreter::runLines(std::string_view first) {
+    // A Ctrl+C pressed before this line was typed belongs to no batch of it.
+    if (settings_.interrupted) (void)settings_.interrupted();
+    noticeShown_ = false;
+    lastProgramFailure_.clear();
+    Step step = executeLine(first);
+    bool failed = step == Step::Failed;
+    while (step != Step::Restart && !batches_.empty()) {
+        bool interrupted = interruptPending_ || (settings_.interrupted && settings_.interrupted());
+        interruptPending_ = false;
+        if (interrupted && askTerminate()) break;
+        Batch& batch = batches_.back();
+        if (batch.next >= batch.lines.size()) {
+            batches_.pop_back();  // the end of a CALLed batch returns to its caller
+            continue;
+        }
+        std::string line =
+            expandBatchLine(batch.lines[batch.next++], batch.params, this, lookupVariable);
+        std::string_view text = trimBlanks(line);
+        if (text.empty() || text.front() == ':') continue;
+        bool quiet = text.front() == '@';
+        if (quiet) text = trimBlanks(text.substr(1));
+        if (echo_ && !quiet) say("\n" + prompt() + std::string(text) + "\n");
+        step = executeLine(text);
+        failed = step == Step::Failed;
+    }
+    batches_.clear();
+    interruptPending_ = false;
+    // DOS echoes again at the prompt whatever the batch left.
+    echo_ = true;
+    if (step == Step::Restart) {
+        // The desktop would cover at once what the program or the interpreter said.
+        if (!lastProgramFailure_.empty()) notice(lastProgramFailure_);
+        if (noticeShown_ && settings_.readKey) {
+            say("Press any key to return to the desktop . . .");
+            (void)nextKey();
+            say("\n");
+        }
+        return LineOutcome::RestartDesktop;
+    }
+    return failed ? LineOutcome::Failed : LineOutcome::Done;
+}
+
+CommandInterpreter::Step CommandInterpreter::execute(std::string_view raw) {
+    std::string_view line = trimBlanks(raw);
+    if (line.empty()) return Step::Next;
+    if (auto drive = driveSwitch(line)) {
+        if (dos_.setCurrentDrive(*drive) != DosError::None) {
+            say("Invalid drive specification\n");
+            return Step::Failed;
+        }
+        return Step::Next;
+    }
+    CommandLine cmd = splitCommand(line);
+    bool handled = false;
+    Step step = builtin(upperText(cmd.name), cmd.tail, handled);
+    if (handled) return step;
+    return program(cmd.name, cmd.tail, false);
+}
+
+CommandInterpreter::Step CommandInterpreter::builtin(const std::string& name,
+                                                     const std::string& tail, bool& handled) {
+    handled = true;
+    if (name == "CD" || name == "CHDIR") return changeDirectory(tail);
+    if (name == "REM") return Step::Next;
+    if (name == "CLS") {
+        out("\x1b[H\x1b[2J");
+        return Step::Next;
+    }
+    if (name == "ECHO") return echoCommand(tail);
+    if (name == "SET") return setCommand(tail);
+    if (name == "IF") return ifCommand(tail);
+    if (name == "GOTO") return gotoCommand(tail);
+    if (name == "FOR") return forCommand(tail);
+    if (name == "SHIFT") return shiftCommand();
+    if (name == "PAUSE") return pauseCommand();
+    if (name == "CALL") return callCommand(tail);
+    if (name == "DIR") return dirCommand(tail);
+    if (name == "TYPE") return typeCommand(tail);
+    if (name == "COPY") return copyCommand(tail);
+    if (name == "DEL" || name == "ERASE") return delCommand(tail);
+    if (name == "REN" || name == "RENAME") return renCommand(tail);
+    if (name == "MD" || name == "MKDIR") return mdCommand(tail);
+    if (name == "RD" || name == "RMDIR") return rdCommand(tail);
+    if (name == "VER") return verCommand();
+    if (name == "VOL") return volCommand(tail);
+    if (name == "PATH") return pathCommand(tail);
+    if (name == "PROMPT") return promptCommand(tail);
+    if (name == "DATE") return dateCommand(tail);
+    if (name == "TIME") return timeCommand(tail);
+    if (name == "EXIT") return Step::Restart;
+    handled = false;
+    return Step::Next;
+}
+
+CommandInterpreter::Step CommandInterpreter::program(const std::string& name,
+                                                     const std::string& tail, bool called) {
+    auto found = findProgram(dos_, name, dosPath(), settings_.desktopDirectory);
+    if (!found) {
+        notice("Bad command or file name");
+        return Step::Failed;
+    }
+    return runProgramFound(*found, name, tail, called);
+}
+
+CommandInterpreter::Step CommandInterpreter::runProgramFound(const FoundProgram& found,
+                                                             const std::string& name,
+                                                             const std::string& tail, bool called) {
+    if (found.kind == ProgramKind::Desktop) return Step::Restart;
+    if (found.kind == ProgramKind::Batch) return startBatch(found.dosPath, name, tail, called);
+
+    ChildStdio stdio;
+    stdio.input = streams_.input ? std::optional(streams_.input->substr(
+                                       std::min(streams_.inputPos, streams_.input->size())))
+                                 : std::nullopt;
+    stdio.captureOutput = streams_.capture != nullptr;
+    RunResult result = found.kind == ProgramKind::Host
+                           ? runHostProgram(dos_, found, splitWords(tail), stdio)
+                       : settings_.runOnMachine
+                           ? settings_.runOnMachine(found, tail, stdio)
+                           : runDosProgram(dos_, found, tail, settings_.dosboxProgram,
+                                           settings_.disketteImages, settings_.dosboxHome, stdio);
+    if (streams_.capture) streams_.capture->append(result.output);
+    if (!result.started) {
+        notice(result.failure);
+        return Step::Failed;
+    }
+    // A host program that failed or crashed leaves its last words on the screen; DOS
+    // programs report through the errorlevel, which batch files test.
+    lastProgramFailure_.clear();
+    if (found.kind == ProgramKind::Host && !result.interrupted) {
+        if (result.signal != 0)
+            lastProgramFailure_ = name + " was ended by signal SIG" + sigabbrev_np(result.signal);
+        else if (result.status != 0)
+            lastProgramFailure_ = name + " ended with exit status " + std::to_string(result.status);
+    }
+    errorLevel_ = result.status & 0xFF;
+    if (result.interrupted && !batches_.empty()) interruptPending_ = true;
+    return Step::Next;
+}
+
+CommandInterpreter::Step CommandInterpreter::startBatch(const std::string& path,
+                                                        const std::string& name,
+                                                        const std::string& tail, bool called) {
+    auto lines = readBatchFile(dos_, path);
+    if (!lines) {
+        notice("Bad command or file name");
+        return Step::Failed;
+    }
+    if (called && batches_.size() >= MaxBatchNesting) {
+        say("Insufficient memory\n");
+        return Step::Failed;
+    }
+    Batch next{name, std::move(*lines), {name}, {}, 0};
+    next.labels = labelsOf(next.lines);
+    for (auto& word : splitParameters(tail)) next.params.push_back(std::move(word));
+    // A batch started by name replaces the one running: DOS never returns to the first.
+    if (!called && !batches_.empty()) batches_.pop_back();
+    batches_.push_back(std::move(next));
+    return Step::Chained;
+}
+
+}  // namespace pc

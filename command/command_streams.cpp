@@ -1,0 +1,155 @@
+// Where the interpreter's commands read and write: pipes held between their sides,
+// redirection to and from files through DOS, and the keys and lines a command asks for.
+#include "command/command_interpreter.h"
+#include "command/command_text.h"
+
+namespace pc {
+
+std::optional<char> CommandInterpreter::inputKey() {
+    if (streams_.input) {
+        if (streams_.inputPos >= streams_.input->size()) return std::nullopt;
+        return (*streams_.input)[streams_.inputPos++];
+    }
+    return nextKey();
+}
+
+std::optional<std::string> CommandInterpreter::inputLine() {
+    std::string line;
+    for (;;) {
+        auto key = inputKey();
+        if (!key) return line.empty() ? std::nullopt : std::optional(line);
+        if (*key == '\r' || *key == '\n') {
+            // A CR LF from a file is one line end.
+            if (*key == '\r' && streams_.input && streams_.inputPos < streams_.input->size() &&
+                (*streams_.input)[streams_.inputPos] == '\n')
+                ++streams_.inputPos;
+            if (!streams_.input) say("\n");
+            return line;
+        }
+        if (*key == '\b' || *key == '\x7f') {
+            if (!line.empty()) {
+                line.pop_back();
+                if (!streams_.input) say("\b \b");
+            }
+            continue;
+        }
+        line += *key;
+        if (!streams_.input) say(std::string_view(&line.back(), 1));
+    }
+}
+
+bool CommandInterpreter::askYesNo(std::string_view question) {
+    for (;;) {
+        out(question);
+        auto key = inputKey();
+        if (!key) {
+            out("\n");
+            return false;
+        }
+        char c = static_cast<char>(std::toupper(static_cast<unsigned char>(*key)));
+        if (c == 'Y' || c == 'N') {
+            out(std::string(1, *key) + "\n");
+            return c == 'Y';
+        }
+        out("\n");
+    }
+}
+
+void CommandInterpreter::out(std::string_view text) {
+    if (!streams_.capture) {
+        say(text);
+        return;
+    }
+    // In a file or a pipe the lines end as DOS ends them.
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) streams_.capture->push_back('\r');
+        streams_.capture->push_back(text[i]);
+    }
+}
+
+CommandInterpreter::Step CommandInterpreter::executeLine(std::string_view line) {
+    auto stages = parsePipeline(line);
+    if (!stages) {
+        say("Syntax error\n");
+        return Step::Failed;
+    }
+    // Each side of a pipe runs to its end before the next starts, its output held in between
+    // as DOS holds it in a temporary file.
+    std::string held;
+    const std::string* input = nullptr;
+    Step step = Step::Next;
+    for (std::size_t i = 0; i < stages->size(); ++i) {
+        std::string next;
+        bool last = i + 1 == stages->size();
+        step = runStage((*stages)[i], input, last ? nullptr : &next);
+        if (step == Step::Restart) break;
+        held = std::move(next);
+        input = &held;
+    }
+    return step;
+}
+
+CommandInterpreter::Step CommandInterpreter::runStage(const PipeStage& stage,
+                                                      const std::string* input,
+                                                      std::string* pipeOut) {
+    std::string inputText;
+    const Redirection& r = stage.redirect;
+    bool inputFromConsole = false;
+    if (!r.input.empty()) {
+        DeviceName device = deviceName(r.input);
+        if (device == DeviceName::Con) {
+            inputFromConsole = true;
+        } else if (device != DeviceName::Nul) {
+            auto text = readDosFile(dos_, r.input);
+            if (!text) {
+                say("File not found\n");
+                return Step::Failed;
+            }
+            inputText = std::move(*text);
+        }
+        input = inputFromConsole ? nullptr : &inputText;
+    }
+
+    std::optional<std::uint16_t> handle;
+    bool discard = false, console = false;
+    if (!r.output.empty()) {
+        DeviceName device = deviceName(r.output);
+        discard = device == DeviceName::Nul;
+        console = device == DeviceName::Con;
+        if (!discard && !console) {
+            auto opened = openForRedirection(dos_, r.output, r.append);
+            if (!opened) {
+                say(redirectionFailure(dos_, r.output, opened.error));
+                return Step::Failed;
+            }
+            handle = opened.value;
+        }
+    }
+
+    std::string captured;
+    Streams saved = streams_;
+    if (handle || discard)
+        streams_.capture = &captured;
+    else if (console)
+        streams_.capture = nullptr;
+    else if (pipeOut)
+        streams_.capture = pipeOut;
+    if (input || inputFromConsole) {
+        streams_.input = input;
+        streams_.inputPos = 0;
+    }
+    Step step = execute(stage.command);
+    streams_ = saved;
+
+    if (handle) {
+        auto written = dos_.write(*handle, std::as_bytes(std::span(captured)));
+        DosError closed = dos_.close(*handle);
+        if (!written)
+            say(redirectionFailure(dos_, r.output, written.error));
+        else if (written.value < captured.size() || closed == DosError::DiskFull)
+            say("Insufficient disk space\n");
+    }
+    return step;
+}
+
+}  // namespace pc

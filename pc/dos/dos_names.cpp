@@ -1,0 +1,165 @@
+#include "pc/dos/dos_names.h"
+
+#include <array>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace pc {
+
+namespace {
+
+constexpr std::string_view PunctuationAllowed = "!#$%&'()-@^_`{}~";
+
+bool isAllowedOrWildcard(char c, bool allowWildcards) {
+    return isShortNameChar(c) || (allowWildcards && (c == '*' || c == '?'));
+}
+
+// The 11 characters of the name and extension fields, blank padded, '*' spread as '?'.
+std::array<char, 11> fields(std::string_view name) {
+    std::array<char, 11> out;
+    out.fill(' ');
+    if (name == "." || name == "..") {
+        for (std::size_t i = 0; i < name.size(); ++i) out[i] = '.';
+        return out;
+    }
+    auto fill = [&](std::string_view part, std::size_t at, std::size_t width) {
+        for (std::size_t i = 0; i < part.size() && i < width; ++i) {
+            if (part[i] == '*') {
+                for (std::size_t j = i; j < width; ++j) out[at + j] = '?';
+                return;
+            }
+            out[at + i] = part[i];
+        }
+    };
+    auto dot = name.find('.');
+    fill(name.substr(0, dot), 0, 8);
+    if (dot != std::string_view::npos) fill(name.substr(dot + 1), 8, 3);
+    return out;
+}
+
+struct AliasParts {
+    std::string base;
+    std::string ext;
+};
+
+// Spaces dropped, each character DOS refuses (a whole UTF-8 sequence counting as one)
+// replaced by '_', the extension taken from the last dot and the other dots dropped.
+AliasParts aliasParts(std::string_view host) {
+    while (!host.empty() && host.front() == '.') host.remove_prefix(1);
+    auto clean = [](std::string_view s, std::size_t limit) {
+        std::string out;
+        for (std::size_t i = 0; i < s.size() && out.size() < limit; ++i) {
+            auto c = static_cast<unsigned char>(s[i]);
+            if (c == ' ' || c == '.') continue;
+            if (c >= 0x80 && c < 0xC0) continue;  // continuation byte of a character seen
+            out += isShortNameChar(s[i]) ? static_cast<char>(std::toupper(c)) : '_';
+        }
+        return out;
+    };
+    auto dot = host.rfind('.');
+    AliasParts parts;
+    if (dot == std::string_view::npos) {
+        parts.base = clean(host, 8);
+    } else {
+        parts.base = clean(host.substr(0, dot), 8);
+        parts.ext = clean(host.substr(dot + 1), 3);
+    }
+    if (parts.base.empty()) parts.base = "_";
+    return parts;
+}
+
+std::string makeAlias(const AliasParts& parts, unsigned n) {
+    std::string suffix = "~" + std::to_string(n);
+    std::size_t keep = std::min(parts.base.size(), 8 - std::min<std::size_t>(suffix.size(), 7));
+    std::string alias = parts.base.substr(0, keep) + suffix;
+    if (!parts.ext.empty()) {
+        alias += '.';
+        alias += parts.ext;
+    }
+    return alias;
+}
+
+}  // namespace
+
+std::string upperAscii(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    return out;
+}
+
+bool isShortNameChar(char c) {
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return true;
+    return c != '\0' && PunctuationAllowed.find(c) != std::string_view::npos;
+}
+
+bool isValidShortName(std::string_view name) {
+    auto dot = name.find('.');
+    std::string_view base = name.substr(0, dot);
+    std::string_view ext = dot == std::string_view::npos ? "" : name.substr(dot + 1);
+    if (base.empty() || base.size() > 8 || ext.size() > 3) return false;
+    if (dot != std::string_view::npos && ext.empty()) return false;
+    for (char c : name.substr(0, dot)) {
+        if (!isShortNameChar(c) || (c >= 'a' && c <= 'z')) return false;
+    }
+    for (char c : ext) {
+        if (!isShortNameChar(c) || (c >= 'a' && c <= 'z')) return false;
+    }
+    return true;
+}
+
+std::optional<std::string> canonicalShortName(std::string_view component, bool allowWildcards) {
+    auto dot = component.find('.');
+    std::string_view base = component.substr(0, dot);
+    std::string_view ext = dot == std::string_view::npos ? "" : component.substr(dot + 1);
+    if (base.empty() || ext.find('.') != std::string_view::npos) return std::nullopt;
+    for (char c : component) {
+        if (c != '.' && !isAllowedOrWildcard(c, allowWildcards)) return std::nullopt;
+    }
+    std::string out = upperAscii(base.substr(0, 8));
+    if (!ext.empty()) {
+        out += '.';
+        out += upperAscii(ext.substr(0, 3));
+    }
+    return out;
+}
+
+bool hasWildcards(std::string_view s) {
+    return s.find_first_of("*?") != std::string_view::npos;
+}
+
+bool matchesPattern(std::string_view pattern, std::string_view shortName) {
+    auto p = fields(pattern);
+    auto n = fields(shortName);
+    for (std::size_t i = 0; i < p.size(); ++i) {
+        if (p[i] != '?' && p[i] != n[i]) return false;
+    }
+    return true;
+}
+
+std::vector<std::string> assignShortNames(std::span<const std::string> sortedHostNames) {
+    std::vector<std::string> out(sortedHostNames.size());
+    std::unordered_set<std::string> taken;
+    taken.reserve(sortedHostNames.size() * 2);
+    for (std::size_t i = 0; i < sortedHostNames.size(); ++i) {
+        std::string upper = upperAscii(sortedHostNames[i]);
+        if (isValidShortName(upper) && taken.insert(upper).second) out[i] = std::move(upper);
+    }
+    // Where the search for a free number left off, per alias stem, so that a thousand names
+    // sharing a prefix do not each try every number from 1.
+    std::unordered_map<std::string, unsigned> nextNumber;
+    for (std::size_t i = 0; i < sortedHostNames.size(); ++i) {
+        if (!out[i].empty()) continue;
+        AliasParts parts = aliasParts(sortedHostNames[i]);
+        unsigned& n = nextNumber.try_emplace(parts.base + '.' + parts.ext, 1).first->second;
+        std::string alias = makeAlias(parts, n);
+        while (!taken.insert(alias).second) alias = makeAlias(parts, ++n);
+        ++n;
+        out[i] = std::move(alias);
+    }
+    return out;
+}
+
+}  // namespace pc

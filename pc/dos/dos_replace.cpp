@@ -1,0 +1,63 @@
+#include "pc/dos/dos.h"
+#include "pc/dos/dos_impl.h"
+
+// Replacing a file whole: the handle of a replacement is an ordinary handle for writing, and
+// only commitReplacement makes its contents the file's.
+namespace pc {
+
+DosResult<std::uint16_t> Dos::createReplacement(std::string_view path) {
+    using R = DosResult<std::uint16_t>;
+    auto r = impl_->resolve(path, false);
+    if (!r)
+        return impl_->fail<R>(r.error == DosError::FileNotFound ? DosError::PathNotFound : r.error);
+    if (r.value.path.empty()) return impl_->fail<R>(DosError::AccessDenied);
+    if (impl_->handles.size() >= Impl::MaxHandles)
+        return impl_->fail<R>(DosError::TooManyOpenFiles);
+    Drive& drive = *impl_->drives[r.value.drive];
+    auto file =
+        impl_->request(r.value.drive, true, [&] { return drive.createReplacement(r.value.path); });
+    if (!file) return impl_->fail<R>(file.error);
+    std::uint16_t h = Impl::FirstHandle;
+    while (impl_->handles.count(h)) ++h;
+    ReplacementFile* replacement = file.value.get();
+    impl_->handles.emplace(h, Impl::OpenFile{r.value.drive, std::move(file.value), replacement});
+    return h;
+}
+
+DosError Dos::commitReplacement(std::uint16_t handle) {
+    auto* f = impl_->handle(handle);
+    if (!f || !f->replacement) return impl_->fail<DosError>(DosError::InvalidHandle);
+    auto file = std::move(f->file);
+    auto* replacement = f->replacement;
+    int drive = f->drive;
+    impl_->handles.erase(handle);
+    // No Retry here: a commit that failed has already discarded the new contents.
+    DosError e = replacement->commit();
+    impl_->lastError = e;
+    if (isDeviceError(e) && impl_->handler) {
+        impl_->handler(CriticalError{e, criticalCode(e), drive, true});
+        impl_->lastError = e;
+    }
+    return e;
+}
+
+DosError Dos::commitFile(std::uint16_t handle) {
+    auto* f = impl_->handle(handle);
+    if (!f) return impl_->fail<DosError>(DosError::InvalidHandle);
+    return impl_->request(f->drive, true, [&] { return f->file->flush(); });
+}
+
+DosError Dos::replaceFile(std::string_view path, std::span<const std::byte> contents) {
+    auto h = createReplacement(path);
+    if (!h) return h.error;
+    if (!contents.empty()) {
+        auto n = write(h.value, contents);
+        if (!n || n.value < contents.size()) {
+            close(h.value);
+            return impl_->fail<DosError>(n ? DosError::DiskFull : n.error);
+        }
+    }
+    return commitReplacement(h.value);
+}
+
+}  // namespace pc

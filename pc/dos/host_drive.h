@@ -1,0 +1,84 @@
+#pragma once
+// A DOS drive over a host directory. The desktop sees each host entry under its 8.3 name or a
+// stable alias (see dos_names.h), with attributes read from the host: dot-files hidden, files
+// the user cannot write read-only (DOS then refuses to write, truncate or delete them, even
+// for the superuser), sockets, devices and fifos system. No DOS path reaches a host file
+// outside the drive's directory: ".." stops at the root and symbolic links that lead out of
+// it are neither listed nor followed. A missing drive directory is a drive that is not ready.
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "pc/dos/drive.h"
+
+namespace pc {
+
+// One entry of a host directory as DOS names it.
+struct HostEntry {
+    std::string hostName;
+    std::string shortName;
+    unsigned char type = 0;  // the directory's own word on its kind (DT_*), 0 when unknown
+};
+
+class HostDrive final : public Drive {
+  public:
+    explicit HostDrive(std::filesystem::path root);
+
+    DriveKind kind() const override { return DriveKind::HostDirectory; }
+    DosResult<std::vector<DosDirEntry>> readDirectory(const DosPath& dir) override;
+    DosResult<std::vector<DosDirEntry>> readNames(const DosPath& dir, bool readOnly) override;
+    DosResult<DosDirEntry> stat(const DosPath& path) override;
+    DosResult<std::unique_ptr<DriveFile>> open(const DosPath& file, OpenMode mode) override;
+    DosResult<std::unique_ptr<DriveFile>> create(const DosPath& file,
+                                                 std::uint8_t attributes) override;
+    DosError remove(const DosPath& file) override;
+    DosError rename(const DosPath& from, const DosPath& to) override;
+    DosError makeDirectory(const DosPath& dir) override;
+    DosError removeDirectory(const DosPath& dir) override;
+    DosResult<DiskFreeInfo> freeSpace() override;
+    DosResult<std::unique_ptr<ReplacementFile>> createReplacement(const DosPath& target) override;
+    std::optional<std::filesystem::path> hostPath(const DosPath& path) override;
+
+    // How long after its last change a directory's listing of names may be kept (3 s: the
+    // coarsest clock of the file systems Linux mounts); tests that wait out the clock's tick
+    // themselves set it lower.
+    void setSettleTime(std::chrono::nanoseconds t) { settle_ = t; }
+
+    const std::filesystem::path& root() const { return root_; }
+    // The DOS path (below this drive's root) of a host file or directory inside the drive.
+    std::optional<DosPath> dosPathOf(const std::filesystem::path& host);
+    // The entries of a host directory of this drive, sorted bytewise, with their DOS names.
+    DosResult<std::vector<HostEntry>> listHost(const std::string& hostDir);
+
+  private:
+    struct Located;
+    DosResult<std::string> realRoot() const;
+    DosResult<Located> locate(const DosPath& path, bool lastMayBeMissing);
+
+    // The last names listings (the directory and file lists of a window, or two panes, read
+    // the same directory one after the other), each kept with the change stamps of the
+    // directory it was read from and given again only while those are unchanged.
+    struct KeptNames {
+        std::string host;
+        std::uint64_t stamp[5] = {};
+        std::shared_ptr<const std::vector<HostEntry>> entries;
+    };
+    DosResult<std::shared_ptr<const std::vector<HostEntry>>> keptHost(const std::string& hostDir);
+    std::array<KeptNames, 2> kept_;
+    std::size_t nextKept_ = 0;
+    bool sawLinks_ = false;  // the last listHost met links or entries of unknown kind
+    std::chrono::nanoseconds settle_ = std::chrono::seconds(3);
+    std::filesystem::path root_;
+};
+
+// Free space in DOS terms from the host's byte counts: 512-byte sectors, the fewest
+// sectors per cluster (a power of two up to 64) that keep the clusters within 65,535.
+DiskFreeInfo dosFreeSpace(std::uint64_t availableBytes, std::uint64_t totalBytes);
+
+}  // namespace pc

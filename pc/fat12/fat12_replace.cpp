@@ -1,0 +1,130 @@
+#include <functional>
+#include <string>
+
+#include "pc/fat12/fat12_drive.h"
+
+// Replacing a file whole on a diskette. The new contents go to a hidden temporary entry of
+// the same directory; the swap then marks that entry deleted and points the target's entry at
+// the new chain, and only then frees the old chain. Whatever write is the last to reach the
+// diskette, the target's entry names the old chain or the new, each whole; the worst a cut
+// leaves is lost clusters, never shared ones.
+namespace pc {
+namespace {
+
+class Fat12Replacement final : public ReplacementFile {
+  public:
+    Fat12Replacement(std::unique_ptr<DriveFile> file, std::function<DosError()> swap,
+                     std::function<void()> discard)
+        : file_(std::move(file)), swap_(std::move(swap)), discard_(std::move(discard)) {}
+    ~Fat12Replacement() override { close(); }
+    Fat12Replacement(const Fat12Replacement&) = delete;
+    Fat12Replacement& operator=(const Fat12Replacement&) = delete;
+
+    DosResult<std::size_t> read(std::span<std::byte> buffer) override {
+        return file_->read(buffer);
+    }
+    DosResult<std::size_t> write(std::span<const std::byte> data) override {
+        return file_->write(data);
+    }
+    DosResult<std::uint32_t> seek(std::int64_t offset, SeekOrigin origin) override {
+        return file_->seek(offset, origin);
+    }
+    DosResult<DosFileTime> writtenTime() override { return file_->writtenTime(); }
+    DosError setWrittenTime(DosFileTime t) override { return file_->setWrittenTime(t); }
+    DosError flush() override { return file_->flush(); }
+    DosError close() override {
+        if (!open_) return DosError::InvalidHandle;
+        open_ = false;
+        file_->close();
+        discard_();
+        return DosError::None;
+    }
+    DosError commit() override {
+        if (!open_) return DosError::InvalidHandle;
+        open_ = false;
+        file_->close();
+        DosError e = swap_();
+        if (e != DosError::None) discard_();
+        return e;
+    }
+
+  private:
+    std::unique_ptr<DriveFile> file_;
+    std::function<DosError()> swap_;
+    std::function<void()> discard_;
+    bool open_ = true;
+};
+
+}  // namespace
+
+DosResult<std::unique_ptr<ReplacementFile>> Fat12Drive::createReplacement(const DosPath& target) {
+    auto found = lookup(target);
+    if (!found) return found.error;
+    auto& f = found.value;
+    if (f.slot) {
+        auto e = f.parent.slot(*f.slot);
+        if ((e.attributes() & (attr::Directory | attr::ReadOnly)) != 0)
+            return DosError::AccessDenied;
+    }
+    DosPath dir(target.begin(), target.end() - 1);
+    std::optional<ShortName> temporary;
+    for (int n = 0; n < 1000 && !temporary; ++n) {
+        std::string digits = std::to_string(1000 + n).substr(1);
+        auto candidate = toShortName("ZELNEW." + digits);
+        if (candidate && !f.parent.find(*candidate)) temporary = candidate;
+    }
+    if (!temporary) return DosError::CannotMake;
+    DosPath temporaryPath = dir;
+    temporaryPath.push_back(displayName(*temporary));
+    auto created = create(temporaryPath, attr::Hidden);
+    if (!created) return created.error;
+    const ShortName targetName = f.name;
+    auto swap = [this, dir, tmp = *temporary, targetName] { return swapIn(dir, tmp, targetName); };
+    auto discard = [this, temporaryPath] { remove(temporaryPath); };
+    return std::unique_ptr<ReplacementFile>(std::make_unique<Fat12Replacement>(
+        std::move(created.value), std::move(swap), std::move(discard)));
+}
+
+DosError Fat12Drive::swapIn(const DosPath& dir, const ShortName& temporary,
+                            const ShortName& target) {
+    auto& volume = shared_->volume;
+    if (auto e = volume.refresh(); e != DosError::None) return e;
+    auto parent = directory(dir);
+    if (!parent) return parent.error;
+    auto& d = parent.value;
+    auto fresh = d.find(temporary);
+    if (!fresh) return DosError::FileNotFound;  // the diskette was changed meanwhile
+    auto old = d.find(target);
+    auto n = d.slot(*fresh);
+    // The new contents and their chain reach the diskette before any entry names them.
+    if (auto e = volume.sync(); e != DosError::None) return e;
+    if (!old) {
+        // A new file: renaming the entry in place is a single sector written.
+        n.setName(target);
+        n.setAttributes(attr::Archive);
+        if (auto e = d.store(volume, *fresh); e != DosError::None) return e;
+        return volume.sync();
+    }
+    auto o = d.slot(*old);
+    if ((o.attributes() & (attr::Directory | attr::ReadOnly)) != 0) return DosError::AccessDenied;
+    auto oldChain = volume.chain(o.firstCluster());
+    if (!oldChain) return oldChain.error;
+    o.setFirstCluster(n.firstCluster());
+    o.setSize(n.size());
+    o.setWritten(n.written());
+    o.setAttributes(static_cast<std::uint8_t>(o.attributes() | attr::Archive));
+    n.markDeleted();
+    // The temporary entry goes first when the two lie in different sectors: a cut between
+    // the writes then loses the new clusters, never shares them between two entries.
+    if (d.sectorOf(*fresh) != d.sectorOf(*old)) {
+        if (auto e = d.store(volume, *fresh); e != DosError::None) return e;
+    }
+    if (auto e = d.store(volume, *old); e != DosError::None) return e;
+    // The old chain is freed only once the entry that named it names the new one on the disk.
+    if (auto e = volume.sync(); e != DosError::None) return e;
+    volume.release(oldChain.value);
+    if (auto e = volume.flush(); e != DosError::None) return e;
+    return volume.sync();
+}
+
+}  // namespace pc
