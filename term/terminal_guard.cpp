@@ -55,14 +55,34 @@ void writeRaw(std::string_view bytes) {
     writeAll(state.fd, bytes);
 }
 
-// Reads away what the terminal still sends (mouse reports already on their way) until it
-// has been quiet for a moment, so none of it reaches the shell.
+// Reads away what the terminal still sends (mouse reports already on their way), so none of it
+// reaches the shell. The terminal answers a cursor-position request after everything it sent
+// before it, so its answer marks the end of what was in flight: a local terminal answers at
+// once, a remote one within its round trip; one that never answers costs half a second.
 void drainInput() {
+    constexpr std::string_view AskPosition = "\x1b[6n";
+    writeRaw(AskPosition);
     std::array<char, 256> sink{};
-    for (int rounds = 0; rounds < 10; ++rounds) {
+    // The answer is ESC [ digits ; digits R; `seen` is how much of it the last bytes match.
+    int seen = 0;
+    for (int rounds = 0; rounds < 64; ++rounds) {
         pollfd p{state.fd, POLLIN, 0};
-        if (::poll(&p, 1, 20) <= 0 || !(p.revents & POLLIN)) break;
-        if (::read(state.fd, sink.data(), sink.size()) <= 0) break;
+        if (::poll(&p, 1, 500) <= 0 || !(p.revents & POLLIN)) return;
+        const ssize_t n = ::read(state.fd, sink.data(), sink.size());
+        if (n <= 0) return;
+        for (ssize_t i = 0; i < n; ++i) {
+            const char c = sink[static_cast<std::size_t>(i)];
+            if (c == '\x1b')
+                seen = 1;
+            else if (seen == 1)
+                seen = c == '[' ? 2 : 0;
+            else if (seen >= 2 && ((c >= '0' && c <= '9') || c == ';'))
+                seen = 3;
+            else if (seen == 3 && c == 'R')
+                return;
+            else
+                seen = 0;
+        }
     }
 }
 

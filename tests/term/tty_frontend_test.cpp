@@ -249,6 +249,23 @@ TEST(TtyFrontEnd, TheReleaseOfAHeldPressIsReadBeforeTheTerminalIsGivenBack) {
     }
 }
 
+TEST(TtyFrontEnd, WhatTheTerminalSentBeforeAnsweringTheLastQuestionIsReadAway) {
+    Pty pty;
+    term::TtyFrontEnd front(pty.slave());
+    pty.output();
+    // Answers the cursor-position request as a terminal would, after a mouse report that was
+    // already on its way.
+    std::thread terminal([&pty] {
+        pty.outputUntil("\x1b[6n");
+        pty.type("\x1b[<35;10;5M\x1b[24;1R");
+    });
+    front.releaseTerminal();
+    terminal.join();
+    pollfd left{pty.slave(), POLLIN, 0};
+    EXPECT_EQ(::poll(&left, 1, 0), 0) << "bytes in flight would reach the next program";
+    front.reclaimTerminal();
+}
+
 TEST(TtyFrontEnd, ReleaseHandsTheTerminalOverAndReclaimRepaints) {
     Pty pty;
     const termios before = pty.modes();
