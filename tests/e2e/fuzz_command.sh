@@ -1,30 +1,7 @@
 #!/usr/bin/env bash
-# A short fuzzing run of the command interpreter's line parser (fuzz/run_command.sh), built
-# beside the test build; any crash, hang or sanitizer report fails. Skipped without clang's
-# libFuzzer.
+# A short fuzzing run of the command interpreter's line parser (fuzz/run_command.sh).
 set -uo pipefail
-
-bin_dir=$(cd "${1:?usage: fuzz_fat12.sh BIN_DIR}" && pwd) || exit 1
-root=$(cd "$(dirname "$0")/../.." && pwd)
-
-probe=$(mktemp)
-trap 'rm -f -- "$probe"' EXIT
-if ! command -v clang++ >/dev/null ||
-    ! printf 'extern "C" int LLVMFuzzerTestOneInput(const char*, unsigned long) { return 0; }\n' |
-    clang++ -fsanitize=fuzzer -x c++ - -o "$probe" 2>/dev/null; then
-    echo "SKIP: clang++ with libFuzzer is not installed"
-    exit 0
-fi
-
-export ZEL_FUZZ_BUILD="$bin_dir/../fuzz-build"
-# The tests run side by side, so an input gets more time before it counts as a hang.
-export ZEL_FUZZ_TIMEOUT=30
-log="$bin_dir/../fuzz-command.log"
-if ! "$root/fuzz/run_command.sh" 10 >"$log" 2>&1; then
-    echo "FAIL: the command-line fuzz target found a fault (inputs in $ZEL_FUZZ_BUILD/command_artifacts)" >&2
-    grep -E -A40 "ERROR|command_fuzz:|runtime error|deadly signal|timeout" "$log" | head -80 >&2
-    tail -5 "$log" >&2
-    exit 1
-fi
-grep -E "^Done|stat::number_of_executed_units" "$log"
-echo "PASS"
+source "$(dirname "$0")/fuzz_lib.sh"
+fuzz_init "$1"
+fuzz_run "the command-line fuzz target" fuzz-command.log command_artifacts \
+    "$FUZZ_ROOT/fuzz/run_command.sh" 10
