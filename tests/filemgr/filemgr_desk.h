@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "diskette/image_tools.h"
 #include "engine/test_driver.h"
 #include "filemgr/filepro.h"
 #include "filemgr/reader.h"
@@ -24,24 +25,13 @@ namespace fmtest {
 
 namespace fs = std::filesystem;
 
-// Runs a command line made by the test from its own temporary paths; output and exit code.
-struct Ran {
-    int exitCode = -1;
-    std::string output;
-};
+// Outside tools (mtools, fsck.fat) run as the diskette tests run them.
+using Ran = diskette_test::CommandResult;
 inline Ran sh(const std::string& command) {
-    Ran r;
-    FILE* pipe = ::popen(("MTOOLS_SKIP_CHECK=1 " + command + " 2>&1").c_str(), "r");
-    if (!pipe) return r;
-    char chunk[4096];
-    std::size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0) r.output.append(chunk, n);
-    int status = ::pclose(pipe);
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
+    return diskette_test::run(command);
 }
 inline std::string q(const fs::path& p) {
-    return "'" + p.string() + "'";
+    return diskette_test::quoted(p);
 }
 
 inline void write(const fs::path& p, const std::string& bytes) {

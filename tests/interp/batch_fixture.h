@@ -18,6 +18,7 @@
 #include "command/command_interpreter.h"
 #include "command/command_interpreter_process.h"
 #include "command/command_text.h"
+#include "diskette/image_tools.h"
 #include "pc/config.h"
 #include "pc/machine.h"
 #include "pc/scripted_clock.h"
@@ -27,24 +28,13 @@ namespace interp_test {
 
 namespace fs = std::filesystem;
 
-struct Ran {
-    int exitCode = -1;
-    std::string output;
-};
-// A command line made by the test from its own temporary paths.
+// Outside tools (mtools, fsck.fat) run as the diskette tests run them.
+using Ran = diskette_test::CommandResult;
 inline Ran sh(const std::string& command) {
-    Ran r;
-    FILE* pipe = ::popen(("MTOOLS_SKIP_CHECK=1 " + command + " 2>&1").c_str(), "r");
-    if (!pipe) return r;
-    char chunk[4096];
-    std::size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0) r.output.append(chunk, n);
-    int status = ::pclose(pipe);
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
+    return diskette_test::run(command);
 }
 inline std::string q(const fs::path& p) {
-    return "'" + p.string() + "'";
+    return diskette_test::quoted(p);
 }
 
 struct BatchMachine {
