@@ -8,32 +8,17 @@
 # Targets: fat12_fuzz (diskette images), machine_ini_fuzz, input_decoder_fuzz (terminal
 # input), tele_file_fuzz (the telephone directory), dates_fuzz (the notes' list); the seeds of
 # NAME_fuzz other than FAT12's are in fuzz/NAME_corpus.
-# ZEL_FUZZ_BUILD names the build directory (default build-fuzz in the source tree);
-# ZEL_FUZZ_TIMEOUT the seconds one input may take before it counts as a hang (default 5).
+# The build directory and the time an input may take: see fuzz/common.sh.
 set -euo pipefail
+source "$(dirname "$0")/common.sh"
 
-root=$(cd "$(dirname "$0")/.." && pwd)
-build=${ZEL_FUZZ_BUILD:-$root/build-fuzz}
 arg=${1:-60}
 shift || true
 targets=("$@")
 if ((${#targets[@]} == 0)); then
     targets=(fat12_fuzz machine_ini_fuzz input_decoder_fuzz tele_file_fuzz dates_fuzz)
 fi
-timeout=${ZEL_FUZZ_TIMEOUT:-5}
-
-generator=()
-if [[ ! -f $build/CMakeCache.txt ]] && command -v ninja >/dev/null; then generator=(-G Ninja); fi
-cmake -S "$root/fuzz" -B "$build" "${generator[@]}" -DCMAKE_CXX_COMPILER=clang++ \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" --parallel
-
-tmp_root=/dev/shm
-[[ -d $tmp_root && -w $tmp_root ]] || tmp_root=${TMPDIR:-/tmp}
-ZEL_FUZZ_TMP=$(mktemp -d "$tmp_root/zel-fuzz-run-XXXXXX")
-export ZEL_FUZZ_TMP
-trap 'rm -rf -- "$ZEL_FUZZ_TMP"' EXIT
-export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+fuzz_build
 
 if [[ -f $arg ]]; then
     "$build/${targets[0]}" -timeout="$timeout" -rss_limit_mb=2048 "$arg"

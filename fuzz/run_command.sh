@@ -4,21 +4,12 @@
 # it finds a fault. Given a file instead, runs the target on that one input.
 #
 #   fuzz/run_command.sh [SECONDS | INPUT]
-# ZEL_FUZZ_BUILD names the build directory (default build-fuzz in the source tree);
-# ZEL_FUZZ_TIMEOUT the seconds one input may take before it counts as a hang (default 5).
+# The build directory and the time an input may take: see fuzz/common.sh.
 set -euo pipefail
+source "$(dirname "$0")/common.sh"
 
-root=$(cd "$(dirname "$0")/.." && pwd)
-build=${ZEL_FUZZ_BUILD:-$root/build-fuzz}
 arg=${1:-60}
-timeout=${ZEL_FUZZ_TIMEOUT:-5}
-
-generator=()
-if [[ ! -f $build/CMakeCache.txt ]] && command -v ninja >/dev/null; then generator=(-G Ninja); fi
-cmake -S "$root/fuzz" -B "$build" "${generator[@]}" -DCMAKE_CXX_COMPILER=clang++ \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" --parallel --target command_fuzz
-export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+fuzz_build command_fuzz
 
 if [[ -f $arg ]]; then
     "$build/command_fuzz" -timeout="$timeout" "$arg"
