@@ -1,53 +1,87 @@
-// Programs built with Debian's DOS C compiler, judged by what they write; where DOSBox is
-// installed, the same program run there (headless, output redirected on a mounted
-// directory) must write the very same bytes.
-#include "cpu_fixture.h"
+// The corpus judged by DOSBox: each program runs on our machine and, where DOSBox is
+// installed, there too (headless, standard output redirected to a file on a mounted
+// directory, the same diskette image on A:). What each writes to standard output and to its
+// files must be the very same bytes.
+#include "oracle_rig.h"
 
 namespace cpu_test {
 
 namespace {
 
-bool have(const char* tool) {
-    std::string cmd = std::string("command -v ") + tool + " >/dev/null 2>&1";
-    return std::system(cmd.c_str()) == 0;
-}
+const std::string Alphabet = [] {
+    std::string s;
+    for (int i = 0; i < 60; ++i) s += "line " + std::to_string(i) + " of the source file\r\n";
+    return s;
+}();
 
-// What `program tail > OUT.TXT` writes in DOSBox, or nothing when it did not run.
-std::optional<std::string> dosboxOutput(const fs::path& program, const std::string& tail) {
-    pc::TempDirectory dir;
-    fs::copy_file(program, dir.path() / program.filename());
-    std::string run = program.filename().string() + tail + " > OUT.TXT";
-    std::string cmd = "cd '" + dir.path().string() + "' && HOME='" + dir.path().string() +
-                      "' SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 60 dosbox -noconsole"
-                      " -c 'mount c \"" +
-                      dir.path().string() + "\"' -c 'c:' -c '" + run + "' -c exit >/dev/null 2>&1";
-    if (std::system(cmd.c_str()) != 0 || !fs::exists(dir / "OUT.TXT")) return std::nullopt;
-    return pc::TempDirectory::read(dir / "OUT.TXT");
-}
+const OracleCase Cases[] = {
+    {.name = "compute loop in C",
+     .source = "count.c",
+     .program = "COUNT.COM",
+     .tail = " a b",
+     .exitCode = 5,
+     .stdoutIs = "sum 700000 args 3\r\n"},
+    {.name = "copier on handles",
+     .source = "copy.asm",
+     .program = "FCOPY.COM",
+     .tail = " SRC.TXT DST.TXT",
+     .seeds = {{"SRC.TXT", Alphabet}},
+     .outputs = {"DST.TXT"}},
+    {.name = "copier without its source",
+     .source = "copy.asm",
+     .program = "FCOPY.COM",
+     .tail = " NOPE.TXT DST.TXT",
+     .exitCode = 2},
+    {.name = "copier onto the diskette",
+     .source = "copy.asm",
+     .program = "FCOPY.COM",
+     .tail = " SRC.TXT A:\\COPY.TXT",
+     .seeds = {{"SRC.TXT", Alphabet}},
+     .diskette = true,
+     .outputs = {"A:COPY.TXT"}},
+    {.name = "lister on find-first and find-next",
+     .source = "list.asm",
+     .program = "LIST.COM",
+     .seeds = {{"A.TXT", "abc"},
+               {"LONGER.TXT", std::string(700, '-')},
+               {"SUB/NOTE.DOC", "x"},
+               {"SUB/DEEP/Z.BIN", "y"},
+               {"SUB/INNER/", ""}},
+     .sorted = true},
+    {.name = "video memory read back",
+     .source = "screen.asm",
+     .program = "SCREEN.COM",
+     .outputs = {"SCREEN.DAT"}},
+    {.name = "keys stored in the BIOS buffer", .source = "keybuf.asm", .program = "KEYBUF.COM"},
+    {.name = "memory blocks", .source = "blocks.asm", .program = "BLOCKS.COM"},
+    {.name = "diskette through INT 13h",
+     .source = "disk.asm",
+     .program = "DISK.COM",
+     .diskette = true,
+     .outputs = {"BOOT.BIN"}},
+};
 
 }  // namespace
 
-TEST_F(CpuTest, BccProgramWritesWhatDosBoxWrites) {
-    if (!have("bcc")) GTEST_SKIP() << "bcc is not installed";
-    fs::path source = fs::path(ZEL_SOURCE_DIR) / "tests/cpu/programs/count.c";
-    std::string cmd =
-        "cd '" + c.path().string() + "' && bcc -Md -o COUNT.COM '" + source.string() + "'";
-    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
-    auto out = machine->dos().create("C:\\OUT.TXT", 0);
-    ASSERT_TRUE(out.ok());
-    pc::DosProgramOptions options;
-    options.standardOutput = out.value;
-    options.instructionLimit = 200'000'000;
-    auto r = run("C:\\COUNT.COM", " a b", options);
-    machine->dos().close(out.value);
-    ASSERT_TRUE(r.ok()) << r.failure;
-    EXPECT_EQ(*r.exitCode, 5);
-    std::string ours = pc::TempDirectory::read(c / "OUT.TXT");
-    EXPECT_EQ(ours, "sum 700000 args 3\r\n");
-    if (!have("dosbox")) GTEST_SKIP() << "DOSBox is not installed to judge";
-    auto theirs = dosboxOutput(c / "COUNT.COM", " a b");
-    ASSERT_TRUE(theirs.has_value()) << "DOSBox did not run the program";
-    EXPECT_EQ(ours, *theirs);
+TEST(DosBoxOracle, CorpusWritesWhatDosBoxWrites) {
+    bool judge = have("dosbox");
+    for (const auto& k : Cases) {
+        SCOPED_TRACE(k.name);
+        if (!have(k.source.ends_with(".c") ? "bcc" : "nasm")) continue;
+        Outcome ours = runOurs(k);
+        ASSERT_TRUE(ours.ran) << ours.failure;
+        EXPECT_EQ(ours.exitCode, k.exitCode);
+        if (!k.stdoutIs.empty()) {
+            EXPECT_EQ(ours.files.at("STDOUT.LOG"), k.stdoutIs);
+        }
+        if (!judge) continue;
+        Outcome theirs = runDosBox(k);
+        ASSERT_TRUE(theirs.ran) << "DOSBox did not run the program";
+        for (const auto& [name, content] : ours.files) {
+            EXPECT_EQ(content, theirs.files.at(name)) << name;
+        }
+    }
+    if (!judge) GTEST_SKIP() << "DOSBox is not installed to judge";
 }
 
 }  // namespace cpu_test

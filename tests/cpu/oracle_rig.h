@@ -1,0 +1,183 @@
+#pragma once
+// One program of the corpus run twice from the same files: on our machine, and in DOSBox
+// (headless, C: mounted on a directory, the diskette image on A:). Each run gets its own
+// copy of the seed files and of the diskette, so neither sees what the other wrote.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "diskette/image_tools.h"
+#include "pc/config.h"
+#include "pc/cpu/dos_program.h"
+#include "pc/cpu/headless_terminal.h"
+#include "pc/machine.h"
+#include "pc/temp_directory.h"
+
+namespace cpu_test {
+
+namespace fs = std::filesystem;
+
+struct OracleCase {
+    std::string name{};
+    std::string source{};   // in tests/cpu/programs: .asm for nasm, .c for bcc -Md
+    std::string program{};  // its name on C:
+    std::string tail{};
+    // Files on C: before the run ("DIR/" makes a directory), dated alike for both machines.
+    std::vector<std::pair<std::string, std::string>> seeds{};
+    std::string input{};  // standard input, from STDIN.TXT, when not empty
+    bool diskette = false;
+    // Files compared besides standard output (STDOUT.LOG); "A:NAME" is read off the image.
+    std::vector<std::string> outputs{};
+    // Lines in an order DOS leaves to the drive, compared sorted.
+    bool sorted = false;
+    std::uint8_t exitCode = 0;
+    std::string stdoutIs{};  // when set, what standard output must be on our machine
+};
+
+struct Outcome {
+    bool ran = false;
+    std::string failure;
+    std::uint8_t exitCode = 0;
+    std::map<std::string, std::string> files;
+};
+
+inline bool have(const std::string& tool) {
+    return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+inline std::string q(const fs::path& p) {
+    return "'" + p.string() + "'";
+}
+
+inline void writeFile(const fs::path& p, const std::string& content) {
+    fs::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary) << content;
+}
+
+inline fs::path programsDir() {
+    return fs::path(ZEL_SOURCE_DIR) / "tests/cpu/programs";
+}
+
+// The program built into dir, the seed files, and a fresh diskette holding DATA.TXT.
+inline void prepare(const OracleCase& k, const fs::path& dir, const fs::path& image) {
+    fs::path source = programsDir() / k.source;
+    std::string build = k.source.ends_with(".c")
+                            ? "cd " + q(dir) + " && bcc -Md -o " + k.program + " " + q(source)
+                            : "nasm -f bin -i " + q(programsDir() / "") + " -o " +
+                                  q(dir / k.program) + " " + q(source);
+    ASSERT_EQ(std::system(build.c_str()), 0) << build;
+    for (const auto& [name, content] : k.seeds) {
+        if (name.ends_with('/')) {
+            fs::create_directories(dir / name);
+            continue;
+        }
+        writeFile(dir / name, content);
+        std::string touch = "touch -d '2024-03-05 14:27:31' " + q(dir / name);
+        ASSERT_EQ(std::system(touch.c_str()), 0);
+    }
+    if (!k.input.empty()) writeFile(dir / "STDIN.TXT", k.input);
+    if (k.diskette) {
+        pc::TempDirectory scratch;
+        auto data = scratch.write("DATA.TXT", "on the diskette\r\n");
+        auto made =
+            diskette_test::run("mkfs.fat -C -i 1234ABCD -n ZELDISK " + q(image) +
+                               " 1440 && mcopy -i " + q(image) + " " + q(data) + " ::DATA.TXT");
+        ASSERT_EQ(made.exitCode, 0) << made.output;
+    }
+}
+
+inline std::string sortedLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    std::sort(lines.begin(), lines.end());
+    std::string out;
+    for (const auto& line : lines) out += line + "\n";
+    return out;
+}
+
+inline void collect(const OracleCase& k, const fs::path& dir, const fs::path& image, Outcome& o) {
+    std::string out = pc::TempDirectory::read(dir / "STDOUT.LOG");
+    o.files["STDOUT.LOG"] = k.sorted ? sortedLines(out) : out;
+    for (const auto& name : k.outputs) {
+        if (name.starts_with("A:")) {
+            auto typed = diskette_test::run("mtype -i " + q(image) + " ::" + name.substr(2));
+            o.files[name] = typed.exitCode == 0 ? typed.output : "(not on the diskette)";
+        } else {
+            o.files[name] =
+                fs::exists(dir / name) ? pc::TempDirectory::read(dir / name) : "(not written)";
+        }
+    }
+}
+
+// inspect, when given, sees the diskette image after the run, before it goes.
+inline Outcome runOurs(const OracleCase& k,
+                       const std::function<void(const fs::path&)>& inspect = {}) {
+    Outcome o;
+    pc::TempDirectory c, home, user, disk;
+    fs::path image = disk / "A.IMG";
+    prepare(k, c.path(), image);
+    if (::testing::Test::HasFatalFailure()) return o;
+    pc::MachineConfig config = pc::loadMachineConfig(home.path(), user.path());
+    config.drives = {};
+    config.drives[2] = pc::DirDriveConfig{c.path()};
+    if (k.diskette) config.drives[0] = pc::FloppyDriveConfig{pc::DisketteDriveType::M1_44, image};
+    auto machine = std::make_unique<pc::Machine>(std::move(config));
+    auto& dos = machine->dos();
+    dos.setCurrentDrive(2);
+    dos.changeDirectory("C:\\");
+    pc::DosProgramOptions options;
+    options.instructionLimit = 200'000'000;
+    auto out = dos.create("C:\\STDOUT.LOG", 0);
+    if (!out.ok()) return o;
+    options.standardOutput = out.value;
+    if (!k.input.empty()) {
+        auto in = dos.open("C:\\STDIN.TXT", pc::OpenMode::Read);
+        if (!in.ok()) return o;
+        options.standardInput = in.value;
+    }
+    pc::HeadlessDosTerminal terminal;
+    auto r = pc::RunDosProgram(*machine, "C:\\" + k.program, k.tail, terminal, options);
+    dos.close(out.value);
+    if (options.standardInput) dos.close(*options.standardInput);
+    o.ran = r.ok();
+    o.failure = r.failure;
+    o.exitCode = r.exitCode.value_or(0xFF);
+    machine.reset();  // the diskette's last writes reach the image
+    collect(k, c.path(), image, o);
+    if (inspect) inspect(image);
+    return o;
+}
+
+inline Outcome runDosBox(const OracleCase& k) {
+    Outcome o;
+    pc::TempDirectory c, home, disk;
+    fs::path image = disk / "A.IMG";
+    prepare(k, c.path(), image);
+    if (::testing::Test::HasFatalFailure()) return o;
+    std::string run =
+        k.program + k.tail + (k.input.empty() ? "" : " < STDIN.TXT") + " > STDOUT.LOG";
+    std::string cmd = "cd " + q(c.path()) + " && HOME=" + q(home.path()) +
+                      " SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 60 dosbox "
+                      "-noconsole -noautoexec -c 'mount c \"" +
+                      c.path().string() + "\"'" +
+                      (k.diskette ? " -c 'imgmount a \"" + image.string() + "\" -t floppy'" : "") +
+                      " -c c: -c '" + run + "' -c exit >/dev/null 2>&1";
+    o.ran = std::system(cmd.c_str()) == 0 && fs::exists(c / "STDOUT.LOG");
+    if (o.ran) collect(k, c.path(), image, o);
+    return o;
+}
+
+}  // namespace cpu_test
