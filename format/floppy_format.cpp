@@ -1,6 +1,7 @@
 #include "format/floppy_format.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "format/boot_templates.h"
 
@@ -240,9 +241,15 @@ std::uint16_t FormatFloppy(pc::DisketteBios& bios, const std::int16_t& drive,
     std::uint8_t standIn = 0;
     const auto staging = bios.beginStaging(d, std::uint64_t{t->totalSectors()} * 512, standIn);
     if (staging == pc::DisketteBios::Staging::Failed) return standIn;
-    std::uint16_t result =
-        Formatter(bios, d, type, *t, std::as_writable_bytes(std::span<std::uint16_t>(buffer)))
-            .run();
+    std::uint16_t result = 0;
+    {
+        // Nobody else writes to the stand-in: it is looked at once, not at every track.
+        std::optional<pc::MediaHold> hold;
+        if (staging == pc::DisketteBios::Staging::Staged) hold.emplace(bios, d);
+        result =
+            Formatter(bios, d, type, *t, std::as_writable_bytes(std::span<std::uint16_t>(buffer)))
+                .run();
+    }
     if (staging == pc::DisketteBios::Staging::Staged) {
         const bool done = result == format_result::Done || result == format_result::BadTracksMarked;
         if (std::uint8_t kept = bios.endStaging(d, done); done && kept != 0) return kept;

@@ -59,9 +59,45 @@ ImageDisketteBios::Unit* ImageDisketteBios::unit(int drive) {
     return &u;
 }
 
+img::ImageState ImageDisketteBios::look(Unit& u) {
+    if (u.holds == 0) return img::inspect(u.config->image);
+    if (!u.heldState) u.heldState = img::inspect(u.config->image);
+    return *u.heldState;
+}
+
+void ImageDisketteBios::holdMedia(int drive) {
+    if (auto* u = unit(drive)) ++u->holds;
+}
+
+// The geometries found or set during the hold go on holding for the image as written.
+void ImageDisketteBios::releaseMedia(int drive) {
+    auto* u = unit(drive);
+    if (!u || u->holds == 0 || --u->holds > 0) return;
+    if (u->wroteWhileHeld && u->heldState) {
+        const auto before = u->heldState->identity;
+        const auto after = u->held.heldState().identity;
+        if (u->media && u->mediaFor == before) u->mediaFor = after;
+        if (u->requested && u->requestedFor == before) u->requestedFor = after;
+    }
+    u->heldState.reset();
+    u->wroteWhileHeld = false;
+}
+
+// Writes through the held descriptor; `after` is the image's state as later requests are to
+// see it: within a hold the one it started with, the new stamps being taken at its end.
+std::uint8_t ImageDisketteBios::writeImage(Unit& u, const img::ImageState& state,
+                                           std::uint64_t offset, std::span<const std::byte> data,
+                                           img::ImageState& after) {
+    if (u.holds == 0) return u.held.writeAt(u.config->image, state, offset, data, &after);
+    auto status = u.held.writeAt(u.config->image, state, offset, data, nullptr);
+    if (status == st::Ok) u.wroteWhileHeld = true;
+    after = state;
+    return status;
+}
+
 std::optional<DisketteGeometry> ImageDisketteBios::currentGeometry(Unit& u, img::ImageState& state,
                                                                    bool formatting) {
-    state = img::inspect(u.config->image);
+    state = look(u);
     if (state.presence == img::Presence::Absent) {
         u.media.reset();
         u.requested.reset();
@@ -92,7 +128,7 @@ void ImageDisketteBios::wrote(Unit& u, bool bootSector, const img::ImageState& a
 }
 
 std::uint8_t ImageDisketteBios::requestMedia(Unit& u, DisketteGeometry g) {
-    auto state = img::inspect(u.config->image);
+    auto state = look(u);
     if (state.presence == img::Presence::Absent) return st::Timeout;
     u.requested = g;
     u.requestedFor = state.identity;
@@ -145,8 +181,8 @@ std::uint8_t ImageDisketteBios::writeSectors(int drive, std::uint8_t count, std:
     if (data.size() < std::size_t{count} * SectorSize) return st::BadCommand;
     if (u->faults.writeStatus != st::Ok) return u->faults.writeStatus;
     img::ImageState after;
-    auto status = u->held.writeAt(u->config->image, state, trackOffset(*g, cylinder, head, sector),
-                                  data.first(std::size_t{count} * SectorSize), after);
+    auto status = writeImage(*u, state, trackOffset(*g, cylinder, head, sector),
+                             data.first(std::size_t{count} * SectorSize), after);
     if (status == st::Ok) wrote(*u, cylinder == 0 && head == 0 && sector == 1, after);
     return status;
 }
@@ -184,12 +220,19 @@ std::uint8_t ImageDisketteBios::formatTrack(int drive, std::uint8_t count, std::
     // A formatted image holds the whole capacity even when some of its tracks fail; the last
     // track ends it, so an image that held a larger capacity shrinks to it then.
     const bool lastTrack = cylinder == g->cylinders - 1 && head == g->heads - 1;
+    const auto size = state.size;
     auto status = img::resizeTo(u->config->image, state,
                                 std::uint64_t{g->totalSectors()} * SectorSize, true, lastTrack);
+    if (status != st::Ok) return status;
+    if (state.size != size && u->heldState) {
+        // Resized by our own hand: the geometries hold for the new size.
+        if (u->requested && u->requestedFor == u->heldState->identity)
+            u->requestedFor = state.identity;
+        if (u->media && u->mediaFor == u->heldState->identity) u->mediaFor = state.identity;
+        u->heldState = state;
+    }
     img::ImageState after;
-    if (status == st::Ok)
-        status = u->held.writeAt(u->config->image, state, trackOffset(*g, cylinder, head, 1), track,
-                                 after);
+    status = writeImage(*u, state, trackOffset(*g, cylinder, head, 1), track, after);
     if (status != st::Ok) return status;
     // The diskette now carries the requested media.
     if (u->requested && *u->requested == *g) {
@@ -249,7 +292,7 @@ std::uint8_t ImageDisketteBios::setMediaType(int drive, std::uint8_t lastCylinde
     auto* u = unit(drive);
     if (!u) return st::Timeout;
     if (u->faults.noSetMediaType) return st::BadCommand;
-    if (img::inspect(u->config->image).presence == img::Presence::Absent) return st::Timeout;
+    if (look(*u).presence == img::Presence::Absent) return st::Timeout;
     DisketteGeometry g{static_cast<std::uint8_t>(lastCylinder + 1), 2, sectorsPerTrack};
     if (lastCylinder == 0xFF || !img::accepts(u->config->type, g)) return st::MediaTypeNotAvailable;
     return requestMedia(*u, g);
@@ -260,6 +303,7 @@ void ImageDisketteBios::insert(int drive, std::filesystem::path image) {
     auto& u = units_[static_cast<std::size_t>(drive)];
     if (!u.config) return;
     u.config->image = std::move(image);
+    u.heldState.reset();
     u.media.reset();
     u.requested.reset();
 }

@@ -7,7 +7,8 @@
 // media type set for formatting (17h, 18h) or, until then, the one the diskette itself shows
 // (its boot sector's parameters, else its size, else the drive's largest). Between requests
 // the image stays open while its path names the same file; each request looks at the path
-// first, so a swapped, removed or protected image shows at once.
+// first, so a swapped, removed or protected image shows at once; within a hold (one DOS call)
+// it looks once.
 
 #include <array>
 #include <cstdint>
@@ -61,6 +62,8 @@ class ImageDisketteBios final : public DisketteBios {
     Staging beginStaging(int drive, std::uint64_t bytes, std::uint8_t& status) override;
     std::uint8_t endStaging(int drive, bool keep) override;
     std::uint8_t syncMedia(int drive) override;
+    void holdMedia(int drive) override;
+    void releaseMedia(int drive) override;
 
     // Puts another image file in the drive (the old one is simply no longer used).
     void insert(int drive, std::filesystem::path image);
@@ -87,8 +90,17 @@ class ImageDisketteBios final : public DisketteBios {
         std::optional<std::filesystem::path> stagedFor;  // the real image while staging
         // The image file, open from one request to the next while it stays the same file.
         diskette_image::HeldImage held;
+        // While held, the image as the first request of the hold found it, and whether the
+        // hold has written to it since (its stamps are then taken again at the end).
+        int holds = 0;
+        std::optional<diskette_image::ImageState> heldState;
+        bool wroteWhileHeld = false;
     };
     Unit* unit(int drive);
+    // The image's state now, or as found at the start of the hold.
+    diskette_image::ImageState look(Unit& u);
+    std::uint8_t writeImage(Unit& u, const diskette_image::ImageState& state, std::uint64_t offset,
+                            std::span<const std::byte> data, diskette_image::ImageState& after);
     std::optional<DisketteGeometry> currentGeometry(Unit& u, diskette_image::ImageState& state,
                                                     bool formatting = false);
     std::uint8_t requestMedia(Unit& u, DisketteGeometry g);

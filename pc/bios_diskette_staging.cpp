@@ -20,35 +20,6 @@ std::uint8_t statusOf(int err) {
                                                         : st::WriteProtected;
 }
 
-// Copies the image into fd; 0 or the errno that stopped it.
-int copyInto(const std::filesystem::path& from, int to) {
-    int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) return errno;
-    char buffer[65536];
-    int err = 0;
-    for (;;) {
-        ssize_t n = ::read(in, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            err = errno;
-            break;
-        }
-        if (n == 0) break;
-        for (ssize_t done = 0; done < n;) {
-            ssize_t w = ::write(to, buffer + done, static_cast<std::size_t>(n - done));
-            if (w < 0 && errno == EINTR) continue;
-            if (w <= 0) {
-                err = w < 0 ? errno : ENOSPC;
-                break;
-            }
-            done += w;
-        }
-        if (err) break;
-    }
-    ::close(in);
-    return err;
-}
-
 }  // namespace
 
 DisketteBios::Staging ImageDisketteBios::beginStaging(int drive, std::uint64_t bytes,
@@ -68,8 +39,9 @@ DisketteBios::Staging ImageDisketteBios::beginStaging(int drive, std::uint64_t b
         status = statusOf(errno);
         return Staging::Failed;
     }
-    int err = copyInto(image, fd);
-    if (!err && bytes > 0) err = ::posix_fallocate(fd, 0, static_cast<off_t>(bytes));
+    // Every track of the stand-in is formatted, so the old diskette's bytes need not be
+    // copied; the room is taken at once all the same.
+    int err = bytes > 0 ? ::posix_fallocate(fd, 0, static_cast<off_t>(bytes)) : 0;
     if (!err && ::fchmod(fd, info.st_mode & 07777) != 0) err = errno;
     ::close(fd);
     if (err) {
@@ -79,6 +51,7 @@ DisketteBios::Staging ImageDisketteBios::beginStaging(int drive, std::uint64_t b
     }
     u->stagedFor = image;
     u->config->image = pattern;
+    u->heldState.reset();
     return Staging::Staged;
 }
 
@@ -98,6 +71,7 @@ std::uint8_t ImageDisketteBios::endStaging(int drive, bool keep) {
     const auto standIn = u->config->image;
     u->config->image = *u->stagedFor;
     u->stagedFor.reset();
+    u->heldState.reset();
     u->media.reset();
     u->requested.reset();
     if (!keep) {

@@ -124,12 +124,13 @@ class DisketteBios {
 
     // Not a BIOS service: a whole-diskette rewrite (a format) done on a stand-in, so that one
     // that fails leaves the diskette as it was. After beginStaging answers Staged, every
-    // request for the drive goes to a copy of its diskette until endStaging, which puts the
-    // copy in place whole when `keep` (answering a status byte) or throws it away. A drive
-    // that cannot stage (a device, a protected or missing diskette) answers NotPossible and is
-    // written directly; Failed means the stand-in could not be made (`status` says why). The
-    // stand-in has room for `bytes` from the start, so a host disk that fills up stops the
-    // format before it starts instead of showing as bad tracks.
+    // request for the drive goes to a blank diskette of `bytes` (a format writes every track,
+    // so nothing of the old one is needed) until endStaging, which puts it in place whole when
+    // `keep` (answering a status byte) or throws it away. A drive that cannot stage (a device,
+    // a protected or missing diskette) answers NotPossible and is written directly; Failed
+    // means the stand-in could not be made (`status` says why). The stand-in has room for
+    // `bytes` from the start, so a host disk that fills up stops the format before it starts
+    // instead of showing as bad tracks.
     enum class Staging : std::uint8_t { Staged, NotPossible, Failed };
     virtual Staging beginStaging(int drive, std::uint64_t bytes, std::uint8_t& status) {
         (void)drive;
@@ -148,6 +149,26 @@ class DisketteBios {
         (void)drive;
         return diskette_status::Ok;
     }
+    // Nor these: the requests between holdMedia and releaseMedia make one DOS call (or one
+    // format on a stand-in), for which the diskette is looked at once, at the first request,
+    // instead of at every one; a swap shows at the next call. Holds nest.
+    virtual void holdMedia(int drive) { (void)drive; }
+    virtual void releaseMedia(int drive) { (void)drive; }
+};
+
+// Holds the diskette in a drive for the life of the object.
+class MediaHold {
+  public:
+    MediaHold(DisketteBios& bios, int drive) : bios_(bios), drive_(drive) {
+        bios_.holdMedia(drive_);
+    }
+    ~MediaHold() { bios_.releaseMedia(drive_); }
+    MediaHold(const MediaHold&) = delete;
+    MediaHold& operator=(const MediaHold&) = delete;
+
+  private:
+    DisketteBios& bios_;
+    int drive_;
 };
 
 // A DOS drive over the FAT12 volume of the diskette in drive `unit` (0 = A, 1 = B), reached

@@ -181,7 +181,7 @@ std::uint8_t HeldImage::readAt(const std::filesystem::path& image, const ImageSt
 
 std::uint8_t HeldImage::writeAt(const std::filesystem::path& image, const ImageState& known,
                                 std::uint64_t offset, std::span<const std::byte> data,
-                                ImageState& after) {
+                                ImageState* after) {
     if (known.presence == Presence::Absent) return st::Timeout;
     if (known.presence == Presence::WriteProtected) return st::WriteProtected;
     if (offset + data.size() > known.size) return st::SectorNotFound;
@@ -189,9 +189,13 @@ std::uint8_t HeldImage::writeAt(const std::filesystem::path& image, const ImageS
     int fd = descriptor(image, known, true, status);
     if (fd < 0) return status;
     if (status = pwriteAll(fd, offset, data); status != st::Ok) return status;
-    struct stat info {};
-    after = ::fstat(fd, &info) == 0 ? stateOf(info) : ImageState{};
+    if (after) *after = heldState();
     return st::Ok;
+}
+
+ImageState HeldImage::heldState() const {
+    struct stat info {};
+    return fd_ >= 0 && ::fstat(fd_, &info) == 0 ? stateOf(info) : ImageState{};
 }
 
 std::uint8_t resizeTo(const std::filesystem::path& image, ImageState& state, std::uint64_t size,

@@ -49,8 +49,11 @@ class HeldImage {
 
     std::uint8_t readAt(const std::filesystem::path& image, const ImageState& state,
                         std::uint64_t offset, std::span<std::byte> out);
+    // `after`, when given, receives the image's state once written.
     std::uint8_t writeAt(const std::filesystem::path& image, const ImageState& known,
-                         std::uint64_t offset, std::span<const std::byte> data, ImageState& after);
+                         std::uint64_t offset, std::span<const std::byte> data, ImageState* after);
+    // The state of the file held open (none open: absent).
+    ImageState heldState() const;
     // Lets the file go (the next access opens it again).
     void release();
 

@@ -62,6 +62,7 @@ std::unique_ptr<DriveFile> Fat12Drive::handle(Found& found, OpenMode mode) {
 // The root directory lists the volume label too, where it lies, so that a search for the
 // label (attribute 08h) finds it; searches for files pass it over.
 DosResult<std::vector<DosDirEntry>> Fat12Drive::readDirectory(const DosPath& dir) {
+    auto held = shared_->volume.hold();
     if (auto e = shared_->volume.refresh(); e != DosError::None) return e;
     auto d = directory(dir);
     if (!d) return d.error;
@@ -86,6 +87,7 @@ DosResult<std::vector<DosDirEntry>> Fat12Drive::readDirectory(const DosPath& dir
 }
 
 DosResult<DosDirEntry> Fat12Drive::stat(const DosPath& path) {
+    auto held = shared_->volume.hold();
     if (path.empty()) {
         if (auto e = shared_->volume.refresh(); e != DosError::None) return e;
         return DosDirEntry{"", attr::Directory, 0, {}};
@@ -97,6 +99,7 @@ DosResult<DosDirEntry> Fat12Drive::stat(const DosPath& path) {
 }
 
 DosResult<std::unique_ptr<DriveFile>> Fat12Drive::open(const DosPath& file, OpenMode mode) {
+    auto held = shared_->volume.hold();
     auto found = lookup(file);
     if (!found) return found.error;
     if (!found.value.slot) return DosError::FileNotFound;
@@ -108,6 +111,7 @@ DosResult<std::unique_ptr<DriveFile>> Fat12Drive::open(const DosPath& file, Open
 
 DosResult<std::unique_ptr<DriveFile>> Fat12Drive::create(const DosPath& file,
                                                          std::uint8_t attributes) {
+    auto held = shared_->volume.hold();
     auto found = lookup(file);
     if (!found) return found.error;
     auto& f = found.value;
@@ -142,6 +146,7 @@ DosResult<std::unique_ptr<DriveFile>> Fat12Drive::create(const DosPath& file,
 }
 
 DosError Fat12Drive::remove(const DosPath& file) {
+    auto held = shared_->volume.hold();
     auto found = lookup(file);
     if (!found) return found.error;
     auto& f = found.value;
@@ -160,6 +165,7 @@ DosError Fat12Drive::remove(const DosPath& file) {
 }
 
 DosError Fat12Drive::rename(const DosPath& from, const DosPath& to) {
+    auto held = shared_->volume.hold();
     if (to.empty()) return DosError::AccessDenied;
     auto source = lookup(from);
     if (!source) return source.error;
@@ -198,6 +204,7 @@ DosError Fat12Drive::rename(const DosPath& from, const DosPath& to) {
 }
 
 DosError Fat12Drive::makeDirectory(const DosPath& dir) {
+    auto held = shared_->volume.hold();
     auto found = lookup(dir);
     if (!found) return found.error;
     auto& f = found.value;
@@ -235,6 +242,7 @@ DosError Fat12Drive::makeDirectory(const DosPath& dir) {
 }
 
 DosError Fat12Drive::removeDirectory(const DosPath& dir) {
+    auto held = shared_->volume.hold();
     if (dir.empty()) return DosError::AccessDenied;
     auto found = lookup(dir);
     if (!found) return found.error;
@@ -264,6 +272,7 @@ DosError Fat12Drive::removeDirectory(const DosPath& dir) {
 }
 
 DosResult<DiskFreeInfo> Fat12Drive::freeSpace() {
+    auto held = shared_->volume.hold();
     auto& volume = shared_->volume;
     if (auto e = volume.refresh(); e != DosError::None) return e;
     DiskFreeInfo info;

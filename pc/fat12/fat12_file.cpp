@@ -111,6 +111,7 @@ DosError Fat12File::storeEntry(EntrySector& entry) {
 }
 
 DosResult<std::size_t> Fat12File::read(std::span<std::byte> buffer) {
+    auto held = shared_->volume.hold();
     if (mode_ == OpenMode::Write) return DosError::AccessDenied;
     EntrySector entry;
     if (auto e = begin(entry); e != DosError::None) return e;
@@ -150,6 +151,7 @@ DosResult<std::size_t> Fat12File::writeAt(EntrySector& entry, std::uint32_t offs
     if (n == 0) return std::size_t{0};
     if (auto e = writeChain(volume, clusters, offset, data.first(n)); e != DosError::None) return e;
     if (auto e = volume.flush(); e != DosError::None) return e;
+    volume.keepChain(clusters.front(), clusters);
     if (view.firstCluster() == 0) view.setFirstCluster(clusters.front());
     view.setSize(std::max<std::uint32_t>(view.size(), offset + static_cast<std::uint32_t>(n)));
     view.setAttributes(view.attributes() | attr::Archive);
@@ -178,6 +180,7 @@ DosError Fat12File::truncateAt(EntrySector& entry, std::uint32_t length) {
 }
 
 DosResult<std::size_t> Fat12File::write(std::span<const std::byte> data) {
+    auto held = shared_->volume.hold();
     if (mode_ == OpenMode::Read) return DosError::AccessDenied;
     EntrySector entry;
     if (auto e = begin(entry); e != DosError::None) return e;
@@ -206,6 +209,7 @@ DosResult<std::size_t> Fat12File::write(std::span<const std::byte> data) {
 }
 
 DosResult<std::uint32_t> Fat12File::seek(std::int64_t offset, SeekOrigin origin) {
+    auto held = shared_->volume.hold();
     std::int64_t base = 0;
     if (origin == SeekOrigin::Current) base = position_;
     if (origin == SeekOrigin::End) {
@@ -222,12 +226,14 @@ DosResult<std::uint32_t> Fat12File::seek(std::int64_t offset, SeekOrigin origin)
 }
 
 DosResult<DosFileTime> Fat12File::writtenTime() {
+    auto held = shared_->volume.hold();
     EntrySector entry;
     if (auto e = begin(entry); e != DosError::None) return e;
     return entry.view().written();
 }
 
 DosError Fat12File::setWrittenTime(DosFileTime t) {
+    auto held = shared_->volume.hold();
     EntrySector entry;
     if (auto e = begin(entry); e != DosError::None) return e;
     entry.view().setWritten(t);

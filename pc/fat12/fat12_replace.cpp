@@ -58,6 +58,7 @@ class Fat12Replacement final : public ReplacementFile {
 }  // namespace
 
 DosResult<std::unique_ptr<ReplacementFile>> Fat12Drive::createReplacement(const DosPath& target) {
+    auto held = shared_->volume.hold();
     auto found = lookup(target);
     if (!found) return found.error;
     auto& f = found.value;
@@ -87,6 +88,7 @@ DosResult<std::unique_ptr<ReplacementFile>> Fat12Drive::createReplacement(const 
 
 DosError Fat12Drive::swapIn(const DosPath& dir, const ShortName& temporary,
                             const ShortName& target) {
+    auto held = shared_->volume.hold();
     auto& volume = shared_->volume;
     if (auto e = volume.refresh(); e != DosError::None) return e;
     auto parent = directory(dir);

@@ -170,14 +170,25 @@ void Fat12Volume::setEntry(std::uint16_t cluster, std::uint16_t value) {
 DosResult<std::vector<std::uint16_t>> Fat12Volume::chain(std::uint16_t first) const {
     std::vector<std::uint16_t> clusters;
     if (first == 0) return clusters;
+    // A file written or read piece by piece would walk its whole chain at every request.
+    if (first == known_.first && known_.bpb == bpb_ && known_.fat == fat_) return known_.clusters;
     std::uint16_t c = first;
     for (;;) {
         if (!validCluster(c) || clusters.size() >= bpb_.clusterCount()) return VolumeDamaged;
         clusters.push_back(c);
         auto next = entry(c);
-        if (fat_entry::isEnd(next)) return clusters;
+        if (fat_entry::isEnd(next)) break;
         c = next;
     }
+    keepChain(first, clusters);
+    return clusters;
+}
+
+void Fat12Volume::keepChain(std::uint16_t first, std::span<const std::uint16_t> clusters) const {
+    known_.bpb = bpb_;
+    known_.fat = fat_;
+    known_.first = first;
+    known_.clusters.assign(clusters.begin(), clusters.end());
 }
 
 std::optional<std::uint16_t> Fat12Volume::allocate(std::uint16_t near) {

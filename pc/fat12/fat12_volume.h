@@ -4,6 +4,7 @@
 // sector number, and the file allocation table. Nothing survives between requests:
 // refresh() reads the boot sector and the table afresh, and every change of the table is
 // written to all of its copies before the request ends, so outside tools see it at once.
+// Within one request the diskette is held: the image is looked at once, at its start.
 // A damaged volume gives DOS errors, never an access outside the volume.
 
 #include <cstddef>
@@ -63,6 +64,8 @@ class Fat12Volume {
   public:
     Fat12Volume(DisketteBios& bios, int unit) : bios_(&bios), unit_(unit) {}
 
+    // The diskette held for the requests of one DOS call (looked at once, not at each).
+    [[nodiscard]] MediaHold hold() { return MediaHold(*bios_, unit_); }
     // Reads the boot sector and the first table copy; drops any change not yet written.
     DosError refresh();
     const BiosParameterBlock& bpb() const { return bpb_; }
@@ -84,6 +87,9 @@ class Fat12Volume {
     // The clusters of a chain from its first (0 = no clusters); VolumeDamaged when the chain
     // loops, runs into a free or bad cluster or leaves the disk.
     DosResult<std::vector<std::uint16_t>> chain(std::uint16_t first) const;
+    // The chain as this request left it, so that the next request finding the table byte for
+    // byte as written gets it without walking the table again.
+    void keepChain(std::uint16_t first, std::span<const std::uint16_t> clusters) const;
     // Takes a free cluster, the first after `near` when there is one, and marks it the end of
     // a chain; none when the disk is full.
     std::optional<std::uint16_t> allocate(std::uint16_t near = 0);
@@ -102,6 +108,14 @@ class Fat12Volume {
     std::vector<std::byte> fat_;
     std::vector<bool> dirty_;  // per table sector
     std::uint16_t nextFree_ = 2;
+    // The last chain walked or kept, with the layout and table it holds for.
+    struct KnownChain {
+        BiosParameterBlock bpb;
+        std::vector<std::byte> fat;
+        std::uint16_t first = 0;
+        std::vector<std::uint16_t> clusters;
+    };
+    mutable KnownChain known_;
 };
 
 }  // namespace pc

@@ -196,6 +196,37 @@ TEST(DisketteBios, AnImageSwappedBetweenRequestsIsReadAtOnce) {
     EXPECT_EQ(b.bios.readSectors(0, 1, 0, 0, 10, buf), st::SectorNotFound) << "a 720 KB diskette";
 }
 
+// One DOS call holds the diskette: it is looked at once, and a swap shows at the next call.
+TEST(DisketteBios, AHeldDisketteIsLookedAtOnceAndASwapShowsOnceItIsLetGo) {
+    Bios b(Type::M1_44);
+    std::vector<std::byte> buf(512);
+    writeFile(b.image(), std::vector<std::uint8_t>(1474560, 0x11));
+    {
+        pc::MediaHold hold(b.bios, 0);
+        ASSERT_EQ(b.bios.readSectors(0, 1, 0, 0, 1, buf), st::Ok);
+        writeFile(b.dir / "new.img", std::vector<std::uint8_t>(737280, 0x22));
+        fs::rename(b.dir / "new.img", b.image());
+        buf.assign(512, std::byte{0x55});
+        ASSERT_EQ(b.bios.writeSectors(0, 1, 79, 1, 18, buf), st::Ok) << "still the 1.44 MB one";
+        ASSERT_EQ(b.bios.readSectors(0, 1, 0, 0, 1, buf), st::Ok);
+        EXPECT_EQ(buf[0], std::byte{0x11});
+    }
+    ASSERT_EQ(b.bios.readSectors(0, 1, 0, 0, 1, buf), st::Ok);
+    EXPECT_EQ(buf[0], std::byte{0x22});
+    EXPECT_EQ(b.bios.readSectors(0, 1, 0, 0, 10, buf), st::SectorNotFound) << "a 720 KB diskette";
+    EXPECT_EQ(readFile(b.image()), std::vector<std::uint8_t>(737280, 0x22));
+
+    // What this program writes while holding it, another sees once it is let go.
+    {
+        pc::MediaHold hold(b.bios, 0);
+        buf.assign(512, std::byte{0x66});
+        ASSERT_EQ(b.bios.writeSectors(0, 1, 0, 0, 2, buf), st::Ok);
+    }
+    writeFile(b.image(), std::vector<std::uint8_t>(737280, 0x77));
+    ASSERT_EQ(b.bios.readSectors(0, 1, 0, 0, 2, buf), st::Ok);
+    EXPECT_EQ(buf[0], std::byte{0x77});
+}
+
 TEST(DisketteBios, TakesTheMediaGeometryFromTheBootSectorThenTheSize) {
     const struct {
         std::string name;

@@ -240,6 +240,34 @@ TEST(Fat12Drive, OpenFilesFollowEveryWriteOfOneAnother) {
     EXPECT_TRUE(fsck(d.image()).clean());
 }
 
+// A file written piece by piece while mtools adds, grows and deletes files between the pieces:
+// each piece goes where the table says at that moment, never over another file.
+TEST(Fat12Drive, AFileWrittenInPiecesWhileMtoolsChangesTheDisketteSharesNoCluster) {
+    Diskette d("-f 1440", Type::M1_44);
+    auto ours = d.drive.create({"OURS.BIN"}, 0);
+    ASSERT_TRUE(ours.ok());
+    std::vector<std::uint8_t> want;
+    auto piece = [&](unsigned n) {
+        auto p = pattern(4096, n);
+        ASSERT_EQ(ours.value->write(asBytes(p)).value, p.size());
+        want.insert(want.end(), p.begin(), p.end());
+    };
+    piece(1);
+    d.mcopyIn(pattern(5000, 2), "::A.BIN");
+    piece(3);
+    piece(4);
+    d.mcopyIn(pattern(9000, 5), "::A.BIN");  // replaced, now longer
+    piece(6);
+    ASSERT_EQ(mtool("mdel", d.image(), "::A.BIN").exitCode, 0);
+    d.mcopyIn(pattern(700, 7), "::B.BIN");
+    piece(8);
+    ours.value->close();
+    EXPECT_EQ(d.mcopyOut("::OURS.BIN"), want);
+    EXPECT_EQ(d.mcopyOut("::B.BIN"), pattern(700, 7));
+    auto check = fsck(d.image());
+    EXPECT_TRUE(check.clean()) << check.output;
+}
+
 TEST(Fat12Drive, SeeksOverwritesExtendsAndTruncatesLikeDos) {
     Diskette d("-f 720", Type::M1_44);
     std::vector<std::uint8_t> model;
