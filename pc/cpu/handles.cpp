@@ -89,6 +89,18 @@ void HandleTable::closeAll(Dos& dos) {
     for (int h = 0; h < Size; ++h) close(static_cast<std::uint16_t>(h), dos);
 }
 
+HandleTable::Table HandleTable::inherit() {
+    for (int f : table_) {
+        if (f >= 0) ++files_[static_cast<std::size_t>(f)].refs;
+    }
+    return table_;
+}
+
+void HandleTable::restore(const Table& parent, Dos& dos) {
+    closeAll(dos);
+    table_ = parent;
+}
+
 void HandleTable::redirect(std::uint16_t handle, std::uint16_t dosHandle, Dos& dos) {
     close(handle, dos);
     files_.push_back({DeviceKind::File, dosHandle, 2, false, 1});

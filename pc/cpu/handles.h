@@ -44,11 +44,17 @@ class HandleTable {
     void closeAll(Dos& dos);
     void redirect(std::uint16_t handle, std::uint16_t dosHandle, Dos& dos);
 
+    // A child program starts with a copy of its parent's table, sharing the open files;
+    // when it ends, its own handles are closed and the parent's table comes back.
+    using Table = std::array<int, Size>;
+    Table inherit();
+    void restore(const Table& parent, Dos& dos);
+
   private:
     std::optional<std::uint16_t> bind(std::size_t file);
 
     std::vector<OpenFile> files_;
-    std::array<int, Size> table_{};  // index into files_, -1 when free
+    Table table_{};  // index into files_, -1 when free
 };
 
 }  // namespace pc::cpu

@@ -148,14 +148,9 @@ void Session::int21Files() {
             succeed();
             break;
         }
-        case 0x43: {
-            if (r.R_AL != 0) return refuseFunction(0x21, r.R_AX, false);
-            auto a = dos.attributes(path());
-            if (!a) return fail(dosErrorCode(a.error));
-            r.R_CX = a.value;
-            succeed();
+        case 0x43:
+            int21Attributes();
             break;
-        }
         case 0x44: {
             OpenFile* f = r.R_AL <= 7 ? handles.get(r.R_BX) : nullptr;
             if (r.R_AL <= 7 && r.R_AL != 4 && r.R_AL != 5 && !f)

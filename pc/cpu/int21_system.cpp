@@ -7,6 +7,11 @@
 namespace pc::cpu {
 
 void Session::int21() {
+    ensureFrame(0x21);
+    serveInt21();
+}
+
+void Session::int21Dispatch() {
     auto& r = cpu.regs();
     std::uint8_t ah = r.R_AH;
     if (ah >= 0x01 && ah <= 0x0C) return int21Console();
@@ -40,6 +45,10 @@ void Session::int21() {
         case 0x60:
         case 0x68:
             return int21Files();
+        case 0x29:
+            return int21Parse();
+        case 0x6C:
+            return int21ExtendedOpen();
         default:
             return int21System();
     }
@@ -52,17 +61,21 @@ void Session::int21System() {
     localtime_r(&now, &tm);
     switch (r.R_AH) {
         case 0x00:
-            exitWith(0);
+            endProcess(0, ExitType::Normal);
             break;
         case 0x4C:
-            exitWith(r.R_AL);
+            endProcess(r.R_AL, ExitType::Normal);
             break;
         case 0x31:
-            exitWith(r.R_AL);
-            break;  // nothing stays resident once the program ends
+            endProcess(r.R_AL, ExitType::Resident, r.R_DX);
+            break;
+        case 0x4B:
+            int21Exec();
+            break;
         case 0x4D:
             r.R_AX = lastChildCode;
             lastChildCode = 0;
+            succeed();
             break;
         case 0x25:
             cpu.write16(r.R_AL * 4u, r.R_DX);

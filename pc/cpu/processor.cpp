@@ -68,6 +68,36 @@ RunStop Processor::run(std::uint64_t count) {
     return RunStop::Stopped;
 }
 
+CpuState Processor::snapshot() const {
+    const auto& r = emu_->x86;
+    return {r.R_EAX, r.R_EBX, r.R_ECX, r.R_EDX, r.R_ESI, r.R_EDI, r.R_EBP,
+            r.R_ESP, r.R_EIP, r.R_FLG, r.R_CS,  r.R_DS,  r.R_ES,  r.R_SS};
+}
+
+void Processor::restore(const CpuState& s) {
+    auto& r = emu_->x86;
+    r.R_EAX = s.eax;
+    r.R_EBX = s.ebx;
+    r.R_ECX = s.ecx;
+    r.R_EDX = s.edx;
+    r.R_ESI = s.esi;
+    r.R_EDI = s.edi;
+    r.R_EBP = s.ebp;
+    r.R_ESP = s.esp;
+    r.R_EIP = s.eip;
+    r.R_FLG = s.flags;
+    setSegment(R_CS_INDEX, s.cs);
+    setSegment(R_DS_INDEX, s.ds);
+    setSegment(R_ES_INDEX, s.es);
+    setSegment(R_SS_INDEX, s.ss);
+}
+
+void Processor::push16(std::uint16_t v) {
+    auto& r = emu_->x86;
+    r.R_SP = static_cast<std::uint16_t>(r.R_SP - 2);
+    write16(linear(r.R_SS, r.R_SP), v);
+}
+
 void Processor::raise(std::uint8_t vector) {
     x86emu_intr_raise(emu_.get(), vector, 0, 0);
 }

@@ -16,6 +16,14 @@ namespace pc::cpu {
 
 inline constexpr std::uint32_t MemorySize = 0x100000;
 
+// The registers a program sees, as DOS keeps them while it runs a child or calls a
+// program's own handler.
+struct CpuState {
+    std::uint32_t eax = 0, ebx = 0, ecx = 0, edx = 0, esi = 0, edi = 0, ebp = 0, esp = 0;
+    std::uint32_t eip = 0, flags = 0;
+    std::uint16_t cs = 0, ds = 0, es = 0, ss = 0;
+};
+
 // Why a run of instructions came back.
 enum class RunStop : std::uint8_t { Budget, Stopped, Halted };
 
@@ -37,6 +45,9 @@ class Processor {
     x86emu_regs_t& regs() { return emu_->x86; }
     void setSegment(int index, std::uint16_t value);  // R_ES_INDEX, R_CS_INDEX, ...
     std::uint64_t instructions() const { return emu_->x86.R_TSC; }
+    CpuState snapshot() const;
+    void restore(const CpuState& s);
+    void push16(std::uint16_t v);
 
     // Runs at most `count` instructions.
     RunStop run(std::uint64_t count);
@@ -66,6 +77,7 @@ class Processor {
     void setCarry(bool on);
     void setZero(bool on);
     void serveThroughStub(bool viaStub) { viaStub_ = viaStub; }
+    bool servingThroughStub() const { return viaStub_; }
 
   private:
     struct Done {

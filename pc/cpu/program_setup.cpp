@@ -16,11 +16,20 @@ std::uint16_t Session::buildEnvironment(const std::string& dosPath) {
     for (const auto& s : options.environment) {
         if (s.find('=') != std::string::npos && s.size() < 256) add(s);
     }
+    return placeEnvironment(env, dosPath);
+}
+
+std::uint16_t Session::placeEnvironment(std::span<const std::uint8_t> strings,
+                                        const std::string& dosPath) {
+    std::vector<std::uint8_t> env(strings.begin(), strings.end());
+    if (env.empty()) env.push_back(0);  // an empty environment is still terminated twice
     env.push_back(0);
     env.push_back(1);
     env.push_back(0);
     auto full = dos.resolve(dosPath);
-    add(full ? full.value.text() : dosPath);
+    std::string path = full ? full.value.text() : dosPath;
+    env.insert(env.end(), path.begin(), path.end());
+    env.push_back(0);
     if (env.size() > 0x8000) return 0;
     auto block = arena.allocate(static_cast<std::uint16_t>((env.size() + 15) / 16), 8);
     if (block.error != 0) return 0;
@@ -29,7 +38,7 @@ std::uint16_t Session::buildEnvironment(const std::string& dosPath) {
 }
 
 void Session::buildPsp(std::uint16_t seg, std::uint16_t memoryEnd, std::uint16_t env,
-                       std::string_view tail) {
+                       std::string_view tail, std::uint16_t parent) {
     std::uint32_t p = Processor::linear(seg, 0);
     for (std::uint32_t i = 0; i < 0x100; ++i) cpu.write8(p + i, 0);
     cpu.write16(p, 0x20CD);  // INT 20h
@@ -39,7 +48,7 @@ void Session::buildPsp(std::uint16_t seg, std::uint16_t memoryEnd, std::uint16_t
         cpu.write16(at, cpu.read16(static_cast<std::uint32_t>(v * 4)));
         cpu.write16(at + 2, cpu.read16(static_cast<std::uint32_t>(v * 4 + 2)));
     }
-    cpu.write16(p + 0x16, seg);  // its own parent, as the first program is
+    cpu.write16(p + 0x16, parent == 0 ? seg : parent);  // the first program is its own parent
     for (std::uint32_t i = 0; i < 20; ++i)
         cpu.write8(p + 0x18 + i, i < 5 ? static_cast<std::uint8_t>(i) : 0xFF);
     cpu.write16(p + 0x2C, env);

@@ -42,6 +42,8 @@ Session::Session(Machine& m, DosProgramTerminal& t, const DosProgramOptions& o)
             }
         });
     installVectors();
+    savedCriticalHandler_ = dos.criticalErrorHandler();
+    dos.setCriticalErrorHandler([this](const CriticalError& e) { return onDeviceError(e); });
     syncBiosIn();
     setVideoMode(3, true, 50);
     if (options.standardInput) handles.redirect(0, *options.standardInput, dos);
@@ -49,7 +51,9 @@ Session::Session(Machine& m, DosProgramTerminal& t, const DosProgramOptions& o)
 }
 
 Session::~Session() {
+    unwindChildren();
     handles.closeAll(dos);
+    dos.setCriticalErrorHandler(savedCriticalHandler_);
 }
 
 void Session::installVectors() {
@@ -79,6 +83,19 @@ void Session::installVectors() {
                    params[i]);
     }
     cpu.write16(0x1E * 4, 0x0F00);
+    // DOS's call of a program's critical-error handler: INT 24h; INT FFh; IRET.
+    std::array<std::uint8_t, 5> critical = {0xCD, 0x24, 0xCD, 0xFF, 0xCF};
+    for (std::size_t i = 0; i < critical.size(); ++i) {
+        cpu.write8(static_cast<std::uint32_t>(Processor::linear(RomSegment, CriticalStub) + i),
+                   critical[i]);
+    }
+    // A block device's header: no next device, block attributes, one unit.
+    std::array<std::uint8_t, 18> header = {0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x00, 0x00,
+                                           0x00, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
+    for (std::size_t i = 0; i < header.size(); ++i) {
+        cpu.write8(static_cast<std::uint32_t>(Processor::linear(RomSegment, DeviceHeader) + i),
+                   header[i]);
+    }
     // The equipment word and memory size of the BIOS data area.
     cpu.write16(0x410, 0x0021 | 0x0001);
     cpu.write16(0x413, 640);
@@ -100,9 +117,16 @@ bool Session::onInterrupt(std::uint8_t vector, bool fault) {
         cpu.serveThroughStub(false);
         return true;
     }
+    if (vector == 0xFF && !fault && r.R_CS == RomSegment && r.R_IP == CriticalStub + 4) {
+        cpu.serveThroughStub(true);
+        criticalAnswered();
+        cpu.serveThroughStub(false);
+        return true;
+    }
     if (vector == 0x08 || vector == 0x1C || !isStub(vector)) return false;
     if (fault && vector != 0 && vector != 6) return false;
     serve(vector);
+    cpu.serveThroughStub(false);
     return true;
 }
 
@@ -151,13 +175,17 @@ bool Session::serve(std::uint8_t vector) {
             int1a();
             break;
         case 0x20:
-            exitWith(0);
+            endProcess(0, ExitType::Normal);
             break;
         case 0x21:
             int21();
             break;
         case 0x23:
-            refuse("Stopped by Ctrl+C");
+            if (parents_.empty()) {
+                refuse("Stopped by Ctrl+C");
+            } else {
+                endProcess(0, ExitType::CtrlC);
+            }
             break;
         case 0x24:
             r.R_AL = 3;
@@ -282,22 +310,10 @@ void Session::pump(std::chrono::milliseconds wait) {
 }
 
 DosProgramResult Session::run(const std::string& dosPath, std::string_view commandTail) {
-    auto opened = dos.open(dosPath, OpenMode::Read);
-    if (!opened) return {std::nullopt, dosPath + ": " + describe(opened.error)};
-    std::vector<std::uint8_t> file;
-    std::array<std::byte, 16384> chunk{};
-    for (;;) {
-        auto got = dos.read(opened.value, chunk);
-        if (!got) {
-            dos.close(opened.value);
-            return {std::nullopt, dosPath + ": " + describe(got.error)};
-        }
-        if (got.value == 0) break;
-        auto* bytes = reinterpret_cast<const std::uint8_t*>(chunk.data());
-        file.insert(file.end(), bytes, bytes + got.value);
-        if (file.size() > MemorySize) break;
-    }
-    dos.close(opened.value);
+    auto read = readProgram(dosPath);
+    if (auto* e = std::get_if<DosError>(&read))
+        return {std::nullopt, dosPath + ": " + describe(*e)};
+    const auto& file = std::get<std::vector<std::uint8_t>>(read);
     auto planned = planLoad(file);
     if (auto* why = std::get_if<std::string>(&planned)) return {std::nullopt, *why};
     std::uint16_t env = buildEnvironment(dosPath);
@@ -359,6 +375,7 @@ DosProgramResult Session::run(const std::string& dosPath, std::string_view comma
     }
     present(true);
     result_.instructions = cpu.instructions();
+    unwindChildren();
     handles.closeAll(dos);
     if (!printed.empty()) {
         auto err = LinePrinter(machine.printer()).print(printed);

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "pc/cpu/dos_program.h"
@@ -27,6 +28,13 @@ inline constexpr std::uint16_t VideoSegment = 0xB800;
 inline constexpr std::uint16_t FirstArenaSegment = 0x0100;
 inline constexpr std::uint16_t ArenaEnd = 0xA000;
 inline constexpr std::uint16_t BiosDataSegment = 0x0040;
+// ROM code of DOS itself: the call of a program's critical-error handler (INT 24h, then
+// INT FFh for the answer, then IRET) and the device header the handler is shown.
+inline constexpr std::uint16_t CriticalStub = 0x0E00;
+inline constexpr std::uint16_t DeviceHeader = 0x0E40;
+
+// How a program ended, as function 4Dh reports it in AH.
+enum class ExitType : std::uint8_t { Normal = 0, CtrlC = 1, CriticalError = 2, Resident = 3 };
 
 class Session {
   public:
@@ -44,9 +52,16 @@ class Session {
     void int21Console();
     void int21Files();
     void int21System();
+    void int21Exec();
+    void int21Parse();
+    void int21ExtendedOpen();
+    void int21Attributes();
 
     // Ends the program with an exit code, or with a line for the user.
     void exitWith(std::uint8_t code);
+    // Ends the running program: a child goes back to the program that ran it, the first
+    // program ends the session.
+    void endProcess(std::uint8_t code, ExitType type, std::uint16_t keepParagraphs = 0);
     void refuse(std::string line);
     void refuseFunction(std::uint8_t vector, std::uint16_t function, bool byte = true);
     bool ended() const { return ended_; }
@@ -104,10 +119,47 @@ class Session {
     int mouseShown = -1;
     std::array<std::uint16_t, 3> pressCount{}, releaseCount{};
 
+    // Set by function 6Ch's "no critical-error handler" flag for one request.
+    bool failDeviceErrors = false;
+
   private:
+    struct Parent {
+        CpuState state;  // at its INT 21h, SS:SP on the interrupt's frame
+        std::uint16_t psp, dtaSegment, dtaOffset;
+        std::uint32_t terminateVector;
+        HandleTable::Table handles;
+    };
+    struct CriticalCall {
+        CpuState entry;  // as the request came in, to be tried again
+        CpuState after;  // as it failed
+        CriticalError error;
+        std::uint8_t function;
+        std::uint8_t allowed;  // AH bits 3-5: fail, retry, ignore
+    };
+
+    void serveInt21();
+    void int21Dispatch();
+    // A service served straight from the INT instruction is given the frame the ROM stub
+    // would have had, so it can hand control elsewhere and come back by IRET.
+    void ensureFrame(std::uint8_t vector);
+    CriticalAnswer onDeviceError(const CriticalError& e);
+    void startCritical(const CpuState& entry, const CriticalError& e);
+    void criticalAnswered();
+    void exec(std::uint16_t nameSeg, std::uint16_t nameOff);
+    void overlay(std::uint16_t nameSeg, std::uint16_t nameOff);
+    std::variant<std::vector<std::uint8_t>, DosError> readProgram(const std::string& dosPath);
+    std::uint16_t placeEnvironment(std::span<const std::uint8_t> strings,
+                                   const std::string& dosPath);
+    void unwindChildren();
+
+    std::vector<Parent> parents_;
+    std::optional<CriticalCall> critical_;
+    std::optional<CriticalError> pendingCritical_;
+    bool serving21_ = false;
+    CriticalErrorHandler savedCriticalHandler_;
     void installVectors();
     void buildPsp(std::uint16_t seg, std::uint16_t memoryEnd, std::uint16_t env,
-                  std::string_view tail);
+                  std::string_view tail, std::uint16_t parent = 0);
     std::uint16_t buildEnvironment(const std::string& dosPath);
     bool onInterrupt(std::uint8_t vector, bool fault);
     bool serve(std::uint8_t vector);

@@ -1,0 +1,194 @@
+// INT 21h 4Bh: a program running another. The child gets its own PSP, environment and
+// command tail, a copy of its parent's handles, and the memory the parent left free; while
+// it runs, the parent waits here with its registers kept, and gets them back when the child
+// ends, with the child's code and way of ending for function 4Dh.
+#include <algorithm>
+
+#include "pc/cpu/session.h"
+
+namespace pc::cpu {
+
+namespace {
+
+constexpr std::uint16_t BadFormat = 0x0B;
+constexpr std::uint16_t BadEnvironment = 0x0A;
+
+}  // namespace
+
+std::variant<std::vector<std::uint8_t>, DosError> Session::readProgram(const std::string& dosPath) {
+    auto opened = dos.open(dosPath, OpenMode::Read);
+    if (!opened) return opened.error;
+    std::vector<std::uint8_t> file;
+    std::array<std::byte, 16384> chunk{};
+    for (;;) {
+        auto got = dos.read(opened.value, chunk);
+        if (!got) {
+            dos.close(opened.value);
+            return got.error;
+        }
+        if (got.value == 0) break;
+        auto* bytes = reinterpret_cast<const std::uint8_t*>(chunk.data());
+        file.insert(file.end(), bytes, bytes + got.value);
+        if (file.size() > MemorySize) break;
+    }
+    dos.close(opened.value);
+    return file;
+}
+
+void Session::int21Exec() {
+    auto& r = cpu.regs();
+    if (r.R_AL == 0x00) return exec(r.R_DS, r.R_DX);
+    if (r.R_AL == 0x03) return overlay(r.R_DS, r.R_DX);
+    refuseFunction(0x21, r.R_AX, false);
+}
+
+void Session::exec(std::uint16_t nameSeg, std::uint16_t nameOff) {
+    auto& r = cpu.regs();
+    std::string name = cpu.readString(nameSeg, nameOff);
+    std::uint32_t block = Processor::linear(r.R_ES, r.R_BX);
+    auto read = readProgram(name);
+    if (auto* e = std::get_if<DosError>(&read)) return fail(dosErrorCode(*e));
+    const auto& file = std::get<std::vector<std::uint8_t>>(read);
+    auto planned = planLoad(file);
+    if (auto* why = std::get_if<std::string>(&planned)) {
+        return fail(why->starts_with("Program too big") ? NotEnoughMemory : BadFormat);
+    }
+
+    // The environment: the one the caller names, or a copy of its own.
+    std::uint16_t envSource = cpu.read16(block);
+    if (envSource == 0) envSource = cpu.read16(Processor::linear(psp, 0x2C));
+    std::vector<std::uint8_t> strings;
+    if (envSource != 0) {
+        std::uint32_t at = Processor::linear(envSource, 0);
+        for (std::uint32_t i = 0; i < 0x8000; ++i) {
+            auto c = cpu.read8(at + i);
+            strings.push_back(c);
+            if (c == 0 && (i == 0 || cpu.read8(at + i - 1) == 0)) break;
+        }
+        if (strings.size() >= 0x8000) return fail(BadEnvironment);
+        strings.pop_back();  // the final zero; placeEnvironment puts it back
+    }
+    std::uint16_t env = placeEnvironment(strings, name);
+    if (env == 0) return fail(NotEnoughMemory);
+    auto placed = placeProgram(cpu, arena, file, std::get<LoadPlan>(planned));
+    if (auto* why = std::get_if<std::string>(&placed)) {
+        arena.release(env);
+        return fail(why->starts_with("Program too big") ? NotEnoughMemory : BadFormat);
+    }
+    auto program = std::get<LoadedProgram>(placed);
+
+    // What the parent gets back: SS:SP on its INT 21h frame, CS:IP on the stub's IRET.
+    std::uint32_t frame = Processor::linear(r.R_SS, r.R_SP);
+    std::uint16_t returnIp = cpu.read16(frame), returnCs = cpu.read16(frame + 2);
+    Parent parent{cpu.snapshot(), psp, dtaSegment, dtaOffset, 0, handles.inherit()};
+    parent.terminateVector = std::uint32_t{cpu.read16(0x22 * 4 + 2)} << 16 | cpu.read16(0x22 * 4);
+    cpu.write16(Processor::linear(psp, 0x2E), r.R_SP);
+    cpu.write16(Processor::linear(psp, 0x30), r.R_SS);
+
+    std::uint16_t tailAt = cpu.read16(block + 2), tailSeg = cpu.read16(block + 4);
+    auto tailBytes =
+        cpu.readBlock(tailSeg, static_cast<std::uint16_t>(tailAt + 1),
+                      std::min<std::size_t>(cpu.read8(Processor::linear(tailSeg, tailAt)), 126));
+    std::string tail(tailBytes.begin(), tailBytes.end());
+
+    std::uint16_t child = program.psp;
+    arena.setOwner(env, child);
+    auto base = name.substr(name.find_last_of("\\:") + 1);
+    arena.setName(child, base.substr(0, base.find('.')));
+    // The child's INT 22h is its parent's way back, kept in its PSP as DOS keeps it.
+    cpu.write16(0x22 * 4, returnIp);
+    cpu.write16(0x22 * 4 + 2, returnCs);
+    buildPsp(child, program.memoryEnd, env, tail, psp);
+    for (auto [pointer, into] : {std::pair{block + 6, 0x5Cu}, std::pair{block + 10, 0x6Cu}}) {
+        std::uint16_t off = cpu.read16(pointer), seg = cpu.read16(pointer + 2);
+        if (off == 0xFFFF && seg == 0xFFFF) continue;
+        cpu.writeBlock(child, static_cast<std::uint16_t>(into), cpu.readBlock(seg, off, 16));
+    }
+    parents_.push_back(parent);
+    psp = child;
+    dtaSegment = child;
+    dtaOffset = 0x80;
+
+    cpu.setSegment(R_CS_INDEX, program.cs);
+    cpu.setSegment(R_SS_INDEX, program.ss);
+    cpu.setSegment(R_DS_INDEX, child);
+    cpu.setSegment(R_ES_INDEX, child);
+    r.R_EIP = program.ip;
+    r.R_ESP = program.sp;
+    r.R_EAX = r.R_EBX = r.R_EDX = r.R_ESI = r.R_EDI = r.R_EBP = 0;
+    r.R_ECX = 0xFF;
+    r.R_FLG = F_IF | F_ALWAYS_ON;
+    // Nothing more goes to the parent's frame until the child has ended.
+    cpu.serveThroughStub(false);
+}
+
+void Session::overlay(std::uint16_t nameSeg, std::uint16_t nameOff) {
+    auto& r = cpu.regs();
+    std::uint32_t block = Processor::linear(r.R_ES, r.R_BX);
+    std::uint16_t segment = cpu.read16(block), factor = cpu.read16(block + 2);
+    auto read = readProgram(cpu.readString(nameSeg, nameOff));
+    if (auto* e = std::get_if<DosError>(&read)) return fail(dosErrorCode(*e));
+    const auto& file = std::get<std::vector<std::uint8_t>>(read);
+    auto planned = planLoad(file);
+    LoadPlan plan;
+    if (auto* p = std::get_if<LoadPlan>(&planned)) {
+        plan = *p;
+    } else if (!file.empty() && file.size() < ArenaEnd * 16u) {
+        plan.imageSize = static_cast<std::uint32_t>(file.size());  // an overlay of any size
+    } else {
+        return fail(file.empty() ? BadFormat : NotEnoughMemory);
+    }
+    std::uint32_t at = std::uint32_t{segment} * 16;
+    if (at < std::uint32_t{FirstArenaSegment} * 16 ||
+        at + plan.imageSize > std::uint32_t{ArenaEnd} * 16)
+        return fail(NotEnoughMemory);
+    auto image = std::span(file).subspan(plan.imageOffset, plan.imageSize);
+    std::copy(image.begin(), image.end(), cpu.memory().begin() + at);
+    for (auto [offset, seg] : plan.relocations) {
+        std::uint32_t fix = at + std::uint32_t{seg} * 16 + offset;
+        if (fix + 2 > std::uint32_t{ArenaEnd} * 16) return fail(BadFormat);
+        cpu.write16(fix, static_cast<std::uint16_t>(cpu.read16(fix) + factor));
+    }
+    succeed();
+}
+
+void Session::endProcess(std::uint8_t code, ExitType type, std::uint16_t keepParagraphs) {
+    if (parents_.empty()) {
+        return exitWith(code);  // nothing stays resident once the session ends
+    }
+    Parent parent = parents_.back();
+    parents_.pop_back();
+    std::uint16_t child = psp;
+    std::uint32_t p = Processor::linear(child, 0);
+    // The vectors the child found come back, and the parent's own terminate address.
+    for (unsigned v = 0x23; v <= 0x24; ++v) {
+        std::uint32_t saved = p + 0x0A + (v - 0x22) * 4;
+        cpu.write16(v * 4, cpu.read16(saved));
+        cpu.write16(v * 4 + 2, cpu.read16(saved + 2));
+    }
+    cpu.write16(0x22 * 4, static_cast<std::uint16_t>(parent.terminateVector));
+    cpu.write16(0x22 * 4 + 2, static_cast<std::uint16_t>(parent.terminateVector >> 16));
+    handles.restore(parent.handles, dos);
+    if (type == ExitType::Resident) {
+        arena.resize(child, std::max<std::uint16_t>(keepParagraphs, 6));
+    } else {
+        arena.releaseOwnedBy(child);
+    }
+    critical_.reset();
+    psp = parent.psp;
+    dtaSegment = parent.dtaSegment;
+    dtaOffset = parent.dtaOffset;
+    lastChildCode = static_cast<std::uint16_t>(static_cast<unsigned>(type) << 8 | code);
+    cpu.restore(parent.state);
+    cpu.serveThroughStub(true);
+    cpu.setCarry(false);
+}
+
+void Session::unwindChildren() {
+    while (!parents_.empty()) {
+        handles.restore(parents_.back().handles, dos);
+        parents_.pop_back();
+    }
+}
+
+}  // namespace pc::cpu

@@ -1,0 +1,158 @@
+// INT 21h functions on names and attributes: 29h parses a command-line word into an FCB's
+// drive, name and extension; 43h reads and sets a file's attributes; 6Ch opens or creates
+// in one call, as the action code says.
+#include <cctype>
+#include <string_view>
+
+#include "pc/cpu/session.h"
+
+namespace pc::cpu {
+
+namespace {
+
+bool separator(std::uint8_t c) {
+    return std::string_view(":.;,=+").find(static_cast<char>(c)) != std::string_view::npos;
+}
+
+bool blank(std::uint8_t c) {
+    return c == ' ' || c == '\t';
+}
+
+// The characters that end a name in an FCB.
+bool terminator(std::uint8_t c) {
+    return c < 0x20 || c == ' ' ||
+           std::string_view(".\"/\\[]:|<>+=;,").find(static_cast<char>(c)) !=
+               std::string_view::npos;
+}
+
+}  // namespace
+
+void Session::int21Parse() {
+    auto& r = cpu.regs();
+    std::uint8_t flags = r.R_AL;
+    std::uint16_t si = r.R_SI;
+    auto at = [&](int ahead = 0) {
+        return cpu.read8(Processor::linear(r.R_DS, static_cast<std::uint16_t>(si + ahead)));
+    };
+    std::uint32_t fcb = Processor::linear(r.R_ES, r.R_DI);
+    auto put = [&](int i, std::uint8_t c) { cpu.write8(fcb + static_cast<std::uint32_t>(i), c); };
+
+    while (blank(at())) ++si;
+    if ((flags & 1) && separator(at())) {
+        ++si;
+        while (blank(at())) ++si;
+    }
+    std::uint8_t answer = 0;
+    std::uint8_t letter = static_cast<std::uint8_t>(std::toupper(at()));
+    if (letter >= 'A' && letter <= 'Z' && at(1) == ':') {
+        int drive = letter - 'A';
+        if (!dos.driveExists(drive)) answer = 0xFF;
+        put(0, static_cast<std::uint8_t>(drive + 1));
+        si = static_cast<std::uint16_t>(si + 2);
+    } else if (!(flags & 2)) {
+        put(0, 0);
+    }
+    bool wild = false;
+    // One field of `width` characters at FCB offset `from`: blanks when absent unless
+    // `keep`, '?' from a '*' on, characters past the width skipped.
+    auto field = [&](int from, int width, bool keep) {
+        bool given = !terminator(at()) || at() == '*';
+        if (!given) {
+            if (!keep) {
+                for (int i = 0; i < width; ++i) put(from + i, ' ');
+            }
+            return;
+        }
+        for (int i = 0; i < width; ++i) put(from + i, ' ');
+        int n = 0;
+        while (!terminator(at())) {
+            std::uint8_t c = at();
+            ++si;
+            if (c == '*') {
+                for (; n < width; ++n) put(from + n, '?');
+                wild = true;
+                continue;
+            }
+            if (n < width) {
+                if (c == '?') wild = true;
+                put(from + n++, static_cast<std::uint8_t>(std::toupper(c)));
+            }
+        }
+    };
+    field(1, 8, flags & 4);
+    if (at() == '.') {
+        ++si;
+        field(9, 3, false);
+    } else if (!(flags & 8)) {
+        for (int i = 0; i < 3; ++i) put(9 + i, ' ');
+    }
+    r.R_SI = si;
+    r.R_AL = answer == 0xFF ? 0xFF : (wild ? 1 : 0);
+}
+
+void Session::int21Attributes() {
+    auto& r = cpu.regs();
+    auto name = cpu.readString(r.R_DS, r.R_DX);
+    if (r.R_AL > 1) return refuseFunction(0x21, r.R_AX, false);
+    auto a = dos.attributes(name);
+    if (!a) return fail(dosErrorCode(a.error));
+    if (r.R_AL == 0) {
+        r.R_CX = a.value;
+        r.R_AX = a.value;
+        return succeed();
+    }
+    // The drives keep attributes of their own (a host file's from its permissions), so only
+    // a change of the archive bit, which they set themselves on every write, is taken.
+    std::uint16_t wanted = r.R_CX;
+    if (wanted & (attr::Directory | attr::VolumeLabel) || wanted > 0xFF)
+        return fail(dosErrorCode(DosError::AccessDenied));
+    if ((wanted & ~attr::Archive) != (a.value & ~attr::Archive & ~attr::Directory))
+        return fail(dosErrorCode(DosError::AccessDenied));
+    succeed();
+}
+
+void Session::int21ExtendedOpen() {
+    auto& r = cpu.regs();
+    if (r.R_AL != 0) return refuseFunction(0x21, r.R_AX, false);
+    std::string name = cpu.readString(r.R_DS, r.R_SI);
+    std::uint16_t mode = r.R_BX;
+    std::uint16_t action = r.R_DX;
+    std::uint8_t ifExists = action & 0x0F, ifMissing = (action >> 4) & 0x0F;
+    if (ifExists > 2 || ifMissing > 1 || (mode & 7) > 2)
+        return fail(dosErrorCode(DosError::InvalidFunction));
+    failDeviceErrors = (mode & 0x2000) != 0;
+    auto give = [&](DosResult<std::uint16_t> opened, std::uint16_t how) {
+        if (!opened) return fail(dosErrorCode(opened.error));
+        auto resolved = dos.resolve(name);
+        OpenFile f{DeviceKind::File, opened.value,
+                   resolved ? resolved.value.drive : dos.currentDrive(), true, 0};
+        auto h = handles.add(f);
+        if (!h) {
+            dos.close(opened.value);
+            return fail(dosErrorCode(DosError::TooManyOpenFiles));
+        }
+        r.R_AX = *h;
+        r.R_CX = how;
+        succeed();
+    };
+    if (auto dev = deviceNamed(name)) {
+        auto h = handles.add({*dev, 0, -1, false, 0});
+        if (!h) return fail(dosErrorCode(DosError::TooManyOpenFiles));
+        r.R_AX = *h;
+        r.R_CX = 1;
+        return succeed();
+    }
+    auto existing = dos.attributes(name);
+    if (!existing && existing.error != DosError::FileNotFound)
+        return fail(dosErrorCode(existing.error));
+    if (existing) {
+        if (existing.value & attr::Directory) return fail(dosErrorCode(DosError::AccessDenied));
+        if (ifExists == 0) return fail(dosErrorCode(DosError::FileExists));
+        if (ifExists == 1) return give(dos.open(name, static_cast<OpenMode>(mode & 7)), 1);
+        return give(dos.create(name, static_cast<std::uint8_t>(r.R_CX & 0x27)), 3);
+    }
+    if (ifMissing == 0) return fail(dosErrorCode(DosError::FileNotFound));
+    give(dos.create(name, static_cast<std::uint8_t>(r.R_CX & 0x27)), 2);
+}
+
+}  // namespace pc::cpu

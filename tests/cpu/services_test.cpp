@@ -1,0 +1,107 @@
+// The DOS services programs call on each other and on failing devices: their own critical-
+// error handler, running a child, parsing names into FCBs, extended open and attributes.
+#include <sys/stat.h>
+
+#include "cpu_fixture.h"
+#include "diskette/image_tools.h"
+
+namespace cpu_test {
+
+namespace {
+
+// C: as the fixture has it, A: an empty diskette drive, B: a write-protected diskette.
+struct ServicesTest : CpuTest {
+    void SetUp() override {
+        CpuTest::SetUp();
+        fs::path image = c / "ZEL" / "b.img";
+        ASSERT_EQ(diskette_test::mtool("mformat", image, "-C -f 1440 ::").exitCode, 0);
+        ASSERT_EQ(::chmod(image.c_str(), 0444), 0);
+        pc::MachineConfig config = pc::loadMachineConfig(c / "ZEL", user.path());
+        config.drives = {};
+        config.drives[0] =
+            pc::FloppyDriveConfig{pc::DisketteDriveType::M1_44, c / "ZEL" / "none.img"};
+        config.drives[1] = pc::FloppyDriveConfig{pc::DisketteDriveType::M1_44, image};
+        config.drives[2] = pc::DirDriveConfig{c.path()};
+        machine = std::make_unique<pc::Machine>(std::move(config));
+        ASSERT_EQ(machine->dos().setCurrentDrive(2), pc::DosError::None);
+        ASSERT_EQ(machine->dos().changeDirectory("C:\\"), pc::DosError::None);
+    }
+};
+
+}  // namespace
+
+TEST_F(ServicesTest, ProgramsOwnCriticalErrorHandlerAnswers) {
+    assemble("crit", "CRIT.COM");
+    struct Case {
+        const char* script;
+        const char* console;
+    };
+    // A: drive not ready (code 2) on reading the directory; B: write protect (code 0) on
+    // writing it. AH: fail and retry allowed, never ignore outside data transfers.
+    const Case cases[] = {
+        {" RF", "A21CR A21CF =c15\r\nB01DF =c13\r\n"},
+        {" FI", "A21CF =c15\r\nB01DI =c13\r\n"},
+    };
+    for (const auto& k : cases) {
+        terminal = {};
+        auto r = run("C:\\CRIT.COM", k.script);
+        ASSERT_TRUE(r.ok()) << k.script << ": " << r.failure;
+        EXPECT_EQ(terminal.console(), k.console) << k.script;
+    }
+    // The program's own handler is gone with it: DOS fails the request again.
+    auto opened = machine->dos().open("A:\\X.TXT", pc::OpenMode::Read);
+    EXPECT_EQ(opened.error, pc::DosError::DriveNotReady);
+}
+
+TEST_F(ServicesTest, AbortAtACriticalErrorEndsTheProgram) {
+    assemble("crit", "CRIT.COM");
+    auto r = run("C:\\CRIT.COM", " A");
+    EXPECT_FALSE(r.ok());
+    EXPECT_EQ(r.failure, "The program ended at a critical error: " +
+                             pc::describe(pc::DosError::DriveNotReady));
+    EXPECT_EQ(terminal.console(), "A21CA ");
+}
+
+TEST_F(ServicesTest, ExecRunsChildrenAndReportsHowTheyEnded) {
+    assemble("parent", "PARENT.COM");
+    assemble("child", "CHILD.COM");
+    assemble("hello_exe", "HELLOX.EXE");
+    assemble("crit", "CRIT.COM");
+    c.write("IN.TXT", "from the host\r\n");
+    c.write("OVL.TXT", "overlay text\r\n$");
+    auto r = run("C:\\PARENT.COM");
+    ASSERT_TRUE(r.ok()) << r.failure;
+    EXPECT_EQ(*r.exitCode, 0);
+    EXPECT_EQ(terminal.console(),
+              "[ one two]\r\nC:\\CHILD.COM\r\nfrom \r\n002A\r\n"  // tail, path, inherited handle
+              "e02\r\n"                                           // no such program
+              "Hello from an EXE\r\n0003\r\n"
+              "A21CA 0200\r\n"  // ended by its critical-error handler's Abort
+              "overlay text\r\n"
+              "the host\r\n");  // the child moved the shared file position
+}
+
+TEST_F(ServicesTest, ParseFilenameFillsTheFcb) {
+    assemble("parse", "PARSE.COM");
+    auto r = run("C:\\PARSE.COM");
+    ASSERT_TRUE(r.ok()) << r.failure;
+    EXPECT_EQ(terminal.console(),
+              "00 03FILE    TXT| rest\r\n"
+              "01 00????????B? | x\r\n"
+              "FF 11X          |\r\n"
+              "00 03OLD     NEW|\r\n"
+              "00 00LONGFILEC  |,x\r\n"
+              "00 01           |\r\n");
+}
+
+TEST_F(ServicesTest, ExtendedOpenAndAttributes) {
+    assemble("extopen", "EXTOPEN.COM");
+    auto r = run("C:\\EXTOPEN.COM");
+    ASSERT_TRUE(r.ok()) << r.failure;
+    // created, exists, opened, replaced, not found; attributes (a host file's: none);
+    // set to the same; the directory bit refused
+    EXPECT_EQ(terminal.console(), "02 c50 01 03 c02 00 01 c05 ");
+    EXPECT_EQ(fs::file_size(c / "NEW.TXT"), 0u);
+}
+
+}  // namespace cpu_test
