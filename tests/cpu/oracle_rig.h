@@ -169,13 +169,20 @@ inline Outcome runDosBox(const OracleCase& k) {
     if (::testing::Test::HasFatalFailure()) return o;
     std::string run =
         k.program + k.tail + (k.input.empty() ? "" : " < STDIN.TXT") + " > STDOUT.LOG";
+    // DOSBox's shell tells the exit code only to IF ERRORLEVEL, which means "at least"; it
+    // makes the file of a redirection even when the IF is false, so its content decides.
+    int code = k.exitCode;
+    std::string exit = "if errorlevel " + std::to_string(code) + " if not errorlevel " +
+                       std::to_string(code + 1) + " echo same > EXITCODE.LOG";
     std::string cmd = "cd " + q(c.path()) + " && HOME=" + q(home.path()) +
                       " SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 60 dosbox "
                       "-noconsole -noautoexec -c 'mount c \"" +
                       c.path().string() + "\"'" +
                       (k.diskette ? " -c 'imgmount a \"" + image.string() + "\" -t floppy'" : "") +
-                      " -c c: -c '" + run + "' -c exit >/dev/null 2>&1";
+                      " -c c: -c '" + run + "' -c '" + exit + "' -c exit >/dev/null 2>&1";
     o.ran = std::system(cmd.c_str()) == 0 && fs::exists(c / "STDOUT.LOG");
+    bool same = pc::TempDirectory::read(c / "EXITCODE.LOG").starts_with("same");
+    o.exitCode = same ? k.exitCode : 0xFF;
     if (o.ran) collect(k, c.path(), image, o);
     return o;
 }

@@ -15,6 +15,12 @@ const std::string Alphabet = [] {
 }();
 
 const OracleCase Cases[] = {
+    {.name = "hello .COM with a tail",
+     .source = "hello.asm",
+     .program = "HELLO.COM",
+     .tail = " one two",
+     .exitCode = 7},
+    {.name = "hello .EXE", .source = "hello_exe.asm", .program = "HELLOX.EXE", .exitCode = 3},
     {.name = "compute loop in C",
      .source = "count.c",
      .program = "COUNT.COM",
@@ -77,6 +83,7 @@ TEST(DosBoxOracle, CorpusWritesWhatDosBoxWrites) {
         if (!judge) continue;
         Outcome theirs = runDosBox(k);
         ASSERT_TRUE(theirs.ran) << "DOSBox did not run the program";
+        EXPECT_EQ(theirs.exitCode, k.exitCode) << "DOSBox's exit code";
         for (const auto& [name, content] : ours.files) {
             EXPECT_EQ(content, theirs.files.at(name)) << name;
         }
