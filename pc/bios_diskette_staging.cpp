@@ -86,11 +86,9 @@ std::uint8_t ImageDisketteBios::endStaging(int drive, bool keep) {
         ::unlink(standIn.c_str());
         return st::ControllerFailure;
     }
-    int dir = ::open(u->config->image.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        (void)::fsync(dir);
-        ::close(dir);
-    }
+    // The directory is not synced as well: the stand-in reached the disk whole before the
+    // rename, so a power cut can only bring back the old diskette whole, never a torn one,
+    // and syncing the directory too would add a second wait for the disk as long as the first.
     return st::Ok;
 }
 
