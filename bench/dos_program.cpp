@@ -1,14 +1,24 @@
-// The machine's processor: instructions a second on a compute loop, and the time from
-// starting a small .COM to its end, beside DOSBox (default core, cycles=auto) starting the
-// same program in the same run when it is installed.
+// The machine's processor beside DOSBox in the same run: instructions a second on the bcc
+// compute loop (tests/cpu/programs/rounds.c), and the time from starting a small .COM to its
+// first output.
+//
+// DOSBox's rate: the same program run there for two numbers of rounds; the extra rounds'
+// instructions (counted on our machine, where the loop executes the same instructions) over
+// the extra wall time, so DOSBox's own start-up and exit drop out. Measured with its default
+// core and cycles (core=auto, cycles=auto) and with cycles=max.
 #include "pc/cpu/dos_program.h"
 
 #include <benchmark/benchmark.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <string>
+#include <thread>
 
 #include "pc/config.h"
 #include "pc/cpu/headless_terminal.h"
@@ -18,23 +28,63 @@
 namespace {
 
 namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+bool haveDosBox() {
+    return std::system("command -v dosbox >/dev/null 2>&1") == 0;
+}
 
 struct Rig {
-    pc::TempDirectory c, user;
+    pc::TempDirectory c, home, user;
     std::unique_ptr<pc::Machine> machine;
+    bool built = false;
     Rig() {
-        fs::create_directory(c / "ZEL");
-        auto config = pc::loadMachineConfig(c / "ZEL", user.path());
+        auto config = pc::loadMachineConfig(home.path(), user.path());
         config.drives = {};
         config.drives[2] = pc::DirDriveConfig{c.path()};
         machine = std::make_unique<pc::Machine>(std::move(config));
         auto src = fs::path(__FILE__).parent_path().parent_path() / "tests/cpu/programs";
-        std::system(("nasm -f bin -o '" + (c / "HELLO.COM").string() + "' '" +
-                     (src / "hello.asm").string() + "'")
-                        .c_str());
-        std::system(("cd '" + c.path().string() + "' && bcc -Md -o COUNT.COM '" +
-                     (src / "count.c").string() + "' 2>/dev/null")
-                        .c_str());
+        built = std::system(("nasm -f bin -o '" + (c / "HELLO.COM").string() + "' '" +
+                             (src / "hello.asm").string() + "' && cd '" + c.path().string() +
+                             "' && bcc -Md -o ROUNDS.COM '" + (src / "rounds.c").string() +
+                             "' 2>/dev/null")
+                                .c_str()) == 0;
+        c.write("MAX.CNF", "[cpu]\ncore=auto\ncycles=max\n");
+    }
+
+    std::uint64_t ourInstructions(int rounds) {
+        pc::HeadlessDosTerminal t;
+        return pc::RunDosProgram(*machine, "C:\\ROUNDS.COM", " " + std::to_string(rounds), t)
+            .instructions;
+    }
+
+    // DOSBox run headless on C:, the command's output redirected to OUT.TXT; the pid, so the
+    // caller can watch the file while it runs.
+    pid_t startDosBox(const std::string& command, const std::string& conf) {
+        fs::remove(c / "OUT.TXT");
+        std::string line = "cd '" + c.path().string() + "' && HOME='" + user.path().string() +
+                           "' SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy exec dosbox " +
+                           (conf.empty() ? "" : "-conf " + conf + " ") +
+                           "-noconsole -noautoexec -c 'mount c \"" + c.path().string() +
+                           "\"' -c c: -c '" + command + " > OUT.TXT' -c exit >/dev/null 2>&1";
+        pid_t pid = ::fork();
+        if (pid == 0) {
+            ::execl("/bin/sh", "sh", "-c", line.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        return pid;
+    }
+
+    static bool finish(pid_t pid) {
+        int status = 0;
+        return pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) &&
+               WEXITSTATUS(status) == 0;
+    }
+
+    std::optional<double> dosBoxSeconds(const std::string& command, const std::string& conf) {
+        auto start = Clock::now();
+        if (!finish(startDosBox(command, conf))) return std::nullopt;
+        return std::chrono::duration<double>(Clock::now() - start).count();
     }
 };
 
@@ -45,38 +95,94 @@ Rig& rig() {
 
 void BM_ComputeLoop(benchmark::State& state) {
     auto& r = rig();
-    if (!fs::exists(r.c / "COUNT.COM")) return state.SkipWithError("bcc is not installed");
+    if (!r.built) return state.SkipWithError("nasm or bcc is not installed");
     std::uint64_t instructions = 0;
-    for (auto _ : state) {
-        pc::HeadlessDosTerminal t;
-        auto result = pc::RunDosProgram(*r.machine, "C:\\COUNT.COM", "", t);
-        instructions += result.instructions;
-    }
+    for (auto _ : state) instructions += r.ourInstructions(200);
     state.counters["instr/s"] =
         benchmark::Counter(static_cast<double>(instructions), benchmark::Counter::kIsRate);
+    state.SetLabel("ours, 200 rounds");
 }
 BENCHMARK(BM_ComputeLoop)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_ComStartToEnd(benchmark::State& state) {
+// range(0): 0 for DOSBox's default cycles, 1 for cycles=max.
+void BM_DosBoxComputeLoop(benchmark::State& state) {
     auto& r = rig();
+    if (!r.built) return state.SkipWithError("nasm or bcc is not installed");
+    if (!haveDosBox()) return state.SkipWithError("DOSBox is not installed");
+    bool max = state.range(0) == 1;
+    // Enough extra rounds for a couple of seconds at either speed.
+    int few = 100, many = max ? 20000 : 600;
+    std::string conf = max ? (r.c / "MAX.CNF").string() : "";
+    double extra = static_cast<double>(r.ourInstructions(many) - r.ourInstructions(few));
+    double seconds = 0;
     for (auto _ : state) {
-        pc::HeadlessDosTerminal t;
-        benchmark::DoNotOptimize(pc::RunDosProgram(*r.machine, "C:\\HELLO.COM", "", t));
+        auto a = r.dosBoxSeconds("ROUNDS " + std::to_string(few), conf);
+        auto b = r.dosBoxSeconds("ROUNDS " + std::to_string(many), conf);
+        if (!a || !b) return state.SkipWithError("DOSBox did not run the program");
+        seconds += *b - *a;
     }
+    state.counters["instr/s"] = extra * static_cast<double>(state.iterations()) / seconds;
+    state.SetLabel(max ? "DOSBox 0.74, core=auto cycles=max"
+                       : "DOSBox 0.74, core=auto cycles=auto (its default)");
 }
-BENCHMARK(BM_ComStartToEnd)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DosBoxComputeLoop)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(2);
 
-void BM_DosBoxComStartToEnd(benchmark::State& state) {
+// The time from the call to the program's first byte on the console.
+class FirstOutput final : public pc::DosProgramTerminal {
+  public:
+    Clock::time_point at{};
+    void show(const pc::DosTextScreen&) override {}
+    std::optional<pc::DosTerminalEvent> poll(std::chrono::milliseconds) override {
+        return pc::DosTerminalEvent{.kind = pc::DosTerminalEvent::Kind::Closed};
+    }
+    void consoleOutput(std::string_view) override {
+        if (at == Clock::time_point{}) at = Clock::now();
+    }
+};
+
+void BM_ComStartToFirstOutput(benchmark::State& state) {
     auto& r = rig();
-    if (std::system("command -v dosbox >/dev/null 2>&1") != 0)
-        return state.SkipWithError("no DOSBox");
-    std::string cmd =
-        "HOME='" + r.user.path().string() +
-        "' SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy dosbox -noconsole -c 'mount c \"" +
-        r.c.path().string() + "\"' -c 'c:' -c 'HELLO.COM > OUT.TXT' -c exit >/dev/null 2>&1";
-    for (auto _ : state) benchmark::DoNotOptimize(std::system(cmd.c_str()));
+    if (!r.built) return state.SkipWithError("nasm or bcc is not installed");
+    for (auto _ : state) {
+        FirstOutput t;
+        auto start = Clock::now();
+        benchmark::DoNotOptimize(pc::RunDosProgram(*r.machine, "C:\\HELLO.COM", "", t));
+        state.SetIterationTime(std::chrono::duration<double>(t.at - start).count());
+    }
+    state.SetLabel("ours");
 }
-BENCHMARK(BM_DosBoxComStartToEnd)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_ComStartToFirstOutput)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+// DOSBox from its start to the first bytes of HELLO.COM's output in the redirected file.
+void BM_DosBoxComStartToFirstOutput(benchmark::State& state) {
+    auto& r = rig();
+    if (!r.built) return state.SkipWithError("nasm or bcc is not installed");
+    if (!haveDosBox()) return state.SkipWithError("DOSBox is not installed");
+    for (auto _ : state) {
+        auto start = Clock::now();
+        pid_t pid = r.startDosBox("HELLO", "");
+        std::optional<Clock::time_point> first;
+        int status = 0;
+        while (::waitpid(pid, &status, WNOHANG) == 0) {
+            std::error_code ec;
+            if (!first && fs::file_size(r.c / "OUT.TXT", ec) > 0 && !ec) first = Clock::now();
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        if (!first && fs::exists(r.c / "OUT.TXT")) first = Clock::now();
+        if (!first) return state.SkipWithError("DOSBox did not run the program");
+        state.SetIterationTime(std::chrono::duration<double>(*first - start).count());
+    }
+    state.SetLabel("DOSBox 0.74, default settings");
+}
+BENCHMARK(BM_DosBoxComStartToFirstOutput)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(5);
 
 }  // namespace
 
