@@ -58,10 +58,8 @@ DisketteBios::Staging ImageDisketteBios::beginStaging(int drive, std::uint64_t b
 std::uint8_t ImageDisketteBios::syncMedia(int drive) {
     Unit* u = unit(drive);
     if (!u || !u->config) return st::Ok;
-    int fd = ::open(u->config->image.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return st::Ok;  // no diskette: nothing was written
-    int err = ::fsync(fd) == 0 ? 0 : errno;
-    ::close(fd);
+    int err = u->held.sync(u->config->image);
+    if (err < 0) return st::Ok;  // no diskette: nothing was written
     return err ? st::ControllerFailure : st::Ok;
 }
 
@@ -75,12 +73,12 @@ std::uint8_t ImageDisketteBios::endStaging(int drive, bool keep) {
     u->media.reset();
     u->requested.reset();
     if (!keep) {
+        u->held.release();
         ::unlink(standIn.c_str());
         return st::Ok;
     }
-    int fd = ::open(standIn.c_str(), O_RDONLY | O_CLOEXEC);
-    int err = fd < 0 ? errno : ::fsync(fd) != 0 ? errno : 0;
-    if (fd >= 0) ::close(fd);
+    int err = u->held.sync(standIn);
+    u->held.release();
     if (!err && ::rename(standIn.c_str(), u->config->image.c_str()) != 0) err = errno;
     if (err) {
         ::unlink(standIn.c_str());

@@ -193,6 +193,20 @@ std::uint8_t HeldImage::writeAt(const std::filesystem::path& image, const ImageS
     return st::Ok;
 }
 
+int HeldImage::sync(const std::filesystem::path& image) {
+    if (fd_ >= 0 && path_ == image) {
+        struct stat info {};
+        // Still the file at that path: its own descriptor does.
+        if (::stat(image.c_str(), &info) == 0 &&
+            static_cast<std::uint64_t>(info.st_ino) == inode_ &&
+            static_cast<std::uint64_t>(info.st_dev) == device_)
+            return ::fsync(fd_) == 0 ? 0 : errno;
+    }
+    ImageFile file(image, O_RDONLY | O_CLOEXEC);
+    if (!file.ok()) return -1;
+    return ::fsync(file.fd()) == 0 ? 0 : errno;
+}
+
 ImageState HeldImage::heldState() const {
     struct stat info {};
     return fd_ >= 0 && ::fstat(fd_, &info) == 0 ? stateOf(info) : ImageState{};

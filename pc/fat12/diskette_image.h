@@ -54,6 +54,9 @@ class HeldImage {
                          std::uint64_t offset, std::span<const std::byte> data, ImageState* after);
     // The state of the file held open (none open: absent).
     ImageState heldState() const;
+    // Makes what was written to the file at `image` reach the disk: 0, the errno of a failed
+    // sync, or -1 when there is no file to sync.
+    int sync(const std::filesystem::path& image);
     // Lets the file go (the next access opens it again).
     void release();
 
