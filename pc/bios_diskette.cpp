@@ -65,14 +65,18 @@ img::ImageState ImageDisketteBios::look(Unit& u) {
     return *u.heldState;
 }
 
+// Holds count on the drive itself, so that one taken while a test made the drive vanish is
+// still let go.
 void ImageDisketteBios::holdMedia(int drive) {
-    if (auto* u = unit(drive)) ++u->holds;
+    if (drive >= 0 && drive < static_cast<int>(units_.size()))
+        ++units_[static_cast<std::size_t>(drive)].holds;
 }
 
 // The geometries found or set during the hold go on holding for the image as written.
 void ImageDisketteBios::releaseMedia(int drive) {
-    auto* u = unit(drive);
-    if (!u || u->holds == 0 || --u->holds > 0) return;
+    if (drive < 0 || drive >= static_cast<int>(units_.size())) return;
+    auto* u = &units_[static_cast<std::size_t>(drive)];
+    if (u->holds == 0 || --u->holds > 0) return;
     if (u->wroteWhileHeld && u->heldState) {
         const auto before = u->heldState->identity;
         const auto after = u->held.heldState().identity;
