@@ -37,24 +37,23 @@ void Session::int21Parse() {
     std::uint32_t fcb = Processor::linear(r.R_ES, r.R_DI);
     auto put = [&](int i, std::uint8_t c) { cpu.write8(fcb + static_cast<std::uint32_t>(i), c); };
 
+    // One separator right at the start, then blanks, as DOS programs find it done.
+    if ((flags & 1) && separator(at())) ++si;
     while (blank(at())) ++si;
-    if ((flags & 1) && separator(at())) {
-        ++si;
-        while (blank(at())) ++si;
-    }
     std::uint8_t answer = 0;
     std::uint8_t letter = static_cast<std::uint8_t>(std::toupper(at()));
     if (letter >= 'A' && letter <= 'Z' && at(1) == ':') {
         int drive = letter - 'A';
-        if (!dos.driveExists(drive)) answer = 0xFF;
-        put(0, static_cast<std::uint8_t>(drive + 1));
+        bool known = dos.driveExists(drive);
+        if (!known) answer = 0xFF;
+        put(0, static_cast<std::uint8_t>(known ? drive + 1 : 0));
         si = static_cast<std::uint16_t>(si + 2);
     } else if (!(flags & 2)) {
         put(0, 0);
     }
     bool wild = false;
     // One field of `width` characters at FCB offset `from`: blanks when absent unless
-    // `keep`, '?' from a '*' on, characters past the width skipped.
+    // `keep`, '?' from a '*' on; the scan stops when the field is full.
     auto field = [&](int from, int width, bool keep) {
         bool given = !terminator(at()) || at() == '*';
         if (!given) {
@@ -65,18 +64,16 @@ void Session::int21Parse() {
         }
         for (int i = 0; i < width; ++i) put(from + i, ' ');
         int n = 0;
-        while (!terminator(at())) {
+        while (n < width && !terminator(at())) {
             std::uint8_t c = at();
             ++si;
             if (c == '*') {
                 for (; n < width; ++n) put(from + n, '?');
                 wild = true;
-                continue;
+                break;
             }
-            if (n < width) {
-                if (c == '?') wild = true;
-                put(from + n++, static_cast<std::uint8_t>(std::toupper(c)));
-            }
+            if (c == '?') wild = true;
+            put(from + n++, static_cast<std::uint8_t>(std::toupper(c)));
         }
     };
     field(1, 8, flags & 4);

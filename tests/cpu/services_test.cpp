@@ -64,7 +64,6 @@ TEST_F(ServicesTest, AbortAtACriticalErrorEndsTheProgram) {
 
 TEST_F(ServicesTest, ExecRunsChildrenAndReportsHowTheyEnded) {
     assemble("parent", "PARENT.COM");
-    assemble("child", "CHILD.COM");
     assemble("hello_exe", "HELLOX.EXE");
     assemble("crit", "CRIT.COM");
     c.write("IN.TXT", "from the host\r\n");
@@ -73,6 +72,7 @@ TEST_F(ServicesTest, ExecRunsChildrenAndReportsHowTheyEnded) {
     ASSERT_TRUE(r.ok()) << r.failure;
     EXPECT_EQ(*r.exitCode, 0);
     EXPECT_EQ(terminal.console(),
+              "e08\r\n"  // not while the parent holds all memory
               "[ one two]\r\nC:\\CHILD.COM\r\nfrom \r\n002A\r\n"  // tail, path, inherited handle
               "e02\r\n"                                           // no such program
               "Hello from an EXE\r\n0003\r\n"
@@ -86,22 +86,35 @@ TEST_F(ServicesTest, ParseFilenameFillsTheFcb) {
     auto r = run("C:\\PARSE.COM");
     ASSERT_TRUE(r.ok()) << r.failure;
     EXPECT_EQ(terminal.console(),
-              "00 03FILE    TXT| rest\r\n"
+              "00 00           |;c:file.txt rest\r\n"  // a separator skipped only first
               "01 00????????B? | x\r\n"
-              "FF 11X          |\r\n"
-              "00 03OLD     NEW|\r\n"
-              "00 00LONGFILEC  |,x\r\n"
-              "00 01           |\r\n");
+              "FF 00X          |\r\n"  // no drive Q:
+              "00 03OLD     NEW|\r\n"  // drive and name kept as asked
+              "00 00LONGFILE   |name.c,x\r\n"
+              "00 01           |\r\n"
+              "00 03FILE    TXT| rest\r\n"
+              "00 00           |,  b.c\r\n"
+              "00 00           |;c:file.txt rest\r\n"
+              "00 00           |+;b.c\r\n"
+              "01 00AB??????   |d.e*f g\r\n"
+              "00 00A       BCD|e x\r\n");
 }
 
 TEST_F(ServicesTest, ExtendedOpenAndAttributes) {
     assemble("extopen", "EXTOPEN.COM");
     auto r = run("C:\\EXTOPEN.COM");
     ASSERT_TRUE(r.ok()) << r.failure;
-    // created, exists, opened, replaced, not found; attributes (a host file's: none);
-    // set to the same; the directory bit refused
-    EXPECT_EQ(terminal.console(), "02 c50 01 03 c02 00 01 c05 ");
+    // created, exists, opened, replaced (emptied), not found
+    EXPECT_EQ(terminal.console(), "02 c50 01 03 c02 ");
     EXPECT_EQ(fs::file_size(c / "NEW.TXT"), 0u);
+
+    terminal = {};
+    assemble("attrib", "ATTRIB.COM");
+    c.write("FILE.TXT", "x");
+    r = run("C:\\ATTRIB.COM");
+    ASSERT_TRUE(r.ok()) << r.failure;
+    // read (a host file's: none), set as they were, the directory bit refused, not found
+    EXPECT_EQ(terminal.console(), "00 ok c05 c02 ");
 }
 
 }  // namespace cpu_test

@@ -1,5 +1,5 @@
-; Function 6Ch with each action on NEW.TXT and NONE.TXT, then 4300h and 4301h. Each step
-; prints "c" and the error, or what CX says (6Ch) or holds (4300h), in hex, and a space.
+; Function 6Ch with each action on NEW.TXT and NONE.TXT. Each step prints "c" and the
+; error, or what CX says (1 opened, 2 created, 3 replaced), in hex, and a space.
         org 100h
         mov dx, 0010h            ; create, fail if it exists
         call open
@@ -22,20 +22,6 @@
         mov si, none
         mov dx, 0001h            ; open what is not there
         call open2
-        mov ax, 4300h
-        mov dx, name
-        int 21h
-        call show
-        mov ax, 4301h
-        mov cx, 0
-        mov dx, name
-        int 21h
-        call show
-        mov ax, 4301h
-        mov cx, 10h
-        mov dx, name
-        int 21h
-        call show
         mov ax, 4C00h
         int 21h
 

@@ -1,11 +1,31 @@
-; Gives back the memory it does not need, opens IN.TXT, and runs programs: CHILD.COM with
+; Writes CHILD.COM (carried within, at the end), tries to run it while it still holds all
+; memory, gives back what it does not need, opens IN.TXT, and runs programs: CHILD.COM with
 ; a tail (it reads the inherited handle), a missing one, HELLOX.EXE, and CRIT.COM told to
 ; abort; after each it prints what 4Dh says (or the error). Then it loads OVL.TXT as an
 ; overlay into memory of its own, prints it, and prints the rest of IN.TXT.
         org 100h
-        mov sp, stacktop
+        mov sp, Kept * 16        ; the stack at the top of what it keeps
+        mov ah, 3Ch
+        xor cx, cx
+        mov dx, child
+        int 21h
+        jc fail
+        mov bx, ax
+        mov ah, 40h
+        mov cx, childend - childstart
+        mov dx, section.child.start
+        int 21h
+        jc fail
+        mov ah, 3Eh
+        int 21h
+        mov [tailseg], cs
+        mov [fcb1seg], cs
+        mov [fcb2seg], cs
+        mov word [tailoff], tail0
+        mov dx, child
+        call run
         mov ah, 4Ah
-        mov bx, (progend - $$ + 100h + 15) / 16
+        mov bx, Kept
         int 21h
         jc fail
         mov ax, 3D00h
@@ -13,9 +33,6 @@
         int 21h
         jc fail
         mov [inhandle], ax
-        mov [tailseg], cs
-        mov [fcb1seg], cs
-        mov [fcb2seg], cs
 
         mov word [tailoff], tail1
         mov dx, child
@@ -125,6 +142,63 @@ inname  db 'IN.TXT', 0
 crlf    db 13, 10, '$'
 inhandle dw 0
 buffer  times 40 db 0
-        times 256 db 0
-stacktop:
-progend:
+Kept    equ 100h             ; paragraphs from the PSP on: program and stack
+
+; The child: prints its command tail in brackets and its own path from the end of its
+; environment, passes on five bytes from the inherited handle 5, and ends with 42.
+        section child vstart=100h
+childstart:
+        mov dl, '['
+        mov ah, 02h
+        int 21h
+        mov cl, [80h]
+        xor ch, ch
+        mov dx, 81h
+        mov bx, 1
+        mov ah, 40h
+        int 21h
+        mov dx, cclose
+        mov ah, 09h
+        int 21h
+        mov ds, [2Ch]
+        xor si, si
+.scan:  lodsb
+        or al, al
+        jnz .scan
+        lodsb
+        or al, al
+        jnz .scan
+        lodsw
+.path:  lodsb
+        or al, al
+        jz .done
+        mov dl, al
+        mov ah, 02h
+        int 21h
+        jmp .path
+.done:  push cs
+        pop ds
+        mov dx, ccrlf
+        mov ah, 09h
+        int 21h
+        mov ah, 3Fh
+        mov bx, 5
+        mov cx, 5
+        mov dx, cbuffer
+        int 21h
+        jc .bad
+        mov cx, ax
+        mov ah, 40h
+        mov bx, 1
+        int 21h
+        mov dx, ccrlf
+        mov ah, 09h
+        int 21h
+        mov ax, 4C2Ah
+        int 21h
+.bad:   mov ax, 4C01h
+        int 21h
+cclose  db ']', 13, 10, '$'
+ccrlf    db 13, 10, '$'
+cbuffer  times 8 db 0
+childend:

@@ -69,4 +69,10 @@ cases   db 01h, 0, 'xxxxxxxxxxx', ' ;c:file.txt rest', 13
         db 0Eh, 3, 'OLD     EXT', '  .new', 13
         db 00h, 0, 'xxxxxxxxxxx', 'longfilename.c,x', 13
         db 00h, 0, 'xxxxxxxxxxx', 'a:', 13
+        db 01h, 0, 'xxxxxxxxxxx', ';c:file.txt rest', 13
+        db 01h, 0, 'xxxxxxxxxxx', '  ,  b.c', 13
+        db 00h, 0, 'xxxxxxxxxxx', ';c:file.txt rest', 13
+        db 01h, 0, 'xxxxxxxxxxx', ' +;b.c', 13
+        db 00h, 0, 'xxxxxxxxxxx', 'ab*d.e*f g', 13
+        db 00h, 0, 'xxxxxxxxxxx', 'a.bcde x', 13
         db 0FFh
