@@ -7,6 +7,12 @@ namespace pc::cpu {
 
 namespace {
 constexpr std::uint32_t Bda = 0x400;
+// The pages the 32 KB of text memory holds at this page size (a power of two).
+int pageCount(std::uint16_t pageSize) {
+    int n = 1;
+    while (n < 8 && (n * 2) * std::max<int>(pageSize, 1) <= 0x8000) n *= 2;
+    return n;
+}
 constexpr std::uint32_t ModeByte = Bda + 0x49, Columns = Bda + 0x4A, PageSize = Bda + 0x4C,
                         PageStart = Bda + 0x4E, CursorPos = Bda + 0x50, CursorShape = Bda + 0x60,
                         ActivePage = Bda + 0x62, CrtPort = Bda + 0x63, LastRow = Bda + 0x84,
@@ -128,9 +134,10 @@ void Session::present(bool force) {
 
 void Session::int10() {
     auto& r = cpu.regs();
-    int page = r.R_BH & 7;
+    int page = r.R_BH & (pageCount(cpu.read16(PageSize)) - 1);
     int cols = columns();
-    std::uint32_t base = 0xB8000 + cpu.read16(PageStart);
+    // The functions that name a page write into it, shown or not.
+    std::uint32_t base = 0xB8000 + static_cast<std::uint32_t>(page * cpu.read16(PageSize));
     auto cellAt = [&](std::uint16_t pos) {
         return base + static_cast<std::uint32_t>(((pos >> 8) * cols + (pos & 0xFF)) * 2);
     };
@@ -157,8 +164,11 @@ void Session::int10() {
             r.R_CX = cpu.read16(CursorShape);
             break;
         case 0x05:
-            cpu.write8(ActivePage, 0);
-            break;  // one page is shown
+            if (r.R_AL < pageCount(cpu.read16(PageSize))) {
+                cpu.write8(ActivePage, r.R_AL);
+                cpu.write16(PageStart, static_cast<std::uint16_t>(r.R_AL * cpu.read16(PageSize)));
+            }
+            break;
         case 0x06:
         case 0x07:
             scroll(r.R_AH == 0x06, r.R_AL, r.R_BH, r.R_CH, r.R_CL, r.R_DH, r.R_DL);
@@ -188,10 +198,11 @@ void Session::int10() {
         case 0x10:
             break;  // palette and blink: the terminal keeps its colours
         case 0x11:
+            // A font load sets the mode up again for its height but leaves the text alone.
             if (r.R_AL == 0x12 || r.R_AL == 0x02) {
-                setVideoMode(cpu.read8(ModeByte), true, 50);
+                setVideoMode(cpu.read8(ModeByte), false, 50);
             } else if (r.R_AL == 0x14 || r.R_AL == 0x04 || r.R_AL == 0x11 || r.R_AL == 0x01) {
-                setVideoMode(cpu.read8(ModeByte), true, 25);
+                setVideoMode(cpu.read8(ModeByte), false, 25);
             } else if (r.R_AL == 0x30) {
                 r.R_CX = cpu.read16(CharHeight);
                 r.R_DL = static_cast<std::uint8_t>(rows() - 1);
@@ -209,6 +220,11 @@ void Session::int10() {
             auto pos = r.R_DX;
             auto saved = cursor(page);
             setCursor(pos, page);
+            // Teletype writes to the shown page: show the string's page while it is written.
+            auto shownPage = cpu.read8(ActivePage);
+            auto shownStart = cpu.read16(PageStart);
+            cpu.write8(ActivePage, static_cast<std::uint8_t>(page));
+            cpu.write16(PageStart, static_cast<std::uint16_t>(base - 0xB8000));
             for (unsigned i = 0; i < r.R_CX; ++i) {
                 std::uint16_t off = static_cast<std::uint16_t>(r.R_BP + (r.R_AL & 2 ? i * 2 : i));
                 auto ch = cpu.read8(Processor::linear(r.R_ES, off));
@@ -217,9 +233,12 @@ void Session::int10() {
                         ? cpu.read8(Processor::linear(r.R_ES, static_cast<std::uint16_t>(off + 1)))
                         : r.R_BL;
                 auto cur = cursor(page);
-                if (ch >= 0x20) cpu.write8(cellAt(cur) + 1, attr);
+                bool control = ch == 0x07 || ch == 0x08 || ch == 0x0A || ch == 0x0D;
+                if (!control) cpu.write8(cellAt(cur) + 1, attr);
                 teletype(ch);
             }
+            cpu.write8(ActivePage, shownPage);
+            cpu.write16(PageStart, shownStart);
             if (!(r.R_AL & 1)) setCursor(saved, page);
             break;
         }
