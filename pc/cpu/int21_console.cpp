@@ -89,8 +89,39 @@ std::optional<std::uint8_t> Session::readChar(bool echo, bool checkBreak) {
     return c;
 }
 
+bool Session::inputRedirected() {
+    OpenFile* f = handles.get(0);
+    return f && f->kind != DeviceKind::Console;
+}
+
+std::optional<std::uint8_t> Session::redirectedByte() {
+    std::array<std::uint8_t, 1> b{};
+    auto got = handleRead(0, b);
+    if (!got || got.value == 0) return std::nullopt;
+    return b[0];
+}
+
+bool Session::redirectedInputLeft() {
+    OpenFile* f = handles.get(0);
+    if (!f || f->kind != DeviceKind::File) return false;
+    auto at = dos.seek(f->dos, 0, SeekOrigin::Current);
+    auto end = dos.seek(f->dos, 0, SeekOrigin::End);
+    if (at) dos.seek(f->dos, at.value, SeekOrigin::Start);
+    return at && end && end.value > at.value;
+}
+
 std::string Session::readLine(std::size_t max) {
     std::string line;
+    if (inputRedirected()) {
+        // From a file: up to the CR, which is echoed; the LF after it is left for the next read.
+        while (auto c = redirectedByte()) {
+            if (*c == '\r') break;
+            if (line.size() < max) line.push_back(static_cast<char>(*c));
+        }
+        std::string echo = line + "\r";
+        handleWrite(1, std::span(reinterpret_cast<const std::uint8_t*>(echo.data()), echo.size()));
+        return line;
+    }
     while (!ended_) {
         auto k = waitKey();
         if (!k) break;
@@ -145,6 +176,10 @@ void Session::int21Console() {
             if (r.R_DL != 0xFF) {
                 out(r.R_DL);
                 r.R_AL = r.R_DL;
+            } else if (inputRedirected()) {
+                auto c = redirectedByte();
+                r.R_AL = c.value_or(0);
+                cpu.setZero(!c);
             } else if (pendingScan || peekKey()) {
                 if (auto c = readChar(false, false)) r.R_AL = *c;
                 cpu.setZero(false);
@@ -182,7 +217,11 @@ void Session::int21Console() {
             break;
         }
         case 0x0B:
-            r.R_AL = (pendingScan || peekKey()) ? 0xFF : 0x00;
+            if (inputRedirected()) {
+                r.R_AL = redirectedInputLeft() ? 0xFF : 0x00;
+            } else {
+                r.R_AL = (pendingScan || peekKey()) ? 0xFF : 0x00;
+            }
             break;
         case 0x0C: {
             syncBiosOut();

@@ -75,6 +75,10 @@ class Session {
     std::optional<std::uint16_t> peekKey();
     std::optional<std::uint16_t> takeKey();
     std::string readLine(std::size_t max);
+    // Standard input redirected from a file or device: a byte of it, and whether any is left.
+    bool inputRedirected();
+    std::optional<std::uint8_t> redirectedByte();
+    bool redirectedInputLeft();
     std::optional<std::uint8_t> readChar(bool echo, bool checkBreak);
 
     // Video state (kept in the BIOS data area in memory, as programs read it there).

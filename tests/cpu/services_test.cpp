@@ -117,4 +117,27 @@ TEST_F(ServicesTest, ExtendedOpenAndAttributes) {
     EXPECT_EQ(terminal.console(), "00 ok c05 c02 ");
 }
 
+TEST_F(ServicesTest, CharacterInputReadsARedirectedStandardInput) {
+    fs::path source = fs::path(ZEL_SOURCE_DIR) / "tests/cpu/programs";
+    std::string cmd = "nasm -f bin -i '" + source.string() + "/' -o '" +
+                      (c / "CONIN.COM").string() + "' '" + (source / "conin.asm").string() + "'";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    c.write("STDIN.TXT", "abcdhello there\r\nthe rest\r\nof it\r\n");
+    auto in = machine->dos().open("C:\\STDIN.TXT", pc::OpenMode::Read);
+    auto out = machine->dos().create("C:\\STDOUT.LOG", 0);
+    ASSERT_TRUE(in.ok() && out.ok());
+    pc::DosProgramOptions options;
+    options.standardInput = in.value;
+    options.standardOutput = out.value;
+    auto r = run("C:\\CONIN.COM", "", options);
+    machine->dos().close(in.value);
+    machine->dos().close(out.value);
+    ASSERT_TRUE(r.ok()) << r.failure;
+    // The status, three characters, a line up to its CR (echoed), the rest by handle: as
+    // DOSBox gives it for the same file.
+    EXPECT_EQ(pc::TempDirectory::read(c / "STDOUT.LOG"),
+              "status FF\r\nchars 61 62 63\r\nline dhello there\r\r\ngot 0C dhello there\r\n"
+              "rest ok 0012\r\n\nthe rest\r\nof it\r\n\r\nat the end ok 0000\r\n");
+}
+
 }  // namespace cpu_test
