@@ -1,6 +1,9 @@
 // Composing the frame: the desktop fill, the visible forms bottom to top with their
 // shadows, an open drop-down, the modal boxes; and the modal loop that waits on them.
 
+#include <algorithm>
+#include <iterator>
+
 #include "engine/engine_state.h"
 
 namespace engine {
@@ -57,32 +60,113 @@ int Engine::State::pointerShape() const {
     return 0;
 }
 
-bool Engine::State::composeFrame() {
+bool Engine::State::composeControls(term::Damage& damage) {
+    if (!layers.empty() || windowsHidden || popupDrawn || popupOwner()) return false;
+    for (const Control* c : dirtyControls) {
+        if (c->kind() == ControlKind::Timer) continue;
+        const Form& f = c->form();
+        if (!f.visible() || f.windowState() == 1 || std::find(z.begin(), z.end(), &f) == z.end())
+            return false;
+        // Another control under or over it would have to be drawn again too.
+        const Rect at = screenRect(*c).intersect(f.client());
+        for (const auto& other : f.controls())
+            if (other.get() != c && other->visible() && other->kind() != ControlKind::Timer &&
+                !screenRect(*other).intersect(at).empty())
+                return false;
+    }
+    const bool shadows = settings.get(setting::Shadows) != 0;
+    for (const Control* c : dirtyControls) {
+        if (c->kind() == ControlKind::Timer) continue;
+        const Form& f = c->form();
+        const Rect client = f.client();
+        const Rect at =
+            screenRect(*c).intersect(client).intersect({0, 0, term::ScreenRows, term::ScreenCols});
+        if (at.empty()) continue;
+        const term::ScreenBuffer before = frame;
+        const Canvas area(frame, at, at);
+        area.fillAll(term::makeAttr(f.foreColor(), f.backColor()));
+        if (c->visible()) c->draw(Canvas(frame, screenRect(*c), at));
+        // Windows above keep their cells, and their shadows darken the new ones.
+        const auto above = std::next(std::find(z.begin(), z.end(), &f));
+        const bool showPointer = settings.get(setting::ShowPointer) && pointer;
+        for (int r = at.top; r < at.bottom(); ++r)
+            for (int col = at.left; col < at.right(); ++col) {
+                auto& cell = frame.at(r, col);
+                bool covered = false;
+                for (auto it = above; it != z.end() && !covered; ++it) {
+                    const Rect o = (*it)->outer();
+                    covered = o.contains(r, col);
+                    const bool side =
+                        (col == o.right() || col == o.right() + 1) && r > o.top && r <= o.bottom();
+                    const bool under = r == o.bottom() && col >= o.left + 2 && col < o.right();
+                    if (!covered && shadows && (side || under)) cell.attr = 0x08;
+                }
+                if (covered)
+                    cell = before.at(r, col);
+                else if (showPointer && pointer->first == r && pointer->second == col)
+                    cell.attr = static_cast<std::uint8_t>(cell.attr ^ 0x77);
+            }
+        damage.add({at.top, at.left, at.height, at.width});
+    }
+    return true;
+}
+
+bool Engine::State::composeFrame(term::Damage& damage) {
     // After the end nothing more is shown; nothing is on the screen yet while the desktop
     // starts, but a box it asks is drawn at once.
     if (ended || (startingUp && layers.empty())) return false;
+    if (!noticesOnly) wholeDirty = true;
     if (windowsHidden) {
         if (layers.empty()) return false;
         frame = bare.cells();
         for (const ModalLayer* layer : layers) layer->draw(frame);
+        wholeDirty = true;  // this frame is not the desktop's
+        damage.addWhole();
         return true;
     }
-    compose();
+    if (wholeDirty || !composeControls(damage)) {
+        compose();
+        popupDrawn = popupOwner() != nullptr;
+        damage.addWhole();
+    }
+    wholeDirty = false;
+    dirtyControls.clear();
     return true;
 }
 
 void Engine::State::present() {
     dirty = false;
-    if (composeFrame()) out.presentNow(frame, pointerShape());
+    auto damage = term::Damage::nothing();
+    if (composeFrame(damage)) out.presentNow(frame, pointerShape(), damage);
+}
+
+void Engine::State::presentWhole() {
+    wholeDirty = true;
+    dirtyControls.clear();
+    present();
 }
 
 void Engine::State::changed() {
+    wholeDirty = true;
+    dirtyControls.clear();
+    offerChange();
+}
+
+void Engine::State::changed(const Control& only) {
+    if (!wholeDirty &&
+        std::find(dirtyControls.begin(), dirtyControls.end(), &only) == dirtyControls.end())
+        dirtyControls.push_back(&only);
+    offerChange();
+}
+
+void Engine::State::offerChange() {
     if (depth == 0 || !out.writeBehind()) {
         present();
         return;
     }
     dirty = true;
-    if (composeFrame()) out.offer(frame, pointerShape());
+    auto damage = term::Damage::nothing();
+    if (composeFrame(damage)) out.offer(frame, pointerShape(), damage);
 }
 
 void Engine::State::flush() {

@@ -1,3 +1,5 @@
+#include <utility>
+
 #include "engine/controls.h"
 #include "engine/engine.h"
 #include "engine/form.h"
@@ -78,7 +80,7 @@ void Control::setFocus() {
         throw EngineError(Errc::InvalidValue, "Invalid procedure call");
     form_->focus(this);
     if (form_->visible()) engine().setFocus(form_->name());
-    changed();
+    if (form_->visible()) engine().changed();  // the focus shows on two controls
 }
 
 bool Control::hasFocus() const {
@@ -100,10 +102,18 @@ std::uint8_t Control::accessAttr() const {
     return attr(engine().screenSetting(0), back_);
 }
 
-void Control::changed() const {
+void Control::changed() {
     // A form that is not on the screen cannot change it: a Load that fills a list before the
     // form is first shown composes nothing.
-    if (form_->visible()) engine().changed();
+    if (!form_->visible()) return;
+    // Other kinds change what lies around them as well: an option button its group, a list
+    // its drop-down, a frame what is inside it.
+    const bool ownCellsOnly = kind_ == ControlKind::Label || kind_ == ControlKind::CommandButton ||
+                              kind_ == ControlKind::CheckBox || kind_ == ControlKind::TextBox;
+    if (ownCellsOnly && !std::exchange(resized_, false))
+        engine().changed(*this);
+    else
+        engine().changed();
 }
 
 void Control::raise(const Handler& h) const {

@@ -88,10 +88,12 @@ class Control {
     std::uint8_t attr() const;
     std::uint8_t attr(int fore, int back) const;
     std::uint8_t accessAttr() const;
-    // Redraws the screen now: a property change shows at once.
-    void changed() const;
+    // Redraws the screen now: a property change shows at once. Where the control's kind only
+    // ever changes its own cells, the notice names it and only they are drawn again.
+    void changed();
     virtual void enabledChanged() {}
     void setSize(int height, int width) {
+        resized_ |= height != height_ || width != width_;
         height_ = height;
         width_ = width;
     }
@@ -109,6 +111,7 @@ class Control {
     int tabIndex_;
     bool tabStop_;
     int mousePointer_;
+    bool resized_ = false;  // since the last change notice: the cells it left need drawing
     Handler mouseMove_;
 };
 // Same-named controls told apart by Index. Elements are looked up by their Index.

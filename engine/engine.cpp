@@ -104,7 +104,7 @@ Form& Engine::show(std::string_view name) {
     live.setVisibleFlag(true);
     // Drawn before Show returns: a notice shown before a long task is on the terminal
     // however short the task turns out to be.
-    s_->present();
+    s_->presentWhole();
     return live;
 }
 
@@ -224,7 +224,7 @@ void Engine::runCommand(std::string_view commandLine) {
             s.out.write([&] { s.fe.reclaimTerminal(); });
             s.insert = insert;
             s.windowsHidden = false;
-            s.present();
+            s.presentWhole();
         }
     } reclaim{*s_, insert};
     s_->devices.commands->run(commandLine);
@@ -255,7 +255,7 @@ const term::ScreenBuffer& Engine::screen() const {
 }
 
 void Engine::redraw() {
-    s_->present();
+    s_->presentWhole();
 }
 
 void Engine::setModalObserver(std::function<void(const ModalBox&)> observer) {
@@ -286,6 +286,8 @@ term::FrontEnd& Engine::frontEnd() const {
 void Engine::formDestroyed(const Form& f) {
     if (s_->capture && &s_->capture->form() == &f) s_->capture = nullptr;
     if (s_->drag.form == &f) s_->drag.form = nullptr;
+    s_->wholeDirty = true;  // its controls may be listed as changed
+    s_->dirtyControls.clear();
 }
 
 void Engine::unfocus(const Control& c) {

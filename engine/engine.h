@@ -169,6 +169,8 @@ class Engine {
     // error no handler traps is shown in one OK box titled "Error Message"), report a change.
     void raise(const Handler& h);
     void changed();
+    // A change to what one control alone shows, within its own cells.
+    void changed(const Control& only);
     void formDestroyed(const Form& f);
     void unfocus(const Control& c);
     TextClipboard& textClipboard();

@@ -77,6 +77,13 @@ struct Engine::State {
     bool windowsHidden = false;
     bool insert = true;
     bool dirty = false;  // changed since the terminal was last given a frame
+    // What may have changed since the frame was last composed: anything, or only what the
+    // controls listed draw. Only while a timer fires is every change known to come with its
+    // notice; anywhere else the next frame is composed whole.
+    bool wholeDirty = true;
+    std::vector<const Control*> dirtyControls;
+    bool noticesOnly = false;
+    bool popupDrawn = false;  // the last whole frame has a drop-down over it
     std::function<void(const ModalBox&)> observer;
     std::vector<ModalLayer*> layers;
     std::vector<ModalBox> boxInfo;  // parallel to layers
@@ -100,12 +107,19 @@ struct Engine::State {
     void discard(Entry& e);
     Entry& entry(std::string_view name);
     void compose();
-    bool composeFrame();
+    // Redraws just the listed controls where nothing else can have changed; false when the
+    // frame must be composed whole.
+    bool composeControls(term::Damage& damage);
+    bool composeFrame(term::Damage& damage);
     // Presents now: between handlers, and before anything that waits.
     void present();
+    // The same, composed whole: the windows themselves may have changed.
+    void presentWhole();
     // A change: presented now between handlers; in a handler, at its end (or within a frame
     // time through the presenter).
     void changed();
+    void changed(const Control& only);
+    void offerChange();
     void flush();
     int pointerShape() const;
     Control* popupOwner() const;

@@ -51,7 +51,8 @@ std::vector<Timer*> runningTimers(std::vector<Engine::State::Entry>& forms) {
     for (auto& e : forms)
         if (e.live)
             for (const auto& c : e.live->controls())
-                if (auto* t = dynamic_cast<Timer*>(c.get()); t && t->running()) timers.push_back(t);
+                if (c->kind() == ControlKind::Timer)
+                    if (auto* t = static_cast<Timer*>(c.get()); t->running()) timers.push_back(t);
     return timers;
 }
 }  // namespace
@@ -68,6 +69,13 @@ void Engine::fireDueTimers() {
                 next = t;
         if (!next || s_->ended) break;
         fired.push_back(next);
+        // A timer's handler changes the screen only through properties, each with its
+        // notice, so the frame after it need redraw no more than they name.
+        s_->noticesOnly = true;
+        struct Off {
+            bool& on;
+            ~Off() { on = false; }
+        } off{s_->noticesOnly};
         next->fire();
     }
     repeatHeldPress(now);
@@ -126,6 +134,10 @@ void Engine::raise(const Handler& h) {
 
 void Engine::changed() {
     s_->changed();
+}
+
+void Engine::changed(const Control& only) {
+    s_->changed(only);
 }
 
 }  // namespace engine

@@ -1,76 +1,105 @@
 #include "engine/presenter.h"
 
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/timerfd.h>
+#include <unistd.h>
+
+#include <array>
+#include <system_error>
+#include <utility>
+
 namespace engine {
 
+Presenter::Fd::~Fd() {
+    if (fd >= 0) ::close(fd);
+}
+
 Presenter::Presenter(term::FrontEnd& fe) : fe_(fe) {
-    if (auto frameTime = fe.frameTime()) {
-        frameTime_ = *frameTime;
-        thread_ = std::thread([this] { run(); });
-    }
+    auto frameTime = fe.frameTime();
+    if (!frameTime) return;
+    frameTime_ = *frameTime;
+    due_.fd = ::timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK);
+    quit_.fd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (due_.fd < 0 || quit_.fd < 0)
+        throw std::system_error(errno, std::generic_category(), "presenter timer");
+    thread_ = std::thread([this] { run(); });
 }
 
 Presenter::~Presenter() {
-    {
-        std::lock_guard lock(m_);
-        quit_ = true;
-    }
-    wake_.notify_all();
-    if (thread_.joinable()) thread_.join();
+    if (!thread_.joinable()) return;
+    const std::uint64_t one = 1;
+    [[maybe_unused]] auto n = ::write(quit_.fd, &one, sizeof one);
+    thread_.join();
 }
 
-void Presenter::offer(const term::ScreenBuffer& frame, int pointerShape) {
+void Presenter::arm(bool on) {
+    itimerspec when{};
+    if (on) {
+        const auto ns = frameTime_.count();
+        when.it_value.tv_sec = static_cast<time_t>(ns / 1'000'000'000);
+        when.it_value.tv_nsec = static_cast<long>(ns % 1'000'000'000);
+    }
+    ::timerfd_settime(due_.fd, 0, &when, nullptr);
+}
+
+void Presenter::offer(const term::ScreenBuffer& frame, int pointerShape,
+                      const term::Damage& damage) {
     if (!writeBehind()) return;
-    bool first = false;
-    {
-        std::lock_guard lock(m_);
-        if (stopped_) return;
-        // The deadline counts from the first change the terminal has not seen.
-        first = !offered_;
-        if (first) due_ = std::chrono::steady_clock::now() + frameTime_;
-        offered_ = frame;
-        offeredShape_ = pointerShape;
-    }
-    if (first) wake_.notify_all();
+    std::lock_guard lock(m_);
+    if (stopped_) return;
+    // The deadline counts from the first change the terminal has not seen.
+    if (!offered_) arm(true);
+    offered_ = frame;
+    offeredShape_ = pointerShape;
+    damage_.merge(damage);
 }
 
-void Presenter::presentNow(const term::ScreenBuffer& frame, std::optional<int> pointerShape) {
+void Presenter::presentNow(const term::ScreenBuffer& frame, std::optional<int> pointerShape,
+                           const term::Damage& damage) {
     std::lock_guard io(io_);
+    term::Damage changed;
     {
         std::lock_guard lock(m_);
-        offered_.reset();
+        if (offered_) {
+            offered_.reset();
+            arm(false);
+        }
         if (stopped_) return;
+        damage_.merge(damage);
+        changed = std::exchange(damage_, term::Damage::nothing());
     }
     if (pointerShape) fe_.setPointerShape(*pointerShape);
-    fe_.present(frame);
+    fe_.presentChanged(frame, changed);
 }
 
 void Presenter::stop() {
     std::lock_guard lock(m_);
     stopped_ = true;
-    offered_.reset();
+    if (offered_) {
+        offered_.reset();
+        arm(false);
+    }
 }
 
 void Presenter::run() {
-    std::unique_lock lock(m_);
+    std::array<pollfd, 2> fds{{{due_.fd, POLLIN, 0}, {quit_.fd, POLLIN, 0}}};
     for (;;) {
-        wake_.wait(lock, [this] { return quit_ || offered_; });
-        if (quit_) return;
-        if (wake_.wait_until(lock, due_, [this] { return quit_ || !offered_; })) {
-            if (quit_) return;
-            continue;  // presented meanwhile by the engine thread
-        }
+        if (::poll(fds.data(), fds.size(), -1) < 0) continue;  // a signal
+        if (fds[1].revents) return;
+        std::uint64_t expirations = 0;
+        if (::read(due_.fd, &expirations, sizeof expirations) <= 0) continue;
         // Taken under io_, so a frame presented by the engine thread meanwhile is newer.
-        lock.unlock();
         std::lock_guard io(io_);
-        lock.lock();
-        if (!offered_) continue;
+        std::unique_lock lock(m_);
+        if (!offered_) continue;  // presented meanwhile by the engine thread
         term::ScreenBuffer frame = std::move(*offered_);
         int shape = offeredShape_;
         offered_.reset();
+        term::Damage changed = std::exchange(damage_, term::Damage::nothing());
         lock.unlock();
         fe_.setPointerShape(shape);
-        fe_.present(frame);
-        lock.lock();
+        fe_.presentChanged(frame, changed);
     }
 }
 

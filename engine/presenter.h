@@ -12,9 +12,9 @@
 // frame. Show presents at once too, so a notice put up before a task is seen however short
 // the task. A front end without a frame time shows frames as fast as it is given them (a test's):
 // it gets no thread and every change is presented at once, in order, from the engine thread.
+// Each frame carries the cells it changed, so a tick of the clock sends only the clock's.
 
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <optional>
@@ -33,11 +33,14 @@ class Presenter {
 
     // Whether offered frames reach the terminal before the handler ends.
     bool writeBehind() const { return thread_.joinable(); }
-    // A frame composed in the middle of a handler: the terminal gets it, or a later one,
-    // within a frame time. Without write-behind it is ignored (the caller presents later).
-    void offer(const term::ScreenBuffer& frame, int pointerShape);
-    // Presents now; any frame still on offer is older and is dropped.
-    void presentNow(const term::ScreenBuffer& frame, std::optional<int> pointerShape);
+    // A frame composed in the middle of a handler, with the cells it changed since the frame
+    // composed before it: the terminal gets it, or a later one, within a frame time. Without
+    // write-behind it is ignored (the caller presents later).
+    void offer(const term::ScreenBuffer& frame, int pointerShape, const term::Damage& damage);
+    // Presents now; any frame still on offer is older and is dropped (its changes are
+    // part of this one).
+    void presentNow(const term::ScreenBuffer& frame, std::optional<int> pointerShape,
+                    const term::Damage& damage = {});
     // The program has ended: nothing is presented from now on.
     void stop();
     // Other writes to the terminal (bell, clipboard, handing it over), kept out of a frame.
@@ -48,18 +51,31 @@ class Presenter {
     }
 
   private:
+    // A descriptor closed with its owner.
+    struct Fd {
+        int fd = -1;
+        Fd() = default;
+        explicit Fd(int f) : fd(f) {}
+        Fd(const Fd&) = delete;
+        Fd& operator=(const Fd&) = delete;
+        ~Fd();
+    };
     void run();
+    void arm(bool on);
 
     term::FrontEnd& fe_;
     std::mutex io_;  // held while anything is written to the front end; taken before m_
     std::mutex m_;
-    std::condition_variable wake_;
     std::optional<term::ScreenBuffer> offered_;
     int offeredShape_ = 0;
+    term::Damage damage_;  // since the front end was last given a frame
     std::chrono::nanoseconds frameTime_{};
-    std::chrono::steady_clock::time_point due_;
     bool stopped_ = false;
-    bool quit_ = false;
+    // The thread sleeps in the kernel until a frame on offer is due (a one-shot timer armed
+    // by the first offer, disarmed when the engine presents first) or it is told to quit:
+    // a handler that ends within the frame time never wakes it.
+    Fd due_;
+    Fd quit_;
     std::thread thread_;
 };
 

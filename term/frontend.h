@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "term/damage.h"
 #include "term/input.h"
 #include "term/screen.h"
 
@@ -18,6 +19,11 @@ class FrontEnd {
 
     // Shows the frame; a real terminal gets only the cells that changed since the last one.
     virtual void present(const ScreenBuffer& frame) = 0;
+    // The same, told which cells can differ from the frame presented before (a clock's tick
+    // changes a few): a terminal need not compare or send the others.
+    virtual void presentChanged(const ScreenBuffer& frame, const Damage& /*damage*/) {
+        present(frame);
+    }
     // Waits until input arrives or the timeout passes (no timeout: wait for input).
     virtual std::optional<InputEvent> waitEvent(
         std::optional<std::chrono::nanoseconds> timeout) = 0;

@@ -112,15 +112,21 @@ void TtyFrontEnd::paint() {
             out = pointerRequest(shape);
             pointerShown_ = shape;
         }
-        out += encoder_.encode(*frame_);
+        out += encoder_.encode(*frame_, damage_);
+        damage_ = Damage::nothing();
         // A terminal that takes no more output has gone: the program ends as on a hang-up.
         if (!out.empty() && !writeAll(fd_, out)) hungUp_ = true;
     }
 }
 
 void TtyFrontEnd::present(const ScreenBuffer& frame) {
+    presentChanged(frame, Damage{});
+}
+
+void TtyFrontEnd::presentChanged(const ScreenBuffer& frame, const Damage& damage) {
     std::lock_guard lock(out_);
     frame_ = frame;
+    damage_.merge(damage);
     if (!tooSmall()) paint();
 }
 

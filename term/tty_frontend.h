@@ -25,6 +25,7 @@ class TtyFrontEnd : public FrontEnd {
     TtyFrontEnd& operator=(const TtyFrontEnd&) = delete;
 
     void present(const ScreenBuffer& frame) override;
+    void presentChanged(const ScreenBuffer& frame, const Damage& damage) override;
     std::optional<InputEvent> waitEvent(std::optional<std::chrono::nanoseconds> timeout) override;
     void releaseTerminal() override;
     void reclaimTerminal() override;
@@ -65,6 +66,7 @@ class TtyFrontEnd : public FrontEnd {
     InputDecoder decoder_;
     std::deque<InputEvent> decoded_;
     std::optional<ScreenBuffer> frame_;
+    Damage damage_;  // the cells frame_ may have changed since the terminal was last painted
     int rows_ = 0;
     int cols_ = 0;
     bool hungUp_ = false;

@@ -136,7 +136,16 @@ void FrameEncoder::writeCell(std::string& out, int row, int col, const Cell& cel
     cursorCol_ = col + 1 < ScreenCols ? col + 1 : -1;
 }
 
-std::string FrameEncoder::encode(const ScreenBuffer& frame) {
+void FrameEncoder::encodeCells(std::string& out, const ScreenBuffer& frame, int row, int left,
+                               int right, bool full) {
+    for (int col = left; col < right; ++col) {
+        if (!full && !differs(row, col, frame)) continue;
+        moveTo(out, row, col, frame);
+        writeCell(out, row, col, frame.at(row, col));
+    }
+}
+
+std::string FrameEncoder::encode(const ScreenBuffer& frame, const Damage& damage) {
     std::string out;
     const bool full = !last_;
     if (full) {
@@ -145,14 +154,21 @@ std::string FrameEncoder::encode(const ScreenBuffer& frame) {
         penFore_ = penBack_ = -1;
         cursorRow_ = cursorCol_ = -1;
     }
+    if (full || damage.whole()) {
+        for (int row = 0; row < ScreenRows; ++row)
+            encodeCells(out, frame, row, 0, ScreenCols, full);
+        last_ = frame;
+        return out;
+    }
+    // Row by row, so the cursor moves down the screen even where the areas overlap.
     for (int row = 0; row < ScreenRows; ++row) {
-        for (int col = 0; col < ScreenCols; ++col) {
-            if (!full && !differs(row, col, frame)) continue;
-            moveTo(out, row, col, frame);
-            writeCell(out, row, col, frame.at(row, col));
+        for (const Area& a : damage.areas()) {
+            if (row < a.top || row >= a.top + a.height) continue;
+            encodeCells(out, frame, row, a.left, a.left + a.width, false);
+            for (int col = a.left; col < a.left + a.width; ++col)
+                last_->at(row, col) = frame.at(row, col);
         }
     }
-    last_ = frame;
     return out;
 }
 

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "term/damage.h"
 #include "term/screen.h"
 
 namespace term {
@@ -24,9 +25,13 @@ class FrameEncoder {
     // The terminal's picture is unknown: the next frame clears it and paints every cell.
     void invalidate();
     // The bytes that bring the terminal from the last frame encoded to this one.
-    std::string encode(const ScreenBuffer& frame);
+    std::string encode(const ScreenBuffer& frame) { return encode(frame, Damage{}); }
+    // The same when only the damaged cells can differ from the last frame encoded.
+    std::string encode(const ScreenBuffer& frame, const Damage& damage);
 
   private:
+    void encodeCells(std::string& out, const ScreenBuffer& frame, int row, int left, int right,
+                     bool full);
     bool differs(int row, int col, const ScreenBuffer& frame) const;
     bool penFits(const Cell& cell) const;
     void moveTo(std::string& out, int row, int col, const ScreenBuffer& frame);

@@ -107,6 +107,28 @@ TEST(FrameEncoder, UnchangedFrameSendsNothing) {
     EXPECT_EQ(encoder.encode(frame), "");
 }
 
+// Told which cells changed, it sends those alone; what it was not told of goes with the next
+// frame told of everything.
+TEST(FrameEncoder, ADamagedFrameSendsOnlyItsAreasAndAWholeOneTheRest) {
+    FrameEncoder encoder;
+    vt::Model terminal(50, 80);
+    ScreenBuffer frame = sample::desktop();
+    terminal.apply(encoder.encode(frame));
+    frame.at(2, 63) = {'7', 0x1E};
+    frame.at(2, 64) = {'8', 0x1E};  // in the area
+    frame.at(40, 5) = {'X', 0x1E};  // outside it
+    auto damage = term::Damage::nothing();
+    damage.add({2, 60, 1, 11});
+    const std::string sent = encoder.encode(frame, damage);
+    terminal.apply(sent);
+    EXPECT_EQ(terminal.at(2, 63).ch, '7');
+    EXPECT_EQ(terminal.at(2, 64).ch, '8');
+    EXPECT_NE(terminal.at(40, 5).ch, 'X');
+    EXPECT_LE(sent.size(), 20u);  // a cursor move, a colour and the two glyphs
+    terminal.apply(encoder.encode(frame));
+    EXPECT_TRUE(terminal.shows(frame));
+}
+
 TEST(FrameEncoder, ForegroundChangeOnBlanksSendsNothing) {
     FrameEncoder encoder;
     ScreenBuffer frame;
