@@ -200,9 +200,10 @@ std::uint8_t ImageDisketteBios::verifySectors(int drive, std::uint8_t count, std
     if (!g) return st::Timeout;
     if (!inBounds(*g, count, cylinder, head, sector)) return st::SectorNotFound;
     if (auto fault = trackFault(*u, cylinder, head, false); fault != st::Ok) return fault;
-    std::vector<std::byte> scratch(std::size_t{count} * SectorSize);
+    // One track's room, kept from one request to the next: a format verifies every track.
+    u->scratch.resize(std::size_t{count} * SectorSize);
     return u->held.readAt(u->config->image, state, trackOffset(*g, cylinder, head, sector),
-                          scratch);
+                          u->scratch);
 }
 
 std::uint8_t ImageDisketteBios::formatTrack(int drive, std::uint8_t count, std::uint8_t cylinder,
@@ -219,8 +220,9 @@ std::uint8_t ImageDisketteBios::formatTrack(int drive, std::uint8_t count, std::
     if (state.presence == img::Presence::WriteProtected) return st::WriteProtected;
     if (auto fault = trackFault(*u, cylinder, head, true); fault != st::Ok) return fault;
 
-    std::vector<std::byte> track(std::size_t{count} * SectorSize,
-                                 std::byte{table_.bytes[DisketteParameterTable::FormatFiller]});
+    auto& track = u->scratch;
+    track.assign(std::size_t{count} * SectorSize,
+                 std::byte{table_.bytes[DisketteParameterTable::FormatFiller]});
     // A formatted image holds the whole capacity even when some of its tracks fail; the last
     // track ends it, so an image that held a larger capacity shrinks to it then.
     const bool lastTrack = cylinder == g->cylinders - 1 && head == g->heads - 1;

@@ -95,6 +95,7 @@ class ImageDisketteBios final : public DisketteBios {
         int holds = 0;
         std::optional<diskette_image::ImageState> heldState;
         bool wroteWhileHeld = false;
+        std::vector<std::byte> scratch;  // a track's bytes for formatting and verifying
     };
     Unit* unit(int drive);
     // The image's state now, or as found at the start of the hold.
