@@ -18,7 +18,11 @@ DirListBox::DirListBox(Form& form, const ControlDesign& d) : ScrollingList(form,
 }
 
 void DirListBox::load(const std::string& fullPath) {
-    Place p = readPlace(dosOf(*this), fullPath);
+    pc::Dos& dos = dosOf(*this);
+    Place p = [&] {
+        ListingShown shown(*this, dos, fullPath);
+        return readPlace(dos, fullPath);
+    }();
     std::vector<std::string> subdirs;
     for (const auto& e : p.entries)
         if ((e.attributes & pc::attr::Directory) && e.name != "." && e.name != "..")

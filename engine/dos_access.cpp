@@ -14,6 +14,8 @@ T valueOrThrow(pc::DosResult<T> r) {
     return std::move(r.value);
 }
 
+constexpr int BusyPointer = 11;  // the hourglass
+
 bool isDriveText(std::string_view s) {
     return s.size() == 2 && s[1] == ':' && std::isalpha(static_cast<unsigned char>(s[0]));
 }
@@ -32,6 +34,37 @@ QuietErrors::QuietErrors(pc::Dos& dos) : dos_(dos), saved_(dos.criticalErrorHand
 
 QuietErrors::~QuietErrors() {
     dos_.setCriticalErrorHandler(saved_);
+}
+
+ListingShown::ListingShown(ScrollingList& list, pc::Dos& dos, std::string_view path) : list_(list) {
+    if (!list.form().visible()) return;
+    int drive =
+        path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0]))
+            ? driveNumber(path[0])
+            : dos.currentDrive();
+    drive_ = dos.drive(drive);
+    if (!drive_) return;
+    before_ = drive_->listingProgress();
+    drive_->setListingProgress([this](std::size_t entries) {
+        read(entries);
+        if (before_) before_(entries);
+    });
+}
+
+void ListingShown::read(std::size_t entries) {
+    if (!pointerBefore_) {
+        pointerBefore_ = list_.form().mousePointer();
+        list_.form().setMousePointer(BusyPointer);
+    }
+    list_.showReading(entries);
+}
+
+ListingShown::~ListingShown() {
+    if (!drive_) return;
+    drive_->setListingProgress(std::move(before_));
+    if (!pointerBefore_) return;
+    list_.showReading(std::nullopt);
+    list_.form().setMousePointer(*pointerBefore_);
 }
 
 int driveNumber(char letter) {

@@ -3,11 +3,13 @@
 // critical-error prompt) and come back as trappable EngineErrors; paths are resolved by the
 // lists themselves, so DOS's current drive and directories never move.
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "engine/control.h"
+#include "engine/list_controls.h"
 #include "pc/dos/dos.h"
 
 namespace engine {
@@ -37,6 +39,26 @@ struct Place {
 Place readPlace(pc::Dos& dos, std::string_view text);
 // The same directory checked to be there now with one lookup, its entries left unread.
 pc::ResolvedPath findPlace(pc::Dos& dos, std::string_view text);
+
+// While a list on a visible form reads a directory long enough to be felt (the drive tells
+// every few thousand entries), the form shows the busy pointer and the list the count read so
+// far instead of its items; both are as they were again when the guard ends. A watcher the
+// drive had before goes on being told.
+class ListingShown {
+  public:
+    // `path`: the full or relative path or the drive text the list is about to read.
+    ListingShown(ScrollingList& list, pc::Dos& dos, std::string_view path);
+    ~ListingShown();
+    ListingShown(const ListingShown&) = delete;
+    ListingShown& operator=(const ListingShown&) = delete;
+
+  private:
+    void read(std::size_t entries);
+    ScrollingList& list_;
+    pc::Drive* drive_ = nullptr;
+    pc::Drive::ListingProgress before_;
+    std::optional<int> pointerBefore_;  // the form's own pointer, while the busy one stands in
+};
 
 int driveNumber(char letter);  // 0 = A
 // The directory prefix: a root is used as it is, any longer path gets a backslash.

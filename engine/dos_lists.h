@@ -91,7 +91,7 @@ class FileListBox : public ScrollingList {
   private:
     void selectionMoved() override { raise(click_); }
     void chosen(int) override { raise(dblClick_); }
-    std::vector<std::string> read(const std::string& fullPath) const;
+    std::vector<std::string> read(const std::string& fullPath);
     bool listed(std::uint8_t attributes) const;
     void rebuild();
     std::string path_;

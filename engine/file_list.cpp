@@ -35,9 +35,10 @@ bool FileListBox::listed(std::uint8_t a) const {
     return (a & Archive) ? (archive_ || normal_) : normal_;
 }
 
-std::vector<std::string> FileListBox::read(const std::string& fullPath) const {
+std::vector<std::string> FileListBox::read(const std::string& fullPath) {
     pc::Dos& dos = dosOf(*this);
     QuietErrors quiet(dos);
+    ListingShown shown(*this, dos, fullPath);
     std::vector<std::string> names;
     // Whether a file is read-only costs a lookup of each; the flags mostly make it moot.
     const bool readOnlyMatters = !readOnly_ || !normal_ || !archive_;
@@ -59,7 +60,8 @@ std::vector<std::string> FileListBox::read(const std::string& fullPath) const {
             err != pc::DosError::InvalidFunction)
             throw EngineError(err);
     }
-    std::sort(names.begin(), names.end());
+    // The drive sorts by host name, which mostly leaves the DOS names in order already.
+    if (!std::is_sorted(names.begin(), names.end())) std::sort(names.begin(), names.end());
     names.erase(std::unique(names.begin(), names.end()), names.end());
     return names;
 }

@@ -60,6 +60,9 @@ class ScrollingList : public Control {
     // The first item shown, and scrolling an item into view.
     int topIndex() const { return items_.topItem; }
     void showItem(int i);
+    // While a long directory listing is read: the count of entries read so far, shown in the
+    // list's first row in place of its items; nullopt shows the items again.
+    void showReading(std::optional<std::size_t> entries);
 
     void draw(const Canvas& c) const override;
     bool canFocus() const override { return true; }
@@ -75,6 +78,9 @@ class ScrollingList : public Control {
     virtual void selectionMoved() {}  // by a key or a click, after the redraw
     virtual void chosen(int /*item*/) {}
     ItemList items_;
+
+  private:
+    std::optional<std::size_t> reading_;
 };
 
 // A control whose list drops down below it (above it near the bottom), at most eight rows.

@@ -2,6 +2,7 @@
 // item list: drawing, scrolling, the keys and the mouse.
 
 #include <algorithm>
+#include <string>
 
 #include "engine/engine_state.h"
 
@@ -15,7 +16,19 @@ void ScrollingList::showItem(int i) {
     changed();
 }
 
+void ScrollingList::showReading(std::optional<std::size_t> entries) {
+    if (reading_ == entries) return;
+    reading_ = entries;
+    changed();
+}
+
 void ScrollingList::draw(const Canvas& c) const {
+    if (reading_) {
+        ItemList note;
+        note.items.push_back("Reading " + std::to_string(*reading_));
+        note.draw(c, attr(), attr(), false);
+        return;
+    }
     const bool focused = hasFocus();
     // A focused list without a selection still shows where the keyboard is: its first row.
     const int cursor = focused && items_.selected < 0 && items_.count() > 0 ? items_.topItem : -1;

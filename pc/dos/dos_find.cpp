@@ -106,8 +106,10 @@ DosResult<std::vector<DosDirEntry>> Dos::findNames(std::string_view pattern,
         auto listing =
             impl_->request(r.value.drive, false, [&] { return drive.readNames(dir, readOnly); });
         if (!listing) return listing.error;
+        NamePattern wanted(mask);
+        matches.reserve(listing.value.size());
         for (auto& e : listing.value)
-            if (attributesMatch(e.attributes, attributes) && matchesPattern(mask, e.name))
+            if (attributesMatch(e.attributes, attributes) && wanted.matches(e.name))
                 matches.push_back(std::move(e));
     }
     if (matches.empty()) return impl_->fail<R>(DosError::FileNotFound);

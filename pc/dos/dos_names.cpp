@@ -1,9 +1,12 @@
 #include "pc/dos/dos_names.h"
 
+#include <algorithm>
 #include <array>
+#include <bit>
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 
 namespace pc {
 
@@ -80,6 +83,33 @@ std::string makeAlias(const AliasParts& parts, unsigned n) {
     return alias;
 }
 
+// The short names given out so far, as indexes into the names being assigned, in a table of
+// open addressing sized for all of them at once: a large directory then costs no allocation
+// per name. Every name is claimed at most once, so the table never fills past half.
+class ClaimedNames {
+  public:
+    explicit ClaimedNames(const std::vector<std::string>& names)
+        : names_(names), slots_(std::bit_ceil(std::max<std::size_t>(16, names.size() * 2)), 0) {}
+
+    // Claims names_[i] unless an earlier claim has the same name.
+    bool claim(std::size_t i) {
+        const std::string& name = names_[i];
+        std::size_t mask = slots_.size() - 1;
+        for (std::size_t at = std::hash<std::string_view>{}(name)&mask;; at = (at + 1) & mask) {
+            std::uint32_t& slot = slots_[at];
+            if (slot == 0) {
+                slot = static_cast<std::uint32_t>(i + 1);
+                return true;
+            }
+            if (names_[slot - 1] == name) return false;
+        }
+    }
+
+  private:
+    const std::vector<std::string>& names_;
+    std::vector<std::uint32_t> slots_;  // index + 1 of the name claimed there, 0 for none
+};
+
 }  // namespace
 
 std::string upperAscii(std::string_view s) {
@@ -95,17 +125,35 @@ bool isShortNameChar(char c) {
     return c != '\0' && PunctuationAllowed.find(c) != std::string_view::npos;
 }
 
+namespace {
+
+// The characters of a valid short name, as a table: every name of a directory is checked.
+const std::array<bool, 256>& upperNameChars() {
+    static const std::array<bool, 256> table = [] {
+        std::array<bool, 256> t{};
+        for (int c = 0; c < 256; ++c) {
+            char ch = static_cast<char>(c);
+            t[static_cast<std::size_t>(c)] = isShortNameChar(ch) && !(ch >= 'a' && ch <= 'z');
+        }
+        return t;
+    }();
+    return table;
+}
+
+}  // namespace
+
 bool isValidShortName(std::string_view name) {
     auto dot = name.find('.');
     std::string_view base = name.substr(0, dot);
     std::string_view ext = dot == std::string_view::npos ? "" : name.substr(dot + 1);
     if (base.empty() || base.size() > 8 || ext.size() > 3) return false;
     if (dot != std::string_view::npos && ext.empty()) return false;
-    for (char c : name.substr(0, dot)) {
-        if (!isShortNameChar(c) || (c >= 'a' && c <= 'z')) return false;
+    const auto& allowed = upperNameChars();
+    for (char c : base) {
+        if (!allowed[static_cast<unsigned char>(c)]) return false;
     }
     for (char c : ext) {
-        if (!isShortNameChar(c) || (c >= 'a' && c <= 'z')) return false;
+        if (!allowed[static_cast<unsigned char>(c)]) return false;
     }
     return true;
 }
@@ -131,21 +179,34 @@ bool hasWildcards(std::string_view s) {
 }
 
 bool matchesPattern(std::string_view pattern, std::string_view shortName) {
-    auto p = fields(pattern);
-    auto n = fields(shortName);
-    for (std::size_t i = 0; i < p.size(); ++i) {
-        if (p[i] != '?' && p[i] != n[i]) return false;
-    }
-    return true;
+    return NamePattern(pattern).matches(shortName);
+}
+
+NamePattern::NamePattern(std::string_view pattern)
+    : fields_(fields(pattern)),
+      matchesAll_(std::all_of(fields_.begin(), fields_.end(), [](char c) { return c == '?'; })) {}
+
+bool NamePattern::matches(std::string_view shortName) const {
+    if (matchesAll_) return true;
+    auto fieldMatches = [&](std::string_view part, std::size_t at, std::size_t width) {
+        for (std::size_t i = 0; i < width; ++i) {
+            char want = fields_[at + i];
+            if (want != '?' && want != (i < part.size() ? part[i] : ' ')) return false;
+        }
+        return true;
+    };
+    if (shortName == "." || shortName == "..") return fieldMatches(shortName, 0, 11);
+    auto dot = shortName.find('.');
+    std::string_view ext = dot == std::string_view::npos ? "" : shortName.substr(dot + 1);
+    return fieldMatches(shortName.substr(0, dot), 0, 8) && fieldMatches(ext, 8, 3);
 }
 
 std::vector<std::string> assignShortNames(std::span<const std::string> sortedHostNames) {
     std::vector<std::string> out(sortedHostNames.size());
-    std::unordered_set<std::string> taken;
-    taken.reserve(sortedHostNames.size() * 2);
+    ClaimedNames taken(out);
     for (std::size_t i = 0; i < sortedHostNames.size(); ++i) {
-        std::string upper = upperAscii(sortedHostNames[i]);
-        if (isValidShortName(upper) && taken.insert(upper).second) out[i] = std::move(upper);
+        out[i] = upperAscii(sortedHostNames[i]);
+        if (!isValidShortName(out[i]) || !taken.claim(i)) out[i].clear();
     }
     // Where the search for a free number left off, per alias stem, so that a thousand names
     // sharing a prefix do not each try every number from 1.
@@ -154,10 +215,9 @@ std::vector<std::string> assignShortNames(std::span<const std::string> sortedHos
         if (!out[i].empty()) continue;
         AliasParts parts = aliasParts(sortedHostNames[i]);
         unsigned& n = nextNumber.try_emplace(parts.base + '.' + parts.ext, 1).first->second;
-        std::string alias = makeAlias(parts, n);
-        while (!taken.insert(alias).second) alias = makeAlias(parts, ++n);
+        out[i] = makeAlias(parts, n);
+        while (!taken.claim(i)) out[i] = makeAlias(parts, ++n);
         ++n;
-        out[i] = std::move(alias);
     }
     return out;
 }

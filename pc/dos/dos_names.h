@@ -2,6 +2,7 @@
 // DOS names: the 8.3 form the desktop sees, the short aliases that stand for host names that
 // do not fit it, and DOS wildcard matching within the 8-character and 3-character fields.
 
+#include <array>
 #include <optional>
 #include <span>
 #include <string>
@@ -28,6 +29,17 @@ bool hasWildcards(std::string_view s);
 // Whether a canonical pattern ("*.*", "A?C.TXT", "*") matches a short name; "." and ".."
 // are names with an empty extension. "*" alone matches names without an extension only.
 bool matchesPattern(std::string_view pattern, std::string_view shortName);
+
+// The same match with the pattern taken apart once, for the names of a whole directory.
+class NamePattern {
+  public:
+    explicit NamePattern(std::string_view pattern);
+    bool matches(std::string_view shortName) const;
+
+  private:
+    std::array<char, 11> fields_;
+    bool matchesAll_;  // every character a wildcard, as in "*.*"
+};
 
 // The short names of one host directory's entries, given sorted bytewise (without "." and
 // ".."); the result is aligned with the input. Valid names claim themselves first, the rest

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -109,6 +110,22 @@ class Drive {
     // The host file or directory behind a path, where there is one (host-directory drives);
     // the command interpreter runs host programs through it.
     virtual std::optional<std::filesystem::path> hostPath(const DosPath& path) = 0;
+
+    // Told the count of entries read so far, every ListingStep of them, while a directory is
+    // read from the medium, so that whoever waits on a long listing can show that it works.
+    // A listing given again unread, or shorter than a step, tells nothing.
+    static constexpr std::size_t ListingStep = 2048;
+    using ListingProgress = std::function<void(std::size_t entriesRead)>;
+    void setListingProgress(ListingProgress p) { listingProgress_ = std::move(p); }
+    const ListingProgress& listingProgress() const { return listingProgress_; }
+
+  protected:
+    void reportListing(std::size_t entriesRead) const {
+        if (listingProgress_) listingProgress_(entriesRead);
+    }
+
+  private:
+    ListingProgress listingProgress_;
 };
 
 }  // namespace pc

@@ -7,11 +7,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <mutex>
 #include <system_error>
 #include <thread>
 
@@ -231,6 +233,70 @@ DosResult<HostFd> parentBeneath(const std::string& root, const std::string& host
 
 }  // namespace
 
+namespace {
+
+bool sameUpper(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        char x = a[i] >= 'a' && a[i] <= 'z' ? static_cast<char>(a[i] - 'a' + 'A') : a[i];
+        char y = b[i] >= 'a' && b[i] <= 'z' ? static_cast<char>(b[i] - 'a' + 'A') : b[i];
+        if (x != y) return false;
+    }
+    return true;
+}
+
+// The DOS name of one entry of a host directory without naming the whole directory: a name
+// that is valid 8.3 once upper-cased is its own, unless a listed spelling of it in another case
+// sorts first and claims it. Empty when only the whole directory's names can tell. Finding
+// the desktop's own directory at start-up then reads each directory above it once, briefly.
+std::optional<std::string> ownShortName(const std::string& hostDir, const std::string& name,
+                                        const std::string& root) {
+    std::string upper = upperAscii(name);
+    if (!isValidShortName(upper)) return std::nullopt;
+    // Claims nothing: missing, or a link that leads out and so is not listed.
+    auto claimsNothing = [&](std::string_view other, bool mayBeLink) {
+        if (!mayBeLink) return false;
+        std::string full = join(hostDir, std::string(other));
+        struct stat lst {};
+        if (::lstat(full.c_str(), &lst) != 0) return true;
+        return S_ISLNK(lst.st_mode) && !linkStaysInside(full, root);
+    };
+    // A short name has few spellings in other cases; looking each up beats reading a large
+    // directory (a file system that ignores case finds the name itself, and the whole listing
+    // decides then).
+    std::vector<std::size_t> letters;
+    for (std::size_t i = 0; i < name.size(); ++i)
+        if (std::isalpha(static_cast<unsigned char>(name[i]))) letters.push_back(i);
+    if (letters.size() <= 5) {
+        for (unsigned mask = 0; mask < (1u << letters.size()); ++mask) {
+            std::string other = name;
+            for (std::size_t b = 0; b < letters.size(); ++b) {
+                char& ch = other[letters[b]];
+                ch = static_cast<char>((mask >> b) & 1
+                                           ? std::toupper(static_cast<unsigned char>(ch))
+                                           : std::tolower(static_cast<unsigned char>(ch)));
+            }
+            if (other < name && !claimsNothing(other, true)) return std::nullopt;
+        }
+        return upper;
+    }
+    DIR* dir = ::opendir(hostDir.c_str());
+    if (!dir) return std::nullopt;
+    bool claimed = false;
+    while (struct dirent* e = ::readdir(dir)) {
+        std::string_view other = e->d_name;
+        if (!(other < name) || !sameUpper(other, name)) continue;
+        if (claimsNothing(other, e->d_type == DT_LNK || e->d_type == DT_UNKNOWN)) continue;
+        claimed = true;
+        break;
+    }
+    ::closedir(dir);
+    if (claimed) return std::nullopt;
+    return upper;
+}
+
+}  // namespace
+
 struct HostDrive::Located {
     std::string root;  // the drive's directory, resolved
     std::string host;
@@ -255,32 +321,51 @@ DosResult<std::vector<HostEntry>> HostDrive::listHost(const std::string& hostDir
     if (!root) return root.error;
     DIR* dir = ::opendir(hostDir.c_str());
     if (!dir) return lookupError(errno, false);
-    std::vector<std::pair<std::string, unsigned char>> found;
+    // The names go into one buffer and are sorted as offsets into it: a large directory
+    // then costs no allocation per name, and the sort moves small records, not strings.
+    struct Found {
+        std::uint64_t head;  // the first eight bytes, big-endian: most comparisons end there
+        std::uint32_t at;
+        std::uint32_t length;
+        unsigned char type;
+    };
+    std::string text;
+    std::vector<Found> found;
     sawLinks_ = false;
+    std::size_t read = 0;
     while (struct dirent* e = ::readdir(dir)) {
-        std::string name = e->d_name;
+        if (++read % ListingStep == 0) reportListing(read);
+        std::string_view name = e->d_name;
         if (name == "." || name == "..") continue;
         unsigned char type = e->d_type;
         if (type == DT_LNK || type == DT_UNKNOWN) {
             sawLinks_ = true;
-            std::string full = join(hostDir, name);
+            std::string full = join(hostDir, std::string(name));
             struct stat lst {};
             if (::lstat(full.c_str(), &lst) != 0) continue;
             if (S_ISLNK(lst.st_mode) && !linkStaysInside(full, root.value)) continue;
             type = DT_UNKNOWN;  // what a link leads to is for a lookup to say
         }
-        found.emplace_back(std::move(name), type);
+        std::uint64_t head = 0;
+        for (std::size_t i = 0; i < 8; ++i)
+            head = (head << 8) | (i < name.size() ? static_cast<unsigned char>(name[i]) : 0u);
+        found.push_back(Found{head, static_cast<std::uint32_t>(text.size()),
+                              static_cast<std::uint32_t>(name.size()), type});
+        text += name;
     }
     ::closedir(dir);
-    std::sort(found.begin(), found.end());
+    auto view = [&](const Found& f) { return std::string_view(text).substr(f.at, f.length); };
+    std::sort(found.begin(), found.end(), [&](const Found& a, const Found& b) {
+        return a.head != b.head ? a.head < b.head : view(a) < view(b);
+    });
     std::vector<std::string> names;
     names.reserve(found.size());
-    for (auto& f : found) names.push_back(std::move(f.first));
+    for (const auto& f : found) names.emplace_back(view(f));
     auto shortNames = assignShortNames(names);
     std::vector<HostEntry> out;
     out.reserve(names.size());
     for (std::size_t i = 0; i < names.size(); ++i) {
-        out.push_back(HostEntry{std::move(names[i]), std::move(shortNames[i]), found[i].second});
+        out.push_back(HostEntry{std::move(names[i]), std::move(shortNames[i]), found[i].type});
     }
     return out;
 }
@@ -416,8 +501,36 @@ std::uint32_t modeOfType(unsigned char type) {
 // and with it whether it is listed): a listing that met one is never kept; nor one read while the
 // directory's change time is too recent to tell a later change within the same tick of the file
 // system's clock.
+//
+// The last few listings (the directory and file lists of a window, or two panes, read the same
+// directory one after the other) are kept for every host drive of the process alike, each with
+// the change stamps of the directory it was read from: a kept listing met no links, so it
+// reads the same from any drive's root. The desktop's own directory is looked up through each
+// drive at start-up and then listed through one of them, and that reading is the one kept.
+namespace {
+
+struct KeptNames {
+    std::string host;
+    std::uint64_t stamp[5] = {};
+    std::shared_ptr<const std::vector<HostEntry>> entries;
+};
+
+struct KeptListings {
+    std::mutex m;
+    std::array<KeptNames, 4> slots;
+    std::size_t next = 0;
+};
+
+KeptListings& keptListings() {
+    static KeptListings kept;
+    return kept;
+}
+
+}  // namespace
+
 DosResult<std::shared_ptr<const std::vector<HostEntry>>> HostDrive::keptHost(
     const std::string& hostDir) {
+    KeptListings& kept = keptListings();
     Fd dirfd(::open(hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     struct stat self {};
     bool keepable = dirfd.get() >= 0 && ::fstat(dirfd.get(), &self) == 0;
@@ -428,7 +541,8 @@ DosResult<std::shared_ptr<const std::vector<HostEntry>>> HostDrive::keptHost(
                               static_cast<std::uint64_t>(self.st_mtim.tv_nsec) ^
                                   static_cast<std::uint64_t>(self.st_mtim.tv_sec) << 30};
     if (keepable) {
-        for (const auto& k : kept_)
+        std::lock_guard lock(kept.m);
+        for (const auto& k : kept.slots)
             if (k.entries && k.host == hostDir && std::equal(stamp, stamp + 5, k.stamp))
                 return k.entries;
         struct timespec now {};
@@ -441,10 +555,11 @@ DosResult<std::shared_ptr<const std::vector<HostEntry>>> HostDrive::keptHost(
     if (!entries) return entries.error;
     auto shared = std::make_shared<const std::vector<HostEntry>>(std::move(entries.value));
     if (keepable && !sawLinks_) {
-        auto same = std::find_if(kept_.begin(), kept_.end(),
-                                 [&](const KeptNames& k) { return k.host == hostDir; });
-        auto& k = same != kept_.end() ? *same : kept_[nextKept_];
-        if (same == kept_.end()) nextKept_ = (nextKept_ + 1) % kept_.size();
+        std::lock_guard lock(kept.m);
+        auto same = std::find_if(kept.slots.begin(), kept.slots.end(),
+                                 [&](const auto& k) { return k.host == hostDir; });
+        auto& k = same != kept.slots.end() ? *same : kept.slots[kept.next];
+        if (same == kept.slots.end()) kept.next = (kept.next + 1) % kept.slots.size();
         k.host = hostDir;
         std::copy(stamp, stamp + 5, k.stamp);
         k.entries = shared;
@@ -672,12 +787,16 @@ std::optional<DosPath> HostDrive::dosPathOf(const std::filesystem::path& host) {
     for (const auto& part : std::filesystem::path(rest)) {
         std::string name = part.string();
         if (name.empty() || name == "/") continue;
-        auto entries = listHost(current);
-        if (!entries) return std::nullopt;
-        auto it = std::find_if(entries.value.begin(), entries.value.end(),
-                               [&](const HostEntry& e) { return e.hostName == name; });
-        if (it == entries.value.end()) return std::nullopt;
-        out.push_back(it->shortName);
+        auto own = ownShortName(current, name, root.value);
+        if (!own) {
+            auto entries = keptHost(current);
+            if (!entries) return std::nullopt;
+            auto it = std::find_if(entries.value->begin(), entries.value->end(),
+                                   [&](const HostEntry& e) { return e.hostName == name; });
+            if (it == entries.value->end()) return std::nullopt;
+            own = it->shortName;
+        }
+        out.push_back(std::move(*own));
         current = join(current, name);
     }
     return out;

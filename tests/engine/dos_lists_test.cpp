@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <tuple>
 
 #include "demo_forms.h"
 #include "pc/bios_diskette.h"
@@ -13,6 +14,7 @@
 #include "pc/fat12/fat12_drive.h"
 #include "pc/machine.h"
 #include "pc/scripted_clock.h"
+#include "term/headless_frontend.h"
 
 namespace fs = std::filesystem;
 using engine::ControlKind;
@@ -418,6 +420,38 @@ TEST_F(ListsTest, EndingTheProgramClosesTheFilesLeftOpen) {
     t->engine().endProgram();
     EXPECT_EQ(dos->close(handle.value), pc::DosError::InvalidHandle);
     EXPECT_EQ(fs::file_size(c.path() / "LEFT.TXT"), text.size());
+}
+
+// A directory of thousands of entries is felt: while each list reads it, the form shows the
+// busy pointer and that list its count so far, and afterwards all is as it was.
+TEST_F(ListsTest, ALongDirectoryShowsTheBusyPointerAndACountWhileItIsRead) {
+    fs::create_directories(c.path() / "big");
+    for (int i = 0; i < 5000; ++i) touch(c.path() / "big" / ("F" + std::to_string(i) + ".TXT"));
+    t->start("Browser");
+    auto& fe = dynamic_cast<term::HeadlessFrontEnd&>(t->engine().frontEnd());
+    // The first row of each list, and the pointer, whenever the drive tells of progress.
+    using Seen = std::tuple<std::size_t, int, std::string, std::string>;
+    auto firstRows = [&] {
+        return std::pair(t->rowText(2).substr(2, 16), t->rowText(2).substr(19, 16));
+    };
+    std::vector<Seen> seen;
+    dos->drive(2)->setListingProgress([&](std::size_t n) {
+        auto [dir, file] = firstRows();
+        seen.emplace_back(n, fe.pointerShape(), dir, file);
+    });
+    t->doubleClickItem("Browser.Dir1", 1);
+    const std::vector<Seen> expected = {
+        {2048, 11, "Reading 2048    ", "A.EXE           "},
+        {4096, 11, "Reading 4096    ", "A.EXE           "},
+        {2048, 11, "C:\\             ", "Reading 2048    "},
+        {4096, 11, "C:\\             ", "Reading 4096    "},
+    };
+    EXPECT_EQ(seen, expected);
+    EXPECT_EQ(fe.pointerShape(), 0);
+    EXPECT_EQ(dir1().path(), "C:\\BIG");
+    EXPECT_EQ(file1().listCount(), 5000);
+    EXPECT_EQ(firstRows(),
+              (std::pair<std::string, std::string>("C:\\             ", "F0.TXT         ^")));
 }
 
 }  // namespace

@@ -95,5 +95,31 @@ TEST_F(NamesOverHostTest, AKeptListingShowsWhatAnotherProgramChangedAtTheNextSea
     EXPECT_EQ(listing[1].attributes, attr::Directory) << "a file replaced by a directory";
 }
 
+// The desktop finds its own directory's DOS path by these names at start-up, so each must be
+// the one the directory's listing gives, case variants, aliases and links included.
+TEST_F(NamesOverHostTest, AHostDirectoryIsFoundUnderTheNameItsListingGives) {
+    const std::vector<std::string> dirs = {"zel",     "ZEL",     "Two",      "two", "TWO",
+                                           "Desktop", "desktop", "Zel Home", "solo"};
+    for (const auto& dir : dirs) std::filesystem::create_directories(c / dir);
+    std::filesystem::create_directories(c / "deep" / "inner");
+    std::filesystem::create_symlink(outside.path(), c / "Solo");
+    HostDrive& drive = dynamic_cast<HostDrive&>(*dos->drive(2));
+    auto listed = [&](std::string_view name) {
+        for (const auto& e : drive.listHost(c.path().string()).value)
+            if (e.hostName == name) return e.shortName;
+        return std::string("?");
+    };
+    for (const auto& dir : dirs) {
+        auto path = drive.dosPathOf(c / dir);
+        ASSERT_TRUE(path) << dir;
+        EXPECT_EQ(*path, DosPath{listed(dir)}) << dir;
+    }
+    EXPECT_EQ(*drive.dosPathOf(c / "two"), DosPath{"TWO~2"});
+    EXPECT_EQ(*drive.dosPathOf(c / "desktop"), DosPath{"DESKTO~1"});
+    EXPECT_EQ(*drive.dosPathOf(c / "solo"), DosPath{"SOLO"}) << "a link leading out claims nothing";
+    EXPECT_EQ(*drive.dosPathOf(c / "deep" / "inner"), (DosPath{"DEEP", "INNER"}));
+    EXPECT_FALSE(drive.dosPathOf(outside.path()));
+}
+
 }  // namespace
 }  // namespace pc
