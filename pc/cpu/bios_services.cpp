@@ -68,9 +68,16 @@ void Session::int16() {
             }
             break;
         case 0x02:
-        case 0x12:
             r.R_AL = cpu.read8(0x417);
             break;
+        case 0x12: {
+            // The shift keys held, left and right apart: the left ones, the locks' keys and
+            // SysRq from 40:18h, the right Ctrl and Alt from 40:96h.
+            std::uint8_t held = cpu.read8(0x418), right = cpu.read8(0x496);
+            r.R_AL = cpu.read8(0x417);
+            r.R_AH = static_cast<std::uint8_t>((held & 0x73) | (held & 0x04) << 5 | (right & 0x0C));
+            break;
+        }
         case 0x03:
             break;
         case 0x05:

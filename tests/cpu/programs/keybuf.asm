@@ -1,7 +1,18 @@
 ; A keyboard reader on the BIOS type-ahead buffer: it stores keys there itself (INT 16h
 ; function 05h, as a macro tool would), peeks and reads them back with the plain and the
-; extended functions, fills the buffer to the brim, and prints what it saw.
+; extended functions, fills the buffer to the brim, and prints what it saw; and the shift
+; state, both ways.
         org 100h
+        mov dx, t_shift             ; no shift key is down, nor any lock on
+        call say
+        mov ah, 02h
+        int 16h
+        call hex8
+        call blank
+        mov ah, 12h
+        int 16h
+        call hex16
+        call nl
         mov dx, t_empty
         call say
         call peek
@@ -96,6 +107,7 @@ peek:   mov ah, 01h
 %include "dosio.inc"
 keys     dw 1E61h, 3042h, 1C0Dh, 3B00h, 0
 count    db 0
+t_shift  db 'shift $'
 t_empty  db 'at start $'
 t_peek   db 'stored, peek $'
 t_read   db 'read $'
