@@ -39,11 +39,10 @@ TEST(DiskettePrograms, SectorsPastTheDisketteAreRefused) {
     std::size_t from = out.find("read 01 0013");
     ASSERT_NE(from, std::string::npos) << out;
     // sector not found past the track and past the last cylinder; time-out with no drive
-    EXPECT_EQ(out.substr(from, out.find("free space") - from),
+    EXPECT_EQ(out.substr(from, out.find("verify") - from),
               "read 01 0013 0000 04!\r\n"
               "read 01 5001 0000 04!\r\n"
-              "read 01 0001 0001 80!\r\n"
-              "last status 80!\r\n");
+              "read 01 0001 0001 80!\r\n");
 }
 
 }  // namespace cpu_test

@@ -38,7 +38,8 @@ struct OracleCase {
     std::vector<std::pair<std::string, std::string>> seeds{};
     std::string input{};  // standard input, from STDIN.TXT, when not empty
     bool diskette = false;
-    // Files compared besides standard output (STDOUT.LOG); "A:NAME" is read off the image.
+    // Files compared besides standard output (STDOUT.LOG); "A:NAME" is read off the image,
+    // and "A.IMG" is the whole image.
     std::vector<std::string> outputs{};
     // Lines in an order DOS leaves to the drive, compared sorted.
     bool sorted = false;
@@ -112,7 +113,9 @@ inline void collect(const OracleCase& k, const fs::path& dir, const fs::path& im
     std::string out = pc::TempDirectory::read(dir / "STDOUT.LOG");
     o.files["STDOUT.LOG"] = k.sorted ? sortedLines(out) : out;
     for (const auto& name : k.outputs) {
-        if (name.starts_with("A:")) {
+        if (name == "A.IMG") {
+            o.files[name] = pc::TempDirectory::read(image);
+        } else if (name.starts_with("A:")) {
             auto typed = diskette_test::run("mtype -i " + q(image) + " ::" + name.substr(2));
             o.files[name] = typed.exitCode == 0 ? typed.output : "(not on the diskette)";
         } else {

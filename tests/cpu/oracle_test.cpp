@@ -78,7 +78,7 @@ const OracleCase Cases[] = {
      .source = "disk.asm",
      .program = "DISK.COM",
      .diskette = true,
-     .outputs = {"BOOT.BIN"}},
+     .outputs = {"BOOT.BIN", "A.IMG"}},
 };
 
 }  // namespace
@@ -99,7 +99,11 @@ TEST(DosBoxOracle, CorpusWritesWhatDosBoxWrites) {
         ASSERT_TRUE(theirs.ran) << "DOSBox did not run the program";
         EXPECT_EQ(theirs.exitCode, k.exitCode) << "DOSBox's exit code";
         for (const auto& [name, content] : ours.files) {
-            EXPECT_EQ(content, theirs.files.at(name)) << name;
+            if (content.size() > 0x4000) {
+                EXPECT_TRUE(content == theirs.files.at(name)) << name << " differs";
+            } else {
+                EXPECT_EQ(content, theirs.files.at(name)) << name;
+            }
         }
     }
     if (!judge) GTEST_SKIP() << "DOSBox is not installed to judge";

@@ -1,6 +1,7 @@
 ; A diskette through INT 13h: reset, the drive's parameters and type, the boot sector
 ; (written to BOOT.BIN) and checksums of whole tracks, and with "X" in the command tail the
-; reads that must fail; then the same diskette through DOS: its free space and a file on it.
+; reads that must fail; a verify, and the last sector written and read back;
+; then the same diskette through DOS: its free space and a file on it.
         org 100h
         mov dx, t_reset
         call say
@@ -86,7 +87,43 @@
         call hex16
         call nl
         jmp .read
-.dos:   mov dx, t_status
+.dos:   mov dx, t_verify
+        call say
+        mov ax, 0412h               ; all of track 0, head 0
+        mov cx, 0001h
+        xor dx, dx
+        int 13h
+        call bios
+        mov di, buffer              ; the last sector, filled with its own numbers
+        mov cx, 512
+        xor al, al
+.fill:  stosb
+        inc al
+        loop .fill
+        mov dx, t_write
+        call say
+        mov ax, 0301h
+        mov cx, 4F12h
+        mov dx, 0100h
+        mov bx, buffer
+        int 13h
+        call bios
+        mov di, buffer
+        mov cx, 512
+        xor al, al
+        rep stosb
+        mov ax, 0201h               ; and back
+        mov cx, 4F12h
+        mov dx, 0100h
+        mov bx, buffer
+        int 13h
+        mov byte [count], 1
+        mov dx, t_sum
+        call say
+        call checksum
+        call hex16
+        call nl
+        mov dx, t_status
         call say
         mov ah, 01h
         xor dx, dx
@@ -161,6 +198,8 @@ t_boot   db 'boot sector $'
 t_read   db 'read $'
 t_sum    db '  sum $'
 t_status db 'last status $'
+t_verify db 'verify $'
+t_write  db 'write the last sector $'
 t_space  db 'free space $'
 ; sectors, CX (cylinder, sector), DX (head, drive): whole tracks and the last sector; then
 ; past the end of a track, past the last cylinder, and on a drive that is not there
