@@ -1,5 +1,7 @@
 #include "calendar/calen.h"
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -7,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "calendar/date_notes.h"
 #include "calendar/month_table.h"
@@ -179,27 +182,47 @@ void Calen::Calen_Load() {
 // Colours the cells of the shown month's notes and announces a note for today.
 void Calen::markNotes(const std::string& todayText) {
     // Only the shown month's lines and today's mark or announce anything; the list itself
-    // may be far larger than the desktop's memory.
-    std::vector<std::string> lines;
+    // may be far larger than the desktop's memory. What they do is kept in the list's order
+    // as the cells newly marked, each with the announcements that follow it: a few dozen
+    // entries however long the list.
+    struct Marking {
+        int cell = -1;  // none: announcements before any mark of this load
+        std::size_t announcements = 0;
+    };
+    std::vector<Marking> marking;
+    std::array<bool, DayCells> marked{};
+    for (int i = 0; i < DayCells; ++i)
+        marked[static_cast<std::size_t>(i)] = c().l1.has(i) && c().l1[i].foreColor() == MarkedText;
     const std::string_view month = ShownMonth, year = ShownYear, today = todayText;
-    pc::DosError read = forEachDatesLine(dos_, [&](std::string_view L) {
-        if (L.size() < 8) return;  // marks nothing and is no date
-        const bool shown = month.size() == 2 && year.size() == 2 && L[0] == month[0] &&
-                           L[1] == month[1] && L[6] == year[0] && L[7] == year[1];
-        if (shown || L.substr(0, 8) == today) lines.emplace_back(L);
-    });
-    if (read != pc::DosError::None) return fileFailure("The list of notes could not be read", read);
+    std::vector<LinePattern> patterns;
+    if (month.size() == 2 && year.size() == 2)
+        patterns.push_back({month[0], month[1], '?', '?', '?', '?', year[0], year[1]});
+    if (today.size() == 8) {
+        LinePattern p{};
+        std::copy(today.begin(), today.end(), p.begin());
+        patterns.push_back(p);
+    }
     int cell = 0;
-    for (const std::string& L : lines) {
-        if (L.size() >= 8 && L.substr(0, 2) == ShownMonth && L.substr(6, 2) == ShownYear) {
+    pc::DosError read = forEachDatesLineLike(dos_, patterns, [&](std::string_view L) {
+        if (L.size() < 8) return;  // marks nothing and is no date
+        if (L.substr(0, 2) == month && L.substr(6, 2) == year) {
             int named = numberIn(L.substr(L.size() - 3));
             // A line naming no cell of the grid marks nothing.
-            if (c().l1.has(named)) {
+            if (named >= 0 && named < DayCells && c().l1.has(named)) {
                 cell = named;
-                c().l1[cell].setForeColor(MarkedText);
+                if (!std::exchange(marked[static_cast<std::size_t>(cell)], true))
+                    marking.push_back({cell, 0});
             }
         }
-        if (L.substr(0, 8) == todayText && c().l1[cell].foreColor() == MarkedText)
+        if (L.substr(0, 8) == today && marked[static_cast<std::size_t>(cell)]) {
+            if (marking.empty()) marking.push_back({});
+            ++marking.back().announcements;
+        }
+    });
+    if (read != pc::DosError::None) return fileFailure("The list of notes could not be read", read);
+    for (const Marking& m : marking) {
+        if (m.cell >= 0) c().l1[m.cell].setForeColor(MarkedText);
+        for (std::size_t n = 0; n < m.announcements; ++n)
             engine().msgBox("You have a message waiting for TODAY", engine::box::Ok,
                             "Calendar Message");
     }

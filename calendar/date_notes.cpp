@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "calendar/dates_scan.h"
 #include "pc/dos/dos_guards.h"
 
 namespace calendar {
@@ -19,16 +20,6 @@ constexpr std::string_view LineEnd = "\r\n";
 
 std::span<const std::byte> bytesOf(std::string_view s) {
     return std::as_bytes(std::span(s.data(), s.size()));
-}
-
-// A whole line of the list, mm-dd-yy.nnn.
-bool wellFormed(std::string_view line) {
-    if (line.size() != 12) return false;
-    for (std::size_t i = 0; i < line.size(); ++i) {
-        char want = i == 2 || i == 5 ? '-' : i == 8 ? '.' : '0';
-        if (want == '0' ? (line[i] < '0' || line[i] > '9') : line[i] != want) return false;
-    }
-    return true;
 }
 
 // Lines end in CR LF; a bare CR or LF, as other editors may leave, ends a line too. Reading
@@ -87,7 +78,22 @@ DosError forEachLine(pc::Dos& dos, std::string_view name,
             p = e + 1;
         }
     }
-    if (wellFormed(pending)) line(pending);
+    if (isDatesEntry(pending)) line(pending);
+    return DosError::None;
+}
+
+// The lines of the list that begin like one of the scanner's patterns.
+DosError scanLines(pc::Dos& dos, std::string_view name, DatesScanner& scanner) {
+    auto opened = dos.open(name, pc::OpenMode::Read);
+    if (!opened) return opened.error;
+    pc::ScopedHandle handle(dos, opened.value);
+    for (;;) {
+        auto got = dos.read(handle.get(), scanner.space());
+        if (!got) return got.error;
+        if (got.value == 0) break;
+        if (!scanner.take(got.value)) return DosError::None;
+    }
+    scanner.finish();
     return DosError::None;
 }
 
@@ -197,6 +203,17 @@ DosError forEachDatesLine(pc::Dos& dos, const std::function<void(std::string_vie
     return e == DosError::FileNotFound ? DosError::None : e;
 }
 
+DosError forEachDatesLineLike(pc::Dos& dos, std::span<const LinePattern> patterns,
+                              const std::function<void(std::string_view)>& line) {
+    pc::FailDeviceErrors quiet(dos);
+    DatesScanner scanner(patterns, line);
+    if (takeUpPendingList(dos) != DosError::None &&
+        dos.attributes(NewDatesListName).error == DosError::None)
+        return scanLines(dos, NewDatesListName, scanner);
+    DosError e = scanLines(dos, DatesListName, scanner);
+    return e == DosError::FileNotFound ? DosError::None : e;
+}
+
 DatesList readDatesList(pc::Dos& dos) {
     DatesList list;
     list.error = forEachDatesLine(dos, [&](std::string_view l) { list.lines.emplace_back(l); });
@@ -228,7 +245,7 @@ DosError addToDatesList(pc::Dos& dos, std::string_view line) {
         if (auto s = dos.seek(handle.get(), at, pc::SeekOrigin::Start); !s) return s.error;
         auto got = dos.read(handle.get(), tail);
         if (!got) return got.error;
-        if (wellFormed(std::string_view(reinterpret_cast<const char*>(tail.data()), got.value))) {
+        if (isDatesEntry(std::string_view(reinterpret_cast<const char*>(tail.data()), got.value))) {
             text.insert(0, LineEnd);
             at = size.value;
         }

@@ -14,10 +14,12 @@
 // memory: it may be far larger than the desktop.
 
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "calendar/dates_scan.h"
 #include "pc/dos/dos.h"
 
 namespace calendar {
@@ -32,6 +34,11 @@ struct DatesList {
 
 // Hands each line of the list to `line`, in order; a missing list reads as an empty one.
 pc::DosError forEachDatesLine(pc::Dos& dos, const std::function<void(std::string_view)>& line);
+
+// Hands `line` the lines of the list that begin like one of `patterns`, in order, found by
+// searching the list's blocks rather than reading it line by line (see DatesScanner).
+pc::DosError forEachDatesLineLike(pc::Dos& dos, std::span<const LinePattern> patterns,
+                                  const std::function<void(std::string_view)>& line);
 
 // The lines of the list, in order, for lists known to be small.
 DatesList readDatesList(pc::Dos& dos);
