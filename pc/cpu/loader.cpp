@@ -101,7 +101,10 @@ std::variant<LoadedProgram, std::string> placeProgram(Processor& cpu, MemoryAren
     }
     for (auto [offset, segment] : plan.relocations) {
         std::uint32_t at = base + std::uint32_t{segment} * 16 + offset;
-        if (at + 2 > blockEnd) return Damaged + "a relocation points outside the program";
+        if (at + 2 > blockEnd) {
+            arena.release(p.psp);  // nothing of a refused program stays
+            return Damaged + "a relocation points outside the program";
+        }
         cpu.write16(at, static_cast<std::uint16_t>(cpu.read16(at) + load));
     }
     p.cs = static_cast<std::uint16_t>(plan.cs + load);

@@ -68,11 +68,16 @@ TEST_F(ServicesTest, ExecRunsChildrenAndReportsHowTheyEnded) {
     assemble("crit", "CRIT.COM");
     c.write("IN.TXT", "from the host\r\n");
     c.write("OVL.TXT", "overlay text\r\n$");
+    // An .EXE whose one relocation points far past its 16-byte image.
+    std::string bad = {'M', 'Z', 48, 0, 1, 0, 1, 0, 2,    0, 0, 0, '\xFF', '\xFF', 0, 0,
+                       0,   1,   0,  0, 0, 0, 0, 0, 0x1C, 0, 0, 0, 0,      0,      0, '\xA0'};
+    c.write("BAD.EXE", bad + std::string(16, '\x90'));
     auto r = run("C:\\PARENT.COM");
     ASSERT_TRUE(r.ok()) << r.failure;
     EXPECT_EQ(*r.exitCode, 0);
     EXPECT_EQ(terminal.console(),
               "e08\r\n"  // not while the parent holds all memory
+              "e0B\r\n"  // damaged, and its memory back for the next
               "[ one two]\r\nC:\\CHILD.COM\r\nfrom \r\n002A\r\n"  // tail, path, inherited handle
               "e02\r\n"                                           // no such program
               "Hello from an EXE\r\n0003\r\n"

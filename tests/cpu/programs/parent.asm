@@ -1,6 +1,7 @@
 ; Writes CHILD.COM (carried within, at the end), tries to run it while it still holds all
 ; memory, gives back what it does not need, opens IN.TXT, and runs programs: CHILD.COM with
-; a tail (it reads the inherited handle), a missing one, HELLOX.EXE, and CRIT.COM told to
+; a tail (it reads the inherited handle), a missing one, a damaged BAD.EXE (and then the
+; rest, in the memory the refused one must have given back), HELLOX.EXE, and CRIT.COM told to
 ; abort; after each it prints what 4Dh says (or the error). Then it loads OVL.TXT as an
 ; overlay into memory of its own, prints it, and prints the rest of IN.TXT.
         org 100h
@@ -28,6 +29,8 @@
         mov bx, Kept
         int 21h
         jc fail
+        mov dx, bad
+        call run
         mov ax, 3D00h
         mov dx, inname
         int 21h
@@ -135,6 +138,7 @@ tail2   db 2, ' A', 13
 fcb     db 0, '           ', 0, 0, 0, 0
 child   db 'CHILD.COM', 0
 missing db 'NONE.COM', 0
+bad     db 'BAD.EXE', 0
 hellox  db 'C:\HELLOX.EXE', 0
 crit    db 'CRIT.COM', 0
 overlay db 'OVL.TXT', 0
