@@ -1,7 +1,6 @@
 #include "pc/cpu/headless_terminal.h"
 
 #include <array>
-#include <cctype>
 
 namespace pc {
 
@@ -23,13 +22,18 @@ std::uint8_t scanCodeOf(char c) {
         case ' ':
             return 0x39;
         case '\\':
+        case '|':
             return 0x2B;
         default:
             break;
     }
-    static constexpr std::string_view shifted = "!@#$%^&*()_+";
-    char lower = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (auto p = shifted.find(c); p != std::string_view::npos) lower = rows[0][p];
+    // The same keys with Shift, row by row.
+    static constexpr std::string_view shiftedRows[] = {"!@#$%^&*()_+", "QWERTYUIOP{}",
+                                                       "ASDFGHJKL:\"~", "ZXCVBNM<>?"};
+    char lower = c;
+    for (std::size_t r = 0; r < 4; ++r) {
+        if (auto p = shiftedRows[r].find(c); p != std::string_view::npos) lower = rows[r][p];
+    }
     if (c >= 1 && c <= 26) lower = static_cast<char>('a' + c - 1);
     for (std::size_t r = 0; r < 4; ++r) {
         if (auto p = rows[r].find(lower); p != std::string_view::npos) {
