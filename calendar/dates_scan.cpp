@@ -127,44 +127,54 @@ ZEL_WIDE inline __m256i bytesAt(const char* p) {
     return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
 }
 
-// The places among the 32 from p at which the key's four characters stand.
-ZEL_WIDE inline __m256i keyAt(__m256i c0, __m256i c1, __m256i c6, __m256i c7, const char* key) {
-    return _mm256_and_si256(_mm256_and_si256(_mm256_cmpeq_epi8(c0, _mm256_set1_epi8(key[0])),
-                                             _mm256_cmpeq_epi8(c1, _mm256_set1_epi8(key[1]))),
-                            _mm256_and_si256(_mm256_cmpeq_epi8(c6, _mm256_set1_epi8(key[2])),
-                                             _mm256_cmpeq_epi8(c7, _mm256_set1_epi8(key[3]))));
+// The places among the 32 from p at which one of K keys stands.
+template <int K>
+ZEL_WIDE inline __m256i hitsAt(const char* p, const __m256i (&want)[K][4]) {
+    const __m256i c0 = bytesAt(p), c1 = bytesAt(p + 1), c6 = bytesAt(p + 6), c7 = bytesAt(p + 7);
+    __m256i hit = _mm256_setzero_si256();
+    for (int k = 0; k < K; ++k)
+        hit = _mm256_or_si256(
+            hit, _mm256_and_si256(_mm256_and_si256(_mm256_cmpeq_epi8(c0, want[k][0]),
+                                                   _mm256_cmpeq_epi8(c1, want[k][1])),
+                                  _mm256_and_si256(_mm256_cmpeq_epi8(c6, want[k][2]),
+                                                   _mm256_cmpeq_epi8(c7, want[k][3]))));
+    return hit;
 }
 
-// Tells `found`, in order, each place in [0, places) at which the four characters of one of
-// K keys stand, 32 places at a time; returns where it stopped (the rest is for the caller).
-template <int K, typename Found>
-ZEL_WIDE std::size_t findKeysWide(const char* text, std::size_t places, const char (*keys)[4],
-                                  Found& found) {
-    std::size_t at = 0;
-    for (; at + 32 <= places; at += 32) {
-        const char* p = text + at;
-        const __m256i c0 = bytesAt(p), c1 = bytesAt(p + 1), c6 = bytesAt(p + 6),
-                      c7 = bytesAt(p + 7);
-        __m256i hit = keyAt(c0, c1, c6, c7, keys[0]);
-        for (int k = 1; k < K; ++k) hit = _mm256_or_si256(hit, keyAt(c0, c1, c6, c7, keys[k]));
-        for (auto bits = static_cast<std::uint32_t>(_mm256_movemask_epi8(hit)); bits != 0;
-             bits &= bits - 1)
-            found(at + static_cast<std::size_t>(std::countr_zero(bits)));
+// From `at` on, 64 places at a time while they lie before `places`: the first 64 among which
+// one of K keys stands, as bits, with `at` left at them; 0 when there are none. Nothing is
+// called in the loop, so the spread keys stay in the processor's registers.
+template <int K>
+ZEL_WIDE std::uint64_t nextHitsWide(const char* text, std::size_t& at, std::size_t places,
+                                    const char (*keys)[4]) {
+    __m256i want[K][4];
+    for (int k = 0; k < K; ++k)
+        for (int i = 0; i < 4; ++i) want[k][i] = _mm256_set1_epi8(keys[k][i]);
+    for (; at + 64 <= places; at += 64) {
+        const __m256i low = hitsAt<K>(text + at, want), high = hitsAt<K>(text + at + 32, want);
+        const __m256i any = _mm256_or_si256(low, high);
+        if (_mm256_testz_si256(any, any)) continue;
+        return static_cast<std::uint32_t>(_mm256_movemask_epi8(low)) |
+               std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(high))} << 32;
     }
-    return at;
+    return 0;
 }
 #undef ZEL_WIDE
 #endif
 
-// As findKeysWide where the processor has the wide comparisons; elsewhere it leaves all the
-// places to the caller.
+// Tells `found`, in order, each place from 0 on at which one of K keys stands, as far as the
+// processor's wide comparisons take it; returns where it stopped (the rest is for the caller).
 template <int K, typename Found>
 std::size_t findKeys(const char* text, std::size_t places, const char (*keys)[4], Found& found) {
+    std::size_t at = 0;
 #if defined(__x86_64__) || defined(__i386__)
     static const bool wide = __builtin_cpu_supports("avx2");
-    if (wide) return findKeysWide<K>(text, places, keys, found);
+    if (!wide) return at;
+    for (std::uint64_t bits; (bits = nextHitsWide<K>(text, at, places, keys)) != 0; at += 64)
+        for (; bits != 0; bits &= bits - 1)
+            found(at + static_cast<std::size_t>(std::countr_zero(bits)));
 #endif
-    return 0;
+    return at;
 }
 
 }  // namespace
