@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <vector>
 
 #include "engine/engine_state.h"
 
@@ -82,7 +83,10 @@ bool Engine::State::composeControls(term::Damage& damage) {
         const Rect at =
             screenRect(*c).intersect(client).intersect({0, 0, term::ScreenRows, term::ScreenCols});
         if (at.empty()) continue;
-        const term::ScreenBuffer before = frame;
+        std::vector<term::Cell> before;  // the rectangle as it was, row by row
+        before.reserve(static_cast<std::size_t>(at.height * at.width));
+        for (int r = at.top; r < at.bottom(); ++r)
+            for (int col = at.left; col < at.right(); ++col) before.push_back(frame.at(r, col));
         const Canvas area(frame, at, at);
         area.fillAll(term::makeAttr(f.foreColor(), f.backColor()));
         if (c->visible()) c->draw(Canvas(frame, screenRect(*c), at));
@@ -102,7 +106,8 @@ bool Engine::State::composeControls(term::Damage& damage) {
                     if (!covered && shadows && (side || under)) cell.attr = 0x08;
                 }
                 if (covered)
-                    cell = before.at(r, col);
+                    cell =
+                        before[static_cast<std::size_t>((r - at.top) * at.width + col - at.left)];
                 else if (showPointer && pointer->first == r && pointer->second == col)
                     cell.attr = static_cast<std::uint8_t>(cell.attr ^ 0x77);
             }

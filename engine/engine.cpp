@@ -53,6 +53,7 @@ void Engine::State::discard(Entry& e) {
     if (!e.live) return;
     if (e.binding.unbind) e.binding.unbind();
     graveyard.push_back(std::move(e.live));
+    timersKnown = false;
 }
 
 bool Engine::isRegistered(std::string_view name) const {
@@ -63,6 +64,7 @@ Form& Engine::load(std::string_view name) {
     auto& e = s_->entry(name);
     if (e.live) return *e.live;
     e.live = std::make_unique<Form>(*this, e.design);
+    s_->timersKnown = false;
     Form& f = *e.live;
     if (e.binding.bind) {
         try {

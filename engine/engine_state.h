@@ -83,7 +83,9 @@ struct Engine::State {
     bool wholeDirty = true;
     std::vector<const Control*> dirtyControls;
     bool noticesOnly = false;
-    bool popupDrawn = false;  // the last whole frame has a drop-down over it
+    bool popupDrawn = false;     // the last whole frame has a drop-down over it
+    std::vector<Timer*> timers;  // of the live forms, while timersKnown
+    bool timersKnown = false;
     std::function<void(const ModalBox&)> observer;
     std::vector<ModalLayer*> layers;
     std::vector<ModalBox> boxInfo;  // parallel to layers
@@ -106,6 +108,7 @@ struct Engine::State {
     // load the form again, and the form itself goes once no handler of it can still run.
     void discard(Entry& e);
     Entry& entry(std::string_view name);
+    const std::vector<Timer*>& liveTimers();
     void compose();
     // Redraws just the listed controls where nothing else can have changed; false when the
     // frame must be composed whole.

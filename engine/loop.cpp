@@ -45,15 +45,28 @@ bool Engine::step() {
     return ev.has_value() || timeout.has_value();
 }
 
-namespace {
-std::vector<Timer*> runningTimers(std::vector<Engine::State::Entry>& forms) {
-    std::vector<Timer*> timers;
-    for (auto& e : forms)
-        if (e.live)
-            for (const auto& c : e.live->controls())
-                if (c->kind() == ControlKind::Timer)
-                    if (auto* t = static_cast<Timer*>(c.get()); t->running()) timers.push_back(t);
+// The timers of the live forms, found again only once a form has been made or thrown away:
+// the loop asks at every wake-up, and walking every control of every window each time costs
+// an idle tick more than all its drawing.
+const std::vector<Timer*>& Engine::State::liveTimers() {
+    if (!timersKnown) {
+        timers.clear();
+        for (auto& e : forms)
+            if (e.live)
+                for (const auto& c : e.live->controls())
+                    if (c->kind() == ControlKind::Timer)
+                        timers.push_back(static_cast<Timer*>(c.get()));
+        timersKnown = true;
+    }
     return timers;
+}
+
+namespace {
+std::vector<Timer*> runningTimers(Engine::State& s) {
+    std::vector<Timer*> running;
+    for (Timer* t : s.liveTimers())
+        if (t->running()) running.push_back(t);
+    return running;
 }
 }  // namespace
 
@@ -63,7 +76,7 @@ void Engine::fireDueTimers() {
     std::vector<const Timer*> fired;
     for (;;) {
         Timer* next = nullptr;
-        for (Timer* t : runningTimers(s_->forms))
+        for (Timer* t : runningTimers(*s_))
             if (t->due() <= now && std::find(fired.begin(), fired.end(), t) == fired.end() &&
                 (!next || t->due() < next->due()))
                 next = t;
@@ -97,7 +110,7 @@ void Engine::repeatHeldPress(std::chrono::nanoseconds now) {
 
 std::optional<std::chrono::nanoseconds> Engine::nextTimerDue() const {
     std::optional<std::chrono::nanoseconds> due;
-    for (Timer* t : runningTimers(s_->forms))
+    for (Timer* t : runningTimers(*s_))
         if (!due || t->due() < *due) due = t->due();
     if (s_->capture && s_->heldDue && (!due || *s_->heldDue < *due)) due = s_->heldDue;
     return due;

@@ -125,7 +125,13 @@ void TtyFrontEnd::present(const ScreenBuffer& frame) {
 
 void TtyFrontEnd::presentChanged(const ScreenBuffer& frame, const Damage& damage) {
     std::lock_guard lock(out_);
-    frame_ = frame;
+    if (!frame_ || damage.whole()) {
+        frame_ = frame;
+    } else {
+        for (const Area& a : damage.areas())
+            for (int r = a.top; r < a.top + a.height; ++r)
+                for (int c = a.left; c < a.left + a.width; ++c) frame_->at(r, c) = frame.at(r, c);
+    }
     damage_.merge(damage);
     if (!tooSmall()) paint();
 }
