@@ -65,6 +65,7 @@ const OracleCase Cases[] = {
                {"SUB/DEEP/Z.BIN", "y"},
                {"SUB/INNER/", ""}},
      .sorted = true},
+    {.name = "directories made, entered and removed", .source = "dirs.asm", .program = "DIRS.COM"},
     {.name = "video memory read back",
      .source = "screen.asm",
      .program = "SCREEN.COM",
