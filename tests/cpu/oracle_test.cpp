@@ -66,6 +66,7 @@ const OracleCase Cases[] = {
                {"SUB/INNER/", ""}},
      .sorted = true},
     {.name = "directories made, entered and removed", .source = "dirs.asm", .program = "DIRS.COM"},
+    {.name = "IOCTL device words", .source = "ioctl.asm", .program = "IOCTL.COM"},
     {.name = "video memory read back",
      .source = "screen.asm",
      .program = "SCREEN.COM",
