@@ -38,6 +38,7 @@ struct OracleCase {
     std::vector<std::pair<std::string, std::string>> seeds{};
     std::string input{};  // standard input, from STDIN.TXT, when not empty
     bool diskette = false;
+    bool fromDiskette = false;  // the program is on the diskette and runs from A:
     // Files compared besides standard output (STDOUT.LOG); "A:NAME" is read off the image,
     // and "A.IMG" is the whole image.
     std::vector<std::string> outputs{};
@@ -96,7 +97,17 @@ inline void prepare(const OracleCase& k, const fs::path& dir, const fs::path& im
             diskette_test::run("mkfs.fat -C -i 1234ABCD -n ZELDISK " + q(image) +
                                " 1440 && mcopy -i " + q(image) + " " + q(data) + " ::DATA.TXT");
         ASSERT_EQ(made.exitCode, 0) << made.output;
+        if (k.fromDiskette) {
+            auto copied = diskette_test::run("mcopy -i " + q(image) + " " + q(dir / k.program) +
+                                             " ::" + k.program);
+            ASSERT_EQ(copied.exitCode, 0) << copied.output;
+            fs::remove(dir / k.program);
+        }
     }
+}
+
+inline std::string programPath(const OracleCase& k) {
+    return (k.fromDiskette ? "A:\\" : "C:\\") + k.program;
 }
 
 inline std::string sortedLines(const std::string& text) {
@@ -152,7 +163,7 @@ inline Outcome runOurs(const OracleCase& k,
         options.standardInput = in.value;
     }
     pc::HeadlessDosTerminal terminal;
-    auto r = pc::RunDosProgram(*machine, "C:\\" + k.program, k.tail, terminal, options);
+    auto r = pc::RunDosProgram(*machine, programPath(k), k.tail, terminal, options);
     dos.close(out.value);
     if (options.standardInput) dos.close(*options.standardInput);
     o.ran = r.ok();
@@ -171,7 +182,7 @@ inline Outcome runDosBox(const OracleCase& k) {
     prepare(k, c.path(), image);
     if (::testing::Test::HasFatalFailure()) return o;
     std::string run =
-        k.program + k.tail + (k.input.empty() ? "" : " < STDIN.TXT") + " > STDOUT.LOG";
+        programPath(k) + k.tail + (k.input.empty() ? "" : " < STDIN.TXT") + " > STDOUT.LOG";
     // DOSBox's shell tells the exit code only to IF ERRORLEVEL, which means "at least"; it
     // makes the file of a redirection even when the IF is false, so its content decides.
     int code = k.exitCode;
