@@ -5,6 +5,7 @@
 // Goal: under 50 us of CPU and about 10 bytes a tick, as the median of the ticks.
 
 #include <poll.h>
+#include <pthread.h>
 #include <pty.h>
 #include <unistd.h>
 
@@ -30,7 +31,7 @@
 
 namespace {
 
-constexpr int Ticks = 12;
+const int Ticks = std::getenv("ZEL_TICKS") ? std::max(3, std::atoi(std::getenv("ZEL_TICKS"))) : 12;
 const int Repeats =
     std::getenv("ZEL_TICK_REPEATS") ? std::atoi(std::getenv("ZEL_TICK_REPEATS")) : 1;
 constexpr double GoalMicros = 50;
@@ -41,6 +42,7 @@ struct Pty {
         winsize ws{.ws_row = 50, .ws_col = 80, .ws_xpixel = 0, .ws_ypixel = 0};
         if (::openpty(&master, &slave, nullptr, nullptr, &ws) != 0) std::perror("openpty");
         reader = std::thread([this] {
+            ::pthread_setname_np(::pthread_self(), "pty reader");  // told apart in a profile
             std::array<char, 65536> buf{};
             for (;;) {
                 pollfd p{master, POLLIN, 0};
