@@ -2,6 +2,8 @@
 // installed, there too (headless, standard output redirected to a file on a mounted
 // directory, the same diskette image on A:). What each writes to standard output and to its
 // files must be the very same bytes.
+#include <cctype>
+
 #include "oracle_rig.h"
 
 namespace cpu_test {
@@ -109,30 +111,46 @@ const OracleCase Cases[] = {
 
 }  // namespace
 
-TEST(DosBoxOracle, CorpusWritesWhatDosBoxWrites) {
-    bool judge = have("dosbox");
-    for (const auto& k : Cases) {
-        SCOPED_TRACE(k.name);
-        if (!have(k.source.ends_with(".c") ? "bcc" : "nasm")) continue;
-        Outcome ours = runOurs(k);
-        ASSERT_TRUE(ours.ran) << ours.failure;
-        EXPECT_EQ(ours.exitCode, k.exitCode);
-        if (!k.stdoutIs.empty()) {
-            EXPECT_EQ(ours.files.at("STDOUT.LOG"), k.stdoutIs);
-        }
-        if (!judge) continue;
-        Outcome theirs = runDosBox(k);
-        ASSERT_TRUE(theirs.ran) << "DOSBox did not run the program";
-        EXPECT_EQ(theirs.exitCode, k.exitCode) << "DOSBox's exit code";
-        for (const auto& [name, content] : ours.files) {
-            if (content.size() > 0x4000) {
-                EXPECT_TRUE(content == theirs.files.at(name)) << name << " differs";
-            } else {
-                EXPECT_EQ(content, theirs.files.at(name)) << name;
-            }
+struct DosBoxOracle : ::testing::TestWithParam<OracleCase> {};
+
+TEST_P(DosBoxOracle, WritesWhatDosBoxWrites) {
+    const OracleCase& k = GetParam();
+    std::string compiler = k.source.ends_with(".c") ? "bcc" : "nasm";
+    if (!have(compiler)) GTEST_SKIP() << compiler << " is not installed";
+    Outcome ours = runOurs(k);
+    ASSERT_TRUE(ours.ran) << ours.failure;
+    EXPECT_EQ(ours.exitCode, k.exitCode);
+    if (!k.stdoutIs.empty()) {
+        EXPECT_EQ(ours.files.at("STDOUT.LOG"), k.stdoutIs);
+    }
+    if (!have("dosbox")) GTEST_SKIP() << "DOSBox is not installed to judge";
+    Outcome theirs = runDosBox(k);
+    ASSERT_TRUE(theirs.ran) << "DOSBox did not run the program";
+    EXPECT_EQ(theirs.exitCode, k.exitCode) << "DOSBox's exit code";
+    for (const auto& [name, content] : ours.files) {
+        if (content.size() > 0x4000) {
+            EXPECT_TRUE(content == theirs.files.at(name)) << name << " differs";
+        } else {
+            EXPECT_EQ(content, theirs.files.at(name)) << name;
         }
     }
-    if (!judge) GTEST_SKIP() << "DOSBox is not installed to judge";
 }
+
+// "hello .COM with a tail" is HelloCOMWithATail.
+std::string caseName(const ::testing::TestParamInfo<OracleCase>& info) {
+    std::string out;
+    bool start = true;
+    for (char c : info.param.name) {
+        if (!std::isalnum(static_cast<unsigned char>(c))) {
+            start = true;
+            continue;
+        }
+        out += start ? static_cast<char>(std::toupper(static_cast<unsigned char>(c))) : c;
+        start = false;
+    }
+    return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Corpus, DosBoxOracle, ::testing::ValuesIn(Cases), caseName);
 
 }  // namespace cpu_test
