@@ -210,12 +210,14 @@ std::optional<InputEvent> TtyFrontEnd::waitEvent(std::optional<std::chrono::nano
         const auto now = Clock::now();
         std::optional<std::chrono::nanoseconds> wait;
         if (timeout) wait = *timeout - (now - start);
+        bool callersTime = wait.has_value();  // the wait ends with the caller's timeout
         if (decoder_.holding()) {
             const auto escape = decoder_.heldSince() + InputDecoder::EscapeTimeout - now;
             if (escape <= std::chrono::nanoseconds::zero()) {
                 decoder_.expire();
                 continue;
             }
+            callersTime = callersTime && *wait <= escape;
             wait = wait ? std::min(*wait, std::chrono::nanoseconds(escape)) : escape;
         }
         if (wait && *wait <= std::chrono::nanoseconds::zero()) {
@@ -230,6 +232,9 @@ std::optional<InputEvent> TtyFrontEnd::waitEvent(std::optional<std::chrono::nano
         if (wait) ts = toTimespec(*wait);
         const int ready = ::ppoll(fds.data(), count, wait ? &ts : nullptr, nullptr);
         if (ready < 0) continue;  // a signal; its news is in the pipe
+        // A poll that ran out the caller's time looked at the input as it ended: no second
+        // look (a wake-up of the clock's tick costs one poll, not two).
+        if (ready == 0 && callersTime) lastLook = true;
         // Input that came before a resize is placed on the screen as it was then.
         if (count == 2 && (fds[1].revents & (POLLIN | POLLHUP | POLLERR))) {
             readInput();
