@@ -1,6 +1,7 @@
 // The BIOS services beside video: INT 16h on the BIOS data area's type-ahead buffer, INT 1Ah
 // on its tick counter and the host's calendar, INT 13h through the machine's diskette BIOS,
 // and INT 33h on the terminal's mouse.
+#include <algorithm>
 #include <ctime>
 
 #include "pc/cpu/session.h"
@@ -250,9 +251,12 @@ void Session::int33() {
     switch (r.R_AX) {
         case 0x0000:
         case 0x0021:
+            // A reset puts the pointer in the middle of the screen, hidden, until the mouse moves.
             r.R_AX = 0xFFFF;
             r.R_BX = 2;
             mouseShown = -1;
+            mouseX = columns() * 8 / 2;
+            mouseY = rows() * 8 / 2;
             break;
         case 0x0001:
             ++mouseShown;
@@ -266,8 +270,9 @@ void Session::int33() {
             r.R_DX = static_cast<std::uint16_t>(mouseY);
             break;
         case 0x0004:
-            mouseX = r.R_CX;
-            mouseY = r.R_DX;
+            // Kept on the screen, whose text cells are eight virtual pixels each way.
+            mouseX = std::clamp<int>(r.R_CX, 0, columns() * 8 - 1);
+            mouseY = std::clamp<int>(r.R_DX, 0, rows() * 8 - 1);
             break;
         case 0x0005:
         case 0x0006: {

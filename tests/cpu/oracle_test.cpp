@@ -84,6 +84,7 @@ const OracleCase Cases[] = {
      .source = "pages.asm",
      .program = "PAGES.COM",
      .outputs = {"PAGES.DAT"}},
+    {.name = "the mouse driver", .source = "mouse.asm", .program = "MOUSE.COM"},
     {.name = "keys stored in the BIOS buffer", .source = "keybuf.asm", .program = "KEYBUF.COM"},
     {.name = "standard input from a file",
      .source = "conin.asm",
