@@ -25,9 +25,9 @@ std::optional<DeviceKind> deviceNamed(std::string_view path) {
 
 HandleTable::HandleTable() {
     table_.fill(-1);
-    files_.push_back({DeviceKind::Console, 0, -1, false, 3});
-    files_.push_back({DeviceKind::Aux, 0, -1, false, 1});
-    files_.push_back({DeviceKind::Printer, 0, -1, false, 1});
+    files_.push_back({DeviceKind::Console, 0, -1, false, 3, false});
+    files_.push_back({DeviceKind::Aux, 0, -1, false, 1, false});
+    files_.push_back({DeviceKind::Printer, 0, -1, false, 1, false});
     table_[0] = table_[1] = table_[2] = 0;
     table_[3] = 1;
     table_[4] = 2;
@@ -90,10 +90,16 @@ void HandleTable::closeAll(Dos& dos) {
 }
 
 HandleTable::Table HandleTable::inherit() {
-    for (int f : table_) {
-        if (f >= 0) ++files_[static_cast<std::size_t>(f)].refs;
+    Table parent = table_;
+    for (int& f : table_) {
+        if (f < 0) continue;
+        if (files_[static_cast<std::size_t>(f)].noInherit) {
+            f = -1;
+        } else {
+            ++files_[static_cast<std::size_t>(f)].refs;
+        }
     }
-    return table_;
+    return parent;
 }
 
 void HandleTable::restore(const Table& parent, Dos& dos) {
@@ -103,7 +109,7 @@ void HandleTable::restore(const Table& parent, Dos& dos) {
 
 void HandleTable::redirect(std::uint16_t handle, std::uint16_t dosHandle, Dos& dos) {
     close(handle, dos);
-    files_.push_back({DeviceKind::File, dosHandle, 2, false, 1});
+    files_.push_back({DeviceKind::File, dosHandle, 2, false, 1, false});
     table_[handle] = static_cast<int>(files_.size() - 1);
 }
 

@@ -23,6 +23,7 @@ struct OpenFile {
     int drive = 2;          // the file's drive, 0 = A
     bool ownsDos = true;    // false for handles lent by the caller (redirection)
     int refs = 0;
+    bool noInherit = false;  // opened with "not inherited": a child does not get it
 };
 
 // The device a DOS name stands for, whatever its directory or extension ("C:\DEV\NUL.TXT").

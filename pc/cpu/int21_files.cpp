@@ -14,11 +14,16 @@ void Session::int21Files() {
             fail(dosErrorCode(e));
         }
     };
-    auto openAs = [&](DosResult<std::uint16_t> opened, const std::string& name) {
+    auto openAs = [&](DosResult<std::uint16_t> opened, const std::string& name,
+                      bool inheritable = true) {
         if (!opened) return fail(dosErrorCode(opened.error));
         auto resolved = dos.resolve(name);
-        OpenFile f{DeviceKind::File, opened.value,
-                   resolved ? resolved.value.drive : dos.currentDrive(), true, 0};
+        OpenFile f{DeviceKind::File,
+                   opened.value,
+                   resolved ? resolved.value.drive : dos.currentDrive(),
+                   true,
+                   0,
+                   !inheritable};
         if (auto h = handles.add(f)) {
             r.R_AX = *h;
             succeed();
@@ -28,7 +33,7 @@ void Session::int21Files() {
         }
     };
     auto openDevice = [&](DeviceKind kind) {
-        if (auto h = handles.add({kind, 0, -1, false, 0})) {
+        if (auto h = handles.add({kind, 0, -1, false, 0, false})) {
             r.R_AX = *h;
             succeed();
         } else {
@@ -101,7 +106,7 @@ void Session::int21Files() {
             if (auto dev = deviceNamed(name)) return openDevice(*dev);
             auto mode = r.R_AL & 7;
             if (mode > 2) return fail(dosErrorCode(DosError::InvalidAccess));
-            openAs(dos.open(name, static_cast<OpenMode>(mode)), name);
+            openAs(dos.open(name, static_cast<OpenMode>(mode)), name, !(r.R_AL & 0x80));
             break;
         }
         case 0x3E:

@@ -121,8 +121,12 @@ void Session::int21ExtendedOpen() {
     auto give = [&](DosResult<std::uint16_t> opened, std::uint16_t how) {
         if (!opened) return fail(dosErrorCode(opened.error));
         auto resolved = dos.resolve(name);
-        OpenFile f{DeviceKind::File, opened.value,
-                   resolved ? resolved.value.drive : dos.currentDrive(), true, 0};
+        OpenFile f{DeviceKind::File,
+                   opened.value,
+                   resolved ? resolved.value.drive : dos.currentDrive(),
+                   true,
+                   0,
+                   (mode & 0x80) != 0};
         auto h = handles.add(f);
         if (!h) {
             dos.close(opened.value);
@@ -133,7 +137,7 @@ void Session::int21ExtendedOpen() {
         succeed();
     };
     if (auto dev = deviceNamed(name)) {
-        auto h = handles.add({*dev, 0, -1, false, 0});
+        auto h = handles.add({*dev, 0, -1, false, 0, (mode & 0x80) != 0});
         if (!h) return fail(dosErrorCode(DosError::TooManyOpenFiles));
         r.R_AX = *h;
         r.R_CX = 1;

@@ -78,8 +78,9 @@ TEST_F(ServicesTest, ExecRunsChildrenAndReportsHowTheyEnded) {
     EXPECT_EQ(terminal.console(),
               "e08\r\n"  // not while the parent holds all memory
               "e0B\r\n"  // damaged, and its memory back for the next
-              "[ one two]\r\nC:\\CHILD.COM\r\nfrom \r\n002A\r\n"  // tail, path, inherited handle
-              "e02\r\n"                                           // no such program
+              "[ one two]\r\nC:\\CHILD.COM\r\nfrom \r\n"  // tail, path, inherited handle
+              "no handle 6\r\n002A\r\n"                   // not the one not to be inherited
+              "e02\r\n"                                   // no such program
               "Hello from an EXE\r\n0003\r\n"
               "A21CA 0200\r\n"  // ended by its critical-error handler's Abort
               "overlay text\r\n"

@@ -1,6 +1,6 @@
 ; Writes CHILD.COM (carried within, at the end), tries to run it while it still holds all
 ; memory, gives back what it does not need, opens IN.TXT, and runs programs: CHILD.COM with
-; a tail (it reads the inherited handle), a missing one, a damaged BAD.EXE (and then the
+; a tail (it reads the inherited handle, and not the one opened as not inherited), a missing one, a damaged BAD.EXE (and then the
 ; rest, in the memory the refused one must have given back), HELLOX.EXE, and CRIT.COM told to
 ; abort; after each it prints what 4Dh says (or the error). Then it loads OVL.TXT as an
 ; overlay into memory of its own, prints it, and prints the rest of IN.TXT.
@@ -36,6 +36,10 @@
         int 21h
         jc fail
         mov [inhandle], ax
+        mov ax, 3D80h            ; a handle the children must not get
+        mov dx, overlay
+        int 21h
+        jc fail
 
         mov word [tailoff], tail1
         mov dx, child
@@ -149,7 +153,8 @@ buffer  times 40 db 0
 Kept    equ 100h             ; paragraphs from the PSP on: program and stack
 
 ; The child: prints its command tail in brackets and its own path from the end of its
-; environment, passes on five bytes from the inherited handle 5, and ends with 42.
+; environment, passes on five bytes from the inherited handle 5, finds no handle 6 (opened
+; not to be inherited), and ends with 42.
         section child vstart=100h
 childstart:
         mov dl, '['
@@ -198,10 +203,22 @@ childstart:
         mov dx, ccrlf
         mov ah, 09h
         int 21h
+        mov ah, 3Fh
+        mov bx, 6
+        mov cx, 1
+        mov dx, cbuffer
+        int 21h
+        mov dx, cnone
+        jc .said
+        mov dx, cgot
+.said:  mov ah, 09h
+        int 21h
         mov ax, 4C2Ah
         int 21h
 .bad:   mov ax, 4C01h
         int 21h
+cnone   db 'no handle 6', 13, 10, '$'
+cgot    db 'handle 6', 13, 10, '$'
 cclose  db ']', 13, 10, '$'
 ccrlf    db 13, 10, '$'
 cbuffer  times 8 db 0
