@@ -61,17 +61,8 @@ class HostDrive final : public Drive {
     DosResult<std::string> realRoot() const;
     DosResult<Located> locate(const DosPath& path, bool lastMayBeMissing);
 
-    // The last names listings (the directory and file lists of a window, or two panes, read
-    // the same directory one after the other), each kept with the change stamps of the
-    // directory it was read from and given again only while those are unchanged.
-    struct KeptNames {
-        std::string host;
-        std::uint64_t stamp[5] = {};
-        std::shared_ptr<const std::vector<HostEntry>> entries;
-    };
+    // The last names listings, kept for all host drives alike (see host_drive.cpp).
     DosResult<std::shared_ptr<const std::vector<HostEntry>>> keptHost(const std::string& hostDir);
-    std::array<KeptNames, 2> kept_;
-    std::size_t nextKept_ = 0;
     bool sawLinks_ = false;  // the last listHost met links or entries of unknown kind
     std::chrono::nanoseconds settle_ = std::chrono::seconds(3);
     std::filesystem::path root_;
