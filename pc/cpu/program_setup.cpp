@@ -21,19 +21,17 @@ std::uint16_t Session::buildEnvironment(const std::string& dosPath) {
 
 std::uint16_t Session::placeEnvironment(std::span<const std::uint8_t> strings,
                                         const std::string& dosPath) {
-    std::vector<std::uint8_t> env(strings.begin(), strings.end());
-    if (env.empty()) env.push_back(0);  // an empty environment is still terminated twice
-    env.push_back(0);
-    env.push_back(1);
-    env.push_back(0);
+    std::string env(reinterpret_cast<const char*>(strings.data()), strings.size());
+    if (env.empty()) env.push_back('\0');  // an empty environment is still terminated twice
+    env.append("\0\1\0", 3);               // the end, then a count of one string: the path
     auto full = dos.resolve(dosPath);
-    std::string path = full ? full.value.text() : dosPath;
-    env.insert(env.end(), path.begin(), path.end());
-    env.push_back(0);
+    env += full ? full.value.text() : dosPath;
+    env.push_back('\0');
     if (env.size() > 0x8000) return 0;
     auto block = arena.allocate(static_cast<std::uint16_t>((env.size() + 15) / 16), 8);
     if (block.error != 0) return 0;
-    cpu.writeBlock(block.segment, 0, env);
+    cpu.writeBlock(block.segment, 0,
+                   std::span(reinterpret_cast<const std::uint8_t*>(env.data()), env.size()));
     return block.segment;
 }
 
