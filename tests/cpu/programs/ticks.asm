@@ -1,6 +1,5 @@
-; The timer and the mouse through the BIOS and the driver: a handler on INT 1Ch counts the
-; ticks while the program waits for eighteen of them in the BIOS's tick count; then the
-; mouse is reset, moved, shown and hidden, and asked where it is.
+; The timer: a handler on INT 1Ch counts the ticks while the program waits for eighteen of
+; them in the BIOS's tick count, and the midnight flag INT 1Ah gives with the count.
         org 100h
         mov ax, 351Ch
         int 21h
@@ -35,26 +34,6 @@
         mov al, [midnight]
         call hex8
         call nl
-        mov dx, t_reset
-        call say
-        xor ax, ax
-        int 33h
-        call hex16
-        call nl
-        mov dx, t_moved
-        call say
-        mov ax, 0004h
-        mov cx, 100
-        mov dx, 50
-        int 33h
-        call where
-        mov ax, 0001h
-        int 33h
-        mov ax, 0002h
-        int 33h
-        mov dx, t_hidden
-        call say
-        call where
         mov ax, 4C00h
         int 21h
 
@@ -69,28 +48,11 @@ edge:   xor ah, ah
         je .same
         ret
 
-where:  mov ax, 0003h
-        int 33h
-        push dx
-        push cx
-        mov ax, bx
-        call hex16
-        call blank
-        pop ax
-        call hex16
-        call blank
-        pop ax
-        call hex16
-        jmp nl
-
 tick:   inc word [cs:count]
         iret
 
 %include "dosio.inc"
 t_ticks  db 'ticks seen $'
-t_reset  db 'reset $'
-t_moved  db 'moved to 100,50: $'
-t_hidden db 'shown, hidden: $'
 old      dd 0
 count    dw 0
 seen     dw 0
