@@ -3,7 +3,8 @@
 // than the terminal can show them.
 //
 // Why the screen still changes at once: handlers run on the engine's one thread and every
-// property write composes the whole screen before it returns. Within a handler that frame is
+// property write composes the screen before it returns (the whole screen, or in a timer's
+// handler only the label or button whose own cells changed). Within a handler that frame is
 // only offered; a second thread writes the latest one offered once it has waited a frame time
 // (the front end's frameTime()), so a handler that works for seconds still has each change on
 // the terminal within a frame time, while the engine thread never waits on the terminal. A
