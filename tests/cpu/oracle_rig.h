@@ -91,14 +91,23 @@ inline void prepare(const OracleCase& k, const fs::path& dir, const fs::path& im
     }
     if (!k.input.empty()) writeFile(dir / "STDIN.TXT", k.input);
     if (k.diskette) {
-        pc::TempDirectory scratch;
-        auto data = scratch.write("DATA.TXT", "on the diskette\r\n");
-        auto made =
-            diskette_test::run("mkfs.fat -C -i 1234ABCD -n ZELDISK " + q(image) +
-                               " 1440 && mcopy -i " + q(image) + " " + q(data) + " ::DATA.TXT");
-        ASSERT_EQ(made.exitCode, 0) << made.output;
+        // One diskette for all: mkfs.fat dates its label now, and both machines must start
+        // from the very same bytes.
+        static const pc::TempDirectory made;
+        static const fs::path pristine = [] {
+            auto data = made.write("DATA.TXT", "on the diskette\r\n");
+            auto p = made / "PRISTINE.IMG";
+            auto r =
+                diskette_test::run("mkfs.fat -C -i 1234ABCD -n ZELDISK " + q(p) +
+                                   " 1440 && mcopy -i " + q(p) + " " + q(data) + " ::DATA.TXT");
+            return r.exitCode == 0 ? p : fs::path();
+        }();
+        ASSERT_FALSE(pristine.empty()) << "mkfs.fat or mcopy failed";
+        fs::copy_file(pristine, image, fs::copy_options::overwrite_existing);
         if (k.fromDiskette) {
-            auto copied = diskette_test::run("mcopy -i " + q(image) + " " + q(dir / k.program) +
+            std::string touch = "touch -d '2024-03-05 14:27:31' " + q(dir / k.program);
+            ASSERT_EQ(std::system(touch.c_str()), 0);
+            auto copied = diskette_test::run("mcopy -m -i " + q(image) + " " + q(dir / k.program) +
                                              " ::" + k.program);
             ASSERT_EQ(copied.exitCode, 0) << copied.output;
             fs::remove(dir / k.program);

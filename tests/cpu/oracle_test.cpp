@@ -83,8 +83,17 @@ const OracleCase Cases[] = {
     {.name = "pages, strings and the 50-line screen",
      .source = "pages.asm",
      .program = "PAGES.COM",
-     .outputs = {"PAGES.DAT"}},
-    {.name = "the mouse driver", .source = "mouse.asm", .program = "MOUSE.COM"},
+     .outputs = {"PAGES.DAT"},
+     .stdoutIs = "cursor 0503\r\ncursor 0503\r\ncursor 0504\r\nshape 0007\r\nshape 2000\r\n"
+                 "active page 00 01 bda 03 0050 0000 0504 00 18 0010\r\nextra 1000 0102 2000\r\n"
+                 "vga 1A 0008 0003\r\ncursor 3110\r\nbda 03 0050 0000 3110 00 31 0008\r\n"
+                 "font 0008 31\r\n"},
+    {.name = "the mouse driver",
+     .source = "mouse.asm",
+     .program = "MOUSE.COM",
+     .stdoutIs =
+         "reset FFFF\r\nafter it 0000 0140 0064\r\nmoved to 100,50 0000 0064 0032\r\n"
+         "moved to 1000,1000 0000 027F 00C7\r\nbuttons, presses, releases 0000 0000 0000\r\n"},
     {.name = "keys stored in the BIOS buffer", .source = "keybuf.asm", .program = "KEYBUF.COM"},
     {.name = "standard input from a file",
      .source = "conin.asm",
@@ -111,6 +120,10 @@ const OracleCase Cases[] = {
 };
 
 }  // namespace
+
+void PrintTo(const OracleCase& k, std::ostream* os) {
+    *os << k.name;
+}
 
 struct DosBoxOracle : ::testing::TestWithParam<OracleCase> {};
 
