@@ -43,6 +43,17 @@ void Presenter::arm(bool on) {
     ::timerfd_settime(due_.fd, 0, &when, nullptr);
 }
 
+void Presenter::keep(const term::ScreenBuffer& frame, const term::Damage& damage) {
+    if (!latestKept_ || damage.whole()) {
+        latest_ = frame;
+        latestKept_ = true;
+        return;
+    }
+    for (const term::Area& a : damage.areas())
+        for (int r = a.top; r < a.top + a.height; ++r)
+            for (int c = a.left; c < a.left + a.width; ++c) latest_.at(r, c) = frame.at(r, c);
+}
+
 void Presenter::offer(const term::ScreenBuffer& frame, int pointerShape,
                       const term::Damage& damage) {
     if (!writeBehind()) return;
@@ -50,7 +61,8 @@ void Presenter::offer(const term::ScreenBuffer& frame, int pointerShape,
     if (stopped_) return;
     // The deadline counts from the first change the terminal has not seen.
     if (!offered_) arm(true);
-    offered_ = frame;
+    offered_ = true;
+    keep(frame, damage);
     offeredShape_ = pointerShape;
     damage_.merge(damage);
 }
@@ -62,10 +74,11 @@ void Presenter::presentNow(const term::ScreenBuffer& frame, std::optional<int> p
     {
         std::lock_guard lock(m_);
         if (offered_) {
-            offered_.reset();
+            offered_ = false;
             arm(false);
         }
         if (stopped_) return;
+        if (writeBehind()) keep(frame, damage);
         damage_.merge(damage);
         changed = std::exchange(damage_, term::Damage::nothing());
     }
@@ -77,7 +90,7 @@ void Presenter::stop() {
     std::lock_guard lock(m_);
     stopped_ = true;
     if (offered_) {
-        offered_.reset();
+        offered_ = false;
         arm(false);
     }
 }
@@ -93,9 +106,9 @@ void Presenter::run() {
         std::lock_guard io(io_);
         std::unique_lock lock(m_);
         if (!offered_) continue;  // presented meanwhile by the engine thread
-        term::ScreenBuffer frame = std::move(*offered_);
-        int shape = offeredShape_;
-        offered_.reset();
+        const term::ScreenBuffer frame = latest_;
+        const int shape = offeredShape_;
+        offered_ = false;
         term::Damage changed = std::exchange(damage_, term::Damage::nothing());
         lock.unlock();
         fe_.setPointerShape(shape);

@@ -67,7 +67,12 @@ class Presenter {
     term::FrontEnd& fe_;
     std::mutex io_;  // held while anything is written to the front end; taken before m_
     std::mutex m_;
-    std::optional<term::ScreenBuffer> offered_;
+    // The frame last given to the presenter, kept up to date cell by cell: an offer copies
+    // only what changed, not the whole screen.
+    void keep(const term::ScreenBuffer& frame, const term::Damage& damage);
+    term::ScreenBuffer latest_;
+    bool latestKept_ = false;
+    bool offered_ = false;  // latest_ is on offer
     int offeredShape_ = 0;
     term::Damage damage_;  // since the front end was last given a frame
     std::chrono::nanoseconds frameTime_{};
