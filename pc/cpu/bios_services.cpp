@@ -97,8 +97,11 @@ void Session::int1a() {
     auto& bios = machine.bios();
     switch (r.R_AH) {
         case 0x00: {
+            // A new tick ends the slice, so its interrupt comes before the program's next
+            // instruction: a program polling the clock sees no tick its handler has not had.
+            if (bios.ticks() != lastTick_) cpu.stop();
             syncBiosOut();
-            auto t = bios.ticks();
+            auto t = visibleTicks();
             r.R_CX = static_cast<std::uint16_t>(t >> 16);
             r.R_DX = static_cast<std::uint16_t>(t);
             r.R_AL = bios.readByte(0x70);

@@ -99,7 +99,9 @@ void Processor::push16(std::uint16_t v) {
 }
 
 void Processor::raise(std::uint8_t vector) {
-    x86emu_intr_raise(emu_.get(), vector, 0, 0);
+    // Type 0 would be no interrupt at all to the emulator; it goes through the vector table
+    // as an INT does.
+    x86emu_intr_raise(emu_.get(), vector, INTR_TYPE_SOFT, 0);
 }
 
 std::uint16_t Processor::read16(std::uint32_t address) const {

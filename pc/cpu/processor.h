@@ -54,6 +54,7 @@ class Processor {
     void stop() { x86emu_stop(emu_.get()); }
     // A hardware interrupt, taken before the next instruction (the caller checks IF).
     void raise(std::uint8_t vector);
+    bool interruptPending() const { return emu_->x86.intr_type != 0; }
 
     std::span<std::uint8_t> memory() { return memory_; }
     static std::uint32_t linear(std::uint16_t segment, std::uint16_t offset) {

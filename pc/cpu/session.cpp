@@ -11,6 +11,7 @@ namespace pc::cpu {
 namespace {
 
 constexpr std::uint64_t Slice = 100'000;
+constexpr std::uint64_t TickSlice = 2'000;  // while timer interrupts are owed
 constexpr auto FrameTime = std::chrono::milliseconds(16);
 
 bool inBiosSync(std::size_t o) {
@@ -247,6 +248,20 @@ void Session::syncBiosIn() {
         biosMirror_[o] = bios.readByte(static_cast<std::uint16_t>(o));
         cpu.write8(static_cast<std::uint32_t>(0x400 + o), biosMirror_[o]);
     }
+    // A program with its own timer handler sees only the ticks it has been interrupted for.
+    if (!isStub(0x08) || !isStub(0x1C)) {
+        std::uint32_t t = visibleTicks();
+        for (std::uint32_t i = 0; i < 4; ++i) {
+            auto b = static_cast<std::uint8_t>(t >> (8 * i));
+            biosMirror_[TickCounter + i] = b;
+            cpu.write8(0x400 + TickCounter + i, b);
+        }
+    }
+}
+
+std::uint32_t Session::visibleTicks() {
+    if (isStub(0x08) && isStub(0x1C)) return machine.bios().ticks();
+    return lastTick_ - pendingTicks_;
 }
 
 void Session::syncBiosOut() {
@@ -260,11 +275,19 @@ void Session::syncBiosOut() {
 
 void Session::timerTick() {
     auto ticks = machine.bios().ticks();
-    if (ticks == lastTick_) return;
-    lastTick_ = ticks;
-    if (isStub(0x08) && isStub(0x1C)) return;
-    if (!(cpu.regs().R_FLG & F_IF)) return;
+    if (ticks != lastTick_) {
+        // Every tick that went by is owed its interrupt (a long stall owes one second's worth).
+        pendingTicks_ = std::min<std::uint32_t>(pendingTicks_ + (ticks - lastTick_), 18);
+        lastTick_ = ticks;
+    }
+    if (pendingTicks_ == 0) return;
+    if (isStub(0x08) && isStub(0x1C)) {
+        pendingTicks_ = 0;
+        return;
+    }
+    if (!(cpu.regs().R_FLG & F_IF) || cpu.interruptPending()) return;
     cpu.raise(isStub(0x08) ? std::uint8_t{0x1C} : std::uint8_t{0x08});
+    --pendingTicks_;
 }
 
 void Session::pump(std::chrono::milliseconds wait) {
@@ -343,7 +366,7 @@ DosProgramResult Session::run(const std::string& dosPath, std::string_view comma
     auto& clock = machine.bios().clock();
 
     while (!ended_) {
-        std::uint64_t count = Slice;
+        std::uint64_t count = pendingTicks_ > 0 ? TickSlice : Slice;
         if (options.instructionLimit != 0) {
             if (cpu.instructions() >= options.instructionLimit) {
                 refuse("The program ran past its limit of " +

@@ -169,7 +169,9 @@ class Session {
     bool serve(std::uint8_t vector);
     bool isStub(std::uint8_t vector) const;
     void pump(std::chrono::milliseconds wait);
+    // Owed timer interrupts, one raised when the program can take it.
     void timerTick();
+    std::uint32_t visibleTicks();
     void syncBiosIn();
     void syncBiosOut();
 
@@ -180,6 +182,7 @@ class Session {
     std::chrono::nanoseconds lastPresent_{};
     std::vector<std::uint16_t> shown_;
     std::uint32_t lastTick_ = 0;
+    std::uint32_t pendingTicks_ = 0;
     std::chrono::nanoseconds lastCtrlC_{-std::chrono::seconds(10)};
     std::array<std::uint8_t, 0x100> biosMirror_{};
 };

@@ -26,6 +26,15 @@ struct ServicesTest : CpuTest {
         ASSERT_EQ(machine->dos().setCurrentDrive(2), pc::DosError::None);
         ASSERT_EQ(machine->dos().changeDirectory("C:\\"), pc::DosError::None);
     }
+
+    // A program of the corpus, which takes in the shared dosio.inc.
+    void assembleShared(const std::string& name, const std::string& dosName) {
+        fs::path source = fs::path(ZEL_SOURCE_DIR) / "tests/cpu/programs";
+        std::string cmd = "nasm -f bin -i '" + source.string() + "/' -o '" +
+                          (c / dosName).string() + "' '" + (source / (name + ".asm")).string() +
+                          "'";
+        ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    }
 };
 
 }  // namespace
@@ -124,10 +133,7 @@ TEST_F(ServicesTest, ExtendedOpenAndAttributes) {
 }
 
 TEST_F(ServicesTest, CharacterInputReadsARedirectedStandardInput) {
-    fs::path source = fs::path(ZEL_SOURCE_DIR) / "tests/cpu/programs";
-    std::string cmd = "nasm -f bin -i '" + source.string() + "/' -o '" +
-                      (c / "CONIN.COM").string() + "' '" + (source / "conin.asm").string() + "'";
-    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    assembleShared("conin", "CONIN.COM");
     c.write("STDIN.TXT", "abcdhello there\r\nthe rest\r\nof it\r\n");
     auto in = machine->dos().open("C:\\STDIN.TXT", pc::OpenMode::Read);
     auto out = machine->dos().create("C:\\STDOUT.LOG", 0);
@@ -144,6 +150,16 @@ TEST_F(ServicesTest, CharacterInputReadsARedirectedStandardInput) {
     EXPECT_EQ(pc::TempDirectory::read(c / "STDOUT.LOG"),
               "status FF\r\nchars 61 62 63\r\nline dhello there\r\r\ngot 0C dhello there\r\n"
               "rest ok 0012\r\n\nthe rest\r\nof it\r\n\r\nat the end ok 0000\r\n");
+}
+
+TEST_F(ServicesTest, EveryTimerTickReachesTheProgramsHandler) {
+    assemble("tick1c", "TICK1C.COM");
+    pc::DosProgramOptions options;
+    options.instructionLimit = 1'000'000'000;
+    auto r = run("C:\\TICK1C.COM", "", options);
+    ASSERT_TRUE(r.ok()) << r.failure;
+    // Its INT 1Ch handler had each of the 18 ticks it saw go by, through INT 1Ah and at 40:6Ch.
+    EXPECT_EQ(terminal.console(), "0012\r\n0012\r\n");
 }
 
 }  // namespace cpu_test
