@@ -100,6 +100,10 @@ void Session::installVectors() {
     // The equipment word and memory size of the BIOS data area.
     cpu.write16(0x410, 0x0021 | 0x0001);
     cpu.write16(0x413, 640);
+    // The type-ahead buffer's bounds, and a 101/102-key keyboard, as programs look for them.
+    cpu.write16(0x480, KeyboardBufferStart);
+    cpu.write16(0x482, KeyboardBufferEnd);
+    cpu.write8(0x496, 0x10);
 }
 
 bool Session::isStub(std::uint8_t vector) const {

@@ -162,4 +162,12 @@ TEST_F(ServicesTest, EveryTimerTickReachesTheProgramsHandler) {
     EXPECT_EQ(terminal.console(), "0012\r\n0012\r\n");
 }
 
+TEST_F(ServicesTest, BiosDataAreaDescribesTheKeyboard) {
+    assemble("bda", "BDA.COM");
+    auto r = run("C:\\BDA.COM");
+    ASSERT_TRUE(r.ok()) << r.failure;
+    // The type-ahead buffer from 40:1Eh to 40:3Eh, an enhanced keyboard.
+    EXPECT_EQ(terminal.console(), "00 1E 00 3E 10 ");
+}
+
 }  // namespace cpu_test
