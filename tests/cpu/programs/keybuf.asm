@@ -1,7 +1,7 @@
 ; A keyboard reader on the BIOS type-ahead buffer: it stores keys there itself (INT 16h
 ; function 05h, as a macro tool would), peeks and reads them back with the plain and the
 ; extended functions, fills the buffer to the brim, and prints what it saw; and the shift
-; state, both ways.
+; state, both ways, and what the BIOS data area says of the buffer and the keyboard.
         org 100h
         mov dx, t_shift             ; no shift key is down, nor any lock on
         call say
@@ -12,6 +12,24 @@
         mov ah, 12h
         int 16h
         call hex16
+        call nl
+        mov dx, t_bounds            ; where the buffer lies, and an enhanced keyboard
+        call say
+        push ds
+        mov ax, 40h
+        mov ds, ax
+        mov ax, [80h]
+        mov bx, [82h]
+        mov cl, [96h]
+        pop ds
+        call hex16
+        call blank
+        mov ax, bx
+        call hex16
+        call blank
+        mov al, cl
+        and al, 10h
+        call hex8
         call nl
         mov dx, t_empty
         call say
@@ -108,6 +126,7 @@ peek:   mov ah, 01h
 keys     dw 1E61h, 3042h, 1C0Dh, 3B00h, 0
 count    db 0
 t_shift  db 'shift $'
+t_bounds db 'buffer from, to, enhanced $'
 t_empty  db 'at start $'
 t_peek   db 'stored, peek $'
 t_read   db 'read $'
