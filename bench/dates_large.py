@@ -2,7 +2,7 @@
 """Start-up of the desktop with a 100 MB notes' list against start-up with an empty one.
 
 The calendar reads the list at every load; it streams it, keeping only the shown month's lines
-and today's. For each list, the median of several runs: the time from exec until the desktop's
+and today's, and a list this large is searched in parts by several threads at once. For each list, the median of several runs: the time from exec until the desktop's
 first frame is complete and quiet, and the peak resident memory (VmHWM) then.
 
 Goals: the large list adds under 16 MB to the peak memory, and start-up takes under twice as

@@ -1,12 +1,15 @@
 #include "calendar/date_notes.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <span>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "calendar/dates_scan.h"
+#include "calendar/dates_split.h"
 #include "pc/dos/dos_guards.h"
 
 namespace calendar {
@@ -82,11 +85,32 @@ DosError forEachLine(pc::Dos& dos, std::string_view name,
     return DosError::None;
 }
 
+// A list this large is searched in parts at once, by as many threads as the processor runs
+// (up to four), each part at least this large: below it threads cost more than they save.
+constexpr std::uint64_t PartMin = std::uint64_t{8} << 20;
+constexpr std::size_t PartsMax = 4;
+
+std::size_t partsFor(std::uint64_t size) {
+    std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    return static_cast<std::size_t>(
+        std::min<std::uint64_t>({size / PartMin, std::min(cores, PartsMax)}));
+}
+
 // The lines of the list that begin like one of the scanner's patterns.
-DosError scanLines(pc::Dos& dos, std::string_view name, DatesScanner& scanner) {
+DosError scanLines(pc::Dos& dos, std::string_view name, DatesScanner& scanner,
+                   std::span<const LinePattern> patterns,
+                   const std::function<void(std::string_view)>& line) {
     auto opened = dos.open(name, pc::OpenMode::Read);
     if (!opened) return opened.error;
     pc::ScopedHandle handle(dos, opened.value);
+    if (auto reader = dos.fileReader(handle.get())) {
+        auto size = reader.value->size();
+        std::size_t parts = size ? partsFor(size.value) : 0;
+        if (parts > 1) {
+            auto split = scanInParts(*reader.value, size.value, patterns, line, parts);
+            if (split.outcome == SplitScan::Done) return split.error;
+        }
+    }
     for (;;) {
         auto got = dos.read(handle.get(), scanner.space());
         if (!got) return got.error;
@@ -209,8 +233,8 @@ DosError forEachDatesLineLike(pc::Dos& dos, std::span<const LinePattern> pattern
     DatesScanner scanner(patterns, line);
     if (takeUpPendingList(dos) != DosError::None &&
         dos.attributes(NewDatesListName).error == DosError::None)
-        return scanLines(dos, NewDatesListName, scanner);
-    DosError e = scanLines(dos, DatesListName, scanner);
+        return scanLines(dos, NewDatesListName, scanner, patterns, line);
+    DosError e = scanLines(dos, DatesListName, scanner, patterns, line);
     return e == DosError::FileNotFound ? DosError::None : e;
 }
 

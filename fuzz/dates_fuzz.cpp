@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "calendar/date_notes.h"
+#include "calendar/dates_split.h"
 #include "pc/dos/host_drive.h"
 
 namespace {
@@ -100,6 +101,19 @@ void compareSearch(pc::Dos& dos, const std::vector<std::string>& list, std::stri
     }
     if (more) scanner.finish();
     if (found != expected) fault("the search in small pieces found other lines");
+    // Split into parts at arbitrary places, searched at once.
+    auto opened = dos.open(calendar::DatesListName, pc::OpenMode::Read);
+    if (!opened) fault("the list could not be opened");
+    auto reader = dos.fileReader(opened.value);
+    if (!reader) fault("a host file has no reader");
+    found.clear();
+    auto split = calendar::scanInParts(
+        *reader.value, input.size(), patterns,
+        [&](std::string_view l) { found.push_back(seen(l)); }, 2 + input.size() % 5);
+    dos.close(opened.value);
+    if (split.outcome != calendar::SplitScan::Done || split.error != pc::DosError::None)
+        fault("the search in parts failed");
+    if (found != expected) fault("the search in parts found other lines");
 }
 
 }  // namespace

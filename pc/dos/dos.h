@@ -56,6 +56,18 @@ struct DiskTransferArea {
 };
 
 // A path resolved against the drive table and the current directories.
+// Not a DOS service: the bytes of an open file, read at any offset and from any thread at
+// once, for work that splits a large file between threads. It answers with the drive's own
+// errors (no critical-error handler is asked) and does not move the handle's position.
+class FileReader {
+  public:
+    virtual ~FileReader() = default;
+    virtual DosResult<std::uint64_t> size() const = 0;
+    // Fewer bytes than asked means end of file.
+    virtual DosResult<std::size_t> readAt(std::uint64_t offset,
+                                          std::span<std::byte> buffer) const = 0;
+};
+
 struct ResolvedPath {
     int drive = 0;             // 0 = A
     DosPath path;              // canonical components below the root
@@ -108,6 +120,10 @@ class Dos {
     // they cannot, and nothing has moved. `full`: the destination ran out of room.
     DosResult<std::size_t> copyData(std::uint16_t from, std::uint16_t to, std::size_t max,
                                     bool& full);
+    // A reader of the handle's file that stays usable after the handle is closed (see
+    // FileReader); InvalidFunction where the drive has none (diskette images), and the
+    // caller reads through the handle.
+    DosResult<std::shared_ptr<const FileReader>> fileReader(std::uint16_t handle);
     // What DOS does for a program that ends: every handle still open is closed.
     void closeAllHandles();
 

@@ -1,5 +1,6 @@
 #include "pc/dos/dos.h"
 #include "pc/dos/dos_impl.h"
+#include "pc/dos/host_file.h"
 
 // File handles and the directory-changing services (3Ch-42h, 39h-3Ah, 41h, 43h, 56h, 57h).
 // Handles count from 5, after the five DOS opens for every program.
@@ -66,6 +67,15 @@ DosResult<std::size_t> Dos::read(std::uint16_t handle, std::span<std::byte> buff
     auto* f = impl_->handle(handle);
     if (!f) return impl_->fail<DosResult<std::size_t>>(DosError::InvalidHandle);
     return impl_->request(f->drive, false, [&] { return f->file->read(buffer); });
+}
+
+DosResult<std::shared_ptr<const FileReader>> Dos::fileReader(std::uint16_t handle) {
+    using R = DosResult<std::shared_ptr<const FileReader>>;
+    auto* f = impl_->handle(handle);
+    if (!f) return impl_->fail<R>(DosError::InvalidHandle);
+    auto reader = hostFileReader(*f->file);
+    if (!reader) return impl_->fail<R>(DosError::InvalidFunction);
+    return reader;
 }
 
 DosResult<std::size_t> Dos::write(std::uint16_t handle, std::span<const std::byte> data) {

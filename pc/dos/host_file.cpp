@@ -131,6 +131,8 @@ class HostFile final : public DriveFile {
         return DosError::None;
     }
 
+    int descriptor() const { return fd_; }
+
   private:
     // One large read and its write, for when the kernel cannot copy: -1 with errno set on a
     // failure before anything was written.
@@ -167,10 +169,52 @@ class HostFile final : public DriveFile {
     std::vector<std::byte> buffer_;
 };
 
+class HostFileReader final : public FileReader {
+  public:
+    explicit HostFileReader(int fd) : fd_(fd) {}
+    ~HostFileReader() override { ::close(fd_); }
+    HostFileReader(const HostFileReader&) = delete;
+    HostFileReader& operator=(const HostFileReader&) = delete;
+
+    DosResult<std::uint64_t> size() const override {
+        struct stat st {};
+        if (::fstat(fd_, &st) != 0) return dosErrorFromErrno(errno, HostOp::Read);
+        return static_cast<std::uint64_t>(st.st_size);
+    }
+
+    DosResult<std::size_t> readAt(std::uint64_t offset,
+                                  std::span<std::byte> buffer) const override {
+        std::size_t done = 0;
+        while (done < buffer.size()) {
+            ssize_t n = ::pread(fd_, buffer.data() + done, buffer.size() - done,
+                                static_cast<off_t>(offset + done));
+            if (n == 0) break;
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                return dosErrorFromErrno(errno, HostOp::Read);
+            }
+            done += static_cast<std::size_t>(n);
+        }
+        return done;
+    }
+
+  private:
+    int fd_;
+};
+
 }  // namespace
 
 std::unique_ptr<DriveFile> makeHostFile(int fd) {
     return std::make_unique<HostFile>(fd);
+}
+
+std::shared_ptr<const FileReader> hostFileReader(DriveFile& file) {
+    auto* host = dynamic_cast<HostFile*>(&file);
+    if (!host) return nullptr;
+    // A descriptor of its own: the handle may be closed, and its position moved, meanwhile.
+    int fd = ::fcntl(host->descriptor(), F_DUPFD_CLOEXEC, 0);
+    if (fd < 0) return nullptr;
+    return std::make_shared<HostFileReader>(fd);
 }
 
 }  // namespace pc

@@ -5,10 +5,15 @@
 
 #include <memory>
 
+#include "pc/dos/dos.h"
 #include "pc/dos/drive.h"
 
 namespace pc {
 
 std::unique_ptr<DriveFile> makeHostFile(int fd);
+
+// A reader of a host file's bytes on a descriptor of its own; nullptr when `file` is no host
+// file or the process is out of descriptors.
+std::shared_ptr<const FileReader> hostFileReader(DriveFile& file);
 
 }  // namespace pc

@@ -8,8 +8,11 @@
 #include <vector>
 
 #include "calendar/date_notes.h"
+#include "calendar/dates_split.h"
 #include "calendar_desk.h"
 #include "engine/number_text.h"
+#include "pc/dos/host_drive.h"
+#include "pc/temp_directory.h"
 
 namespace {
 
@@ -124,6 +127,78 @@ TEST(DatesScanner, FindsWhatTheSimpleReadingFindsHoweverTheListIsCutIntoReads) {
             EXPECT_EQ(scanned(text, patterns, random, largest), expected)
                 << "seed " << seed << ", reads of up to " << largest << " bytes";
     }
+}
+
+// A dates list on a host drive, read through DOS.
+struct HostList {
+    explicit HostList(std::string_view text) {
+        home.write("DATES.DAT", text);
+        std::vector<std::unique_ptr<pc::Drive>> drives(26);
+        drives[2] = std::make_unique<pc::HostDrive>(home.path());
+        dos = std::make_unique<pc::Dos>(std::move(drives), pc::DosVersionNumber{}, 2);
+    }
+    // The lines found by searching the list in `parts` parts at once.
+    std::vector<std::string> inParts(std::span<const calendar::LinePattern> patterns,
+                                     std::size_t parts, calendar::SplitScan& outcome) {
+        auto h = dos->open("DATES.DAT", pc::OpenMode::Read);
+        EXPECT_EQ(h.error, pc::DosError::None);
+        auto reader = dos->fileReader(h.value);
+        EXPECT_EQ(reader.error, pc::DosError::None);
+        dos->close(h.value);
+        std::vector<std::string> found;
+        auto r = calendar::scanInParts(
+            *reader.value, reader.value->size().value, patterns,
+            [&](std::string_view l) { found.push_back(seen(l)); }, parts);
+        EXPECT_EQ(r.error, pc::DosError::None);
+        outcome = r.outcome;
+        return found;
+    }
+    pc::TempDirectory home;
+    std::unique_ptr<pc::Dos> dos;
+};
+
+const std::vector<calendar::LinePattern> juneAndToday = {{'0', '6', '?', '?', '?', '?', '9', '3'},
+                                                         {'0', '6', '-', '1', '5', '-', '9', '3'}};
+
+TEST(DatesSearchInParts, FindsWhatOneSearchFindsWhereverThePartsBeginAndTheTextEnds) {
+    // Ctrl-Z early, late and not at all; lists ending torn, in a CR and in a whole entry.
+    const std::string endings[] = {"", "06-15-93.016", "06-15-93.01", "06-15-93.016\r",
+                                   "06-15-93.016\x1a"
+                                   "06-15-93.016\r\n"};
+    for (unsigned seed = 1; seed <= 5; ++seed) {
+        std::mt19937 random(seed);
+        std::string text = generatedList(random, 2000) + endings[seed - 1];
+        if (seed == 3) text.insert(text.size() / 3, "\x1a");
+        std::vector<std::string> expected;
+        for (const std::string& l : simpleReading(text))
+            if (l.size() >= 8 && l.substr(0, 2) == "06" && l.substr(6, 2) == "93")
+                expected.push_back(seen(l));
+        HostList list(text);
+        for (std::size_t parts : {1, 2, 3, 7, 64}) {
+            calendar::SplitScan outcome{};
+            EXPECT_EQ(list.inParts(juneAndToday, parts, outcome), expected)
+                << "seed " << seed << ", " << parts << " parts";
+            EXPECT_EQ(outcome, calendar::SplitScan::Done);
+        }
+    }
+}
+
+TEST(DatesSearchInParts, ALargeListOfNothingButMatchesIsNotHeldButSearchedInOneGo) {
+    // Over 16 MB: large enough for the calendar's reading to split it.
+    std::string text;
+    for (int i = 0; text.size() < (std::size_t{17} << 20); ++i)
+        text += i % 1000 == 999 ? "07-01-93.002\r\n" : "06-15-93.016\r\n";
+    HostList list(text);
+    calendar::SplitScan outcome{};
+    EXPECT_TRUE(list.inParts(juneAndToday, 4, outcome).empty());
+    EXPECT_EQ(outcome, calendar::SplitScan::TooManyFound);
+
+    std::size_t found = 0;
+    EXPECT_EQ(
+        calendar::forEachDatesLineLike(*list.dos, juneAndToday,
+                                       [&](std::string_view l) { found += l == "06-15-93.016"; }),
+        pc::DosError::None);
+    EXPECT_EQ(found, text.size() / 14 - text.size() / 14 / 1000);
 }
 
 // What the calendar marks and announces for a list, by the rules read plainly.
