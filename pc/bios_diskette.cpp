@@ -85,6 +85,7 @@ void ImageDisketteBios::releaseMedia(int drive) {
     }
     u->heldState.reset();
     u->wroteWhileHeld = false;
+    u->formattedWhileHeld.clear();
 }
 
 // Writes through the held descriptor; `after` is the image's state as later requests are to
@@ -200,6 +201,9 @@ std::uint8_t ImageDisketteBios::verifySectors(int drive, std::uint8_t count, std
     if (!g) return st::Timeout;
     if (!inBounds(*g, count, cylinder, head, sector)) return st::SectorNotFound;
     if (auto fault = trackFault(*u, cylinder, head, false); fault != st::Ok) return fault;
+    const std::size_t track = std::size_t{cylinder} * g->heads + head;
+    if (u->holds > 0 && track < u->formattedWhileHeld.size() && u->formattedWhileHeld[track])
+        return st::Ok;
     // One track's room, kept from one request to the next: a format verifies every track.
     u->scratch.resize(std::size_t{count} * SectorSize);
     return u->held.readAt(u->config->image, state, trackOffset(*g, cylinder, head, sector),
@@ -246,6 +250,11 @@ std::uint8_t ImageDisketteBios::formatTrack(int drive, std::uint8_t count, std::
         u->mediaFormatted = true;
     }
     wrote(*u, cylinder == 0 && head == 0, after);
+    if (u->holds > 0) {
+        const std::size_t index = std::size_t{cylinder} * g->heads + head;
+        if (u->formattedWhileHeld.size() <= index) u->formattedWhileHeld.resize(index + 1);
+        u->formattedWhileHeld[index] = true;
+    }
     return status;
 }
 
@@ -310,6 +319,7 @@ void ImageDisketteBios::insert(int drive, std::filesystem::path image) {
     if (!u.config) return;
     u.config->image = std::move(image);
     u.heldState.reset();
+    u.formattedWhileHeld.clear();
     u.media.reset();
     u.requested.reset();
 }

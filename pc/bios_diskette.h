@@ -95,6 +95,9 @@ class ImageDisketteBios final : public DisketteBios {
         int holds = 0;
         std::optional<diskette_image::ImageState> heldState;
         bool wroteWhileHeld = false;
+        // Tracks formatted during the hold, by cylinder * heads + head: nobody else writes to
+        // a held diskette, so verifying one of them cannot find other bytes than we wrote.
+        std::vector<bool> formattedWhileHeld;
         std::vector<std::byte> scratch;  // a track's bytes for formatting and verifying
     };
     Unit* unit(int drive);
