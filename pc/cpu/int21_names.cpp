@@ -91,20 +91,15 @@ void Session::int21Attributes() {
     auto& r = cpu.regs();
     auto name = cpu.readString(r.R_DS, r.R_DX);
     if (r.R_AL > 1) return refuseFunction(0x21, r.R_AX, false);
-    auto a = dos.attributes(name);
-    if (!a) return fail(dosErrorCode(a.error));
-    if (r.R_AL == 0) {
-        r.R_CX = a.value;
-        r.R_AX = a.value;
+    if (r.R_AL == 1) {
+        DosError e = dos.setAttributes(name, r.R_CX);
+        if (e != DosError::None) return fail(dosErrorCode(e));
         return succeed();
     }
-    // The drives keep attributes of their own (a host file's from its permissions), so only
-    // a change of the archive bit, which they set themselves on every write, is taken.
-    std::uint16_t wanted = r.R_CX;
-    if (wanted & (attr::Directory | attr::VolumeLabel) || wanted > 0xFF)
-        return fail(dosErrorCode(DosError::AccessDenied));
-    if ((wanted & ~attr::Archive) != (a.value & ~attr::Archive & ~attr::Directory))
-        return fail(dosErrorCode(DosError::AccessDenied));
+    auto a = dos.attributes(name);
+    if (!a) return fail(dosErrorCode(a.error));
+    r.R_CX = a.value;
+    r.R_AX = a.value;
     succeed();
 }
 

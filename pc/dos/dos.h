@@ -140,6 +140,9 @@ class Dos {
     DosError makeDirectory(std::string_view path);                // 39h
     DosError removeDirectory(std::string_view path);              // 3Ah
     DosResult<std::uint8_t> attributes(std::string_view path);    // 4300h
+    // 4301h: read-only, hidden, system and archive; a volume-label or directory bit, or any
+    // bit above them, is AccessDenied.
+    DosError setAttributes(std::string_view path, std::uint16_t attributes);
     DosResult<DiskFreeInfo> diskFree(int driveNumber);  // 36h: 0 = current, 1 = A, 2 = B ...
 
     CriticalErrorHandler criticalErrorHandler() const;     // 35h for vector 24h

@@ -162,4 +162,15 @@ DosResult<std::uint8_t> Dos::attributes(std::string_view path) {
     return st.value.attributes;
 }
 
+DosError Dos::setAttributes(std::string_view path, std::uint16_t attributes) {
+    constexpr std::uint16_t settable = attr::ReadOnly | attr::Hidden | attr::System | attr::Archive;
+    auto r = impl_->resolve(path, false);
+    if (!r) return impl_->fail<DosError>(r.error);
+    if (attributes & ~settable) return impl_->fail<DosError>(DosError::AccessDenied);
+    Drive& drive = *impl_->drives[r.value.drive];
+    return impl_->request(r.value.drive, true, [&] {
+        return drive.setAttributes(r.value.path, static_cast<std::uint8_t>(attributes));
+    });
+}
+
 }  // namespace pc

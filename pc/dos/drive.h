@@ -94,6 +94,14 @@ class Drive {
     virtual DosResult<std::unique_ptr<DriveFile>> create(const DosPath& file,
                                                          std::uint8_t attributes) = 0;
     virtual DosError remove(const DosPath& file) = 0;
+    // Read-only, hidden, system and archive of a file or directory (`attributes` holds no
+    // other bit; a directory keeps its Directory bit). A drive that cannot store one of them
+    // refuses with AccessDenied and changes nothing.
+    virtual DosError setAttributes(const DosPath& path, std::uint8_t attributes) {
+        (void)path;
+        (void)attributes;
+        return DosError::AccessDenied;
+    }
     virtual DosError rename(const DosPath& from, const DosPath& to) = 0;
     virtual DosError makeDirectory(const DosPath& dir) = 0;
     virtual DosError removeDirectory(const DosPath& dir) = 0;

@@ -231,6 +231,44 @@ DosResult<HostFd> parentBeneath(const std::string& root, const std::string& host
     return parent;
 }
 
+// The process's umask, read without changing it (umask() itself would, for a moment, for
+// every thread); 022 where the kernel does not tell.
+mode_t currentUmask() {
+    static const mode_t mask = [] {
+        mode_t m = 022;
+        if (std::FILE* f = std::fopen("/proc/self/status", "re")) {
+            char line[256];
+            while (std::fgets(line, sizeof line, f)) {
+                unsigned value = 0;
+                if (std::sscanf(line, "Umask: %o", &value) == 1) {
+                    m = static_cast<mode_t>(value & 0777);
+                    break;
+                }
+            }
+            std::fclose(f);
+        }
+        return m;
+    }();
+    return mask;
+}
+
+// chmod of the file a descriptor opened beneath the root holds: an O_PATH descriptor through
+// its /proc name (the kernel gives fchmod none on it), else one opened for reading.
+int chmodBeneath(const Beneath& b, const std::string& root, const std::string& host, mode_t mode) {
+    HostFd fd(openInside(b, root, host, O_PATH, 0));
+    if (!fd) return -1;
+    if (!openedInside(fd.get(), root)) {
+        errno = EXDEV;
+        return -1;
+    }
+    std::string proc = "/proc/self/fd/" + std::to_string(fd.get());
+    if (::chmod(proc.c_str(), mode) == 0) return 0;
+    if (errno != ENOENT) return -1;
+    HostFd readable(openInside(b, root, host, O_RDONLY | O_NONBLOCK | O_NOCTTY, 0));
+    if (!readable) return -1;
+    return ::fchmod(readable.get(), mode);
+}
+
 }  // namespace
 
 namespace {
@@ -709,6 +747,37 @@ DosError HostDrive::remove(const DosPath& file) {
     if (!parent) return parent.error;
     if (::unlinkat(parent.value.get(), name.c_str(), 0) != 0)
         return dosErrorFromErrno(errno, HostOp::Write);
+    return DosError::None;
+}
+
+// Read-only lives in the host's write permissions. Hidden (a leading dot in the name) and
+// system (the kind of entry) cannot change, the archive bit has no place on the host and is
+// taken without effect, and so is a directory's read-only: without write permission the
+// directory would take no new files, which read-only never meant for one.
+DosError HostDrive::setAttributes(const DosPath& path, std::uint8_t attributes) {
+    if (path.empty()) return DosError::AccessDenied;
+    auto loc = locate(path, false);
+    if (!loc) return loc.error;
+    const Info& info = loc.value.info;
+    const bool hidden = !loc.value.name.empty() && loc.value.name.front() == '.';
+    if (((attributes & attr::Hidden) != 0) != hidden ||
+        ((attributes & attr::System) != 0) != isSystem(info.mode))
+        return DosError::AccessDenied;
+    if (S_ISDIR(info.mode)) return DosError::None;
+    struct statvfs vfs {};
+    const bool readOnlyMedia =
+        ::statvfs(loc.value.host.c_str(), &vfs) == 0 && (vfs.f_flag & ST_RDONLY) != 0;
+    const bool wanted = (attributes & attr::ReadOnly) != 0;
+    if (wanted == (readOnlyMedia || refusesWriting(info))) return DosError::None;
+    const mode_t mode = static_cast<mode_t>(info.mode & 07777);
+    const mode_t changed =
+        wanted ? mode & ~static_cast<mode_t>(0222) : mode | S_IWUSR | (0222 & ~currentUmask());
+    auto b = beneath(loc.value.root, loc.value.host);
+    if (!b) return b.error;
+    if (chmodBeneath(b.value, loc.value.root, loc.value.host, changed) != 0) {
+        if (errno == EXDEV || errno == ELOOP) return DosError::FileNotFound;
+        return dosErrorFromErrno(errno, HostOp::Write);
+    }
     return DosError::None;
 }
 

@@ -164,6 +164,21 @@ DosError Fat12Drive::remove(const DosPath& file) {
     return volume.flush();
 }
 
+// Only the attribute byte changes; the directory sector is written even when it stays the
+// same, so a write-protected diskette answers as it does to any other write.
+DosError Fat12Drive::setAttributes(const DosPath& path, std::uint8_t attributes) {
+    auto held = shared_->volume.hold();
+    if (path.empty()) return DosError::AccessDenied;
+    auto found = lookup(path);
+    if (!found) return found.error;
+    auto& f = found.value;
+    if (!f.slot) return DosError::FileNotFound;
+    auto e = f.parent.slot(*f.slot);
+    const std::uint8_t kept = e.attributes() & static_cast<std::uint8_t>(~FileAttributes);
+    e.setAttributes(static_cast<std::uint8_t>(kept | (attributes & FileAttributes)));
+    return f.parent.store(shared_->volume, *f.slot);
+}
+
 DosError Fat12Drive::rename(const DosPath& from, const DosPath& to) {
     auto held = shared_->volume.hold();
     if (to.empty()) return DosError::AccessDenied;

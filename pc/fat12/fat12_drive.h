@@ -27,6 +27,7 @@ class Fat12Drive final : public Drive {
     DosResult<std::unique_ptr<DriveFile>> create(const DosPath& file,
                                                  std::uint8_t attributes) override;
     DosError remove(const DosPath& file) override;
+    DosError setAttributes(const DosPath& path, std::uint8_t attributes) override;
     DosError rename(const DosPath& from, const DosPath& to) override;
     DosError makeDirectory(const DosPath& dir) override;
     DosError removeDirectory(const DosPath& dir) override;
