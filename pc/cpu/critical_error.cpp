@@ -52,6 +52,10 @@ void Session::serveInt21() {
     int21Dispatch();
     serving21_ = false;
     failDeviceErrors = false;
+    if (pendingBreak_) {
+        pendingBreak_ = false;
+        if (!ended_) return startBreak(entry);
+    }
     if (pendingCritical_ && !ended_) {
         auto e = *pendingCritical_;
         pendingCritical_.reset();

@@ -78,8 +78,7 @@ std::optional<std::uint8_t> Session::readChar(bool echo, bool checkBreak) {
         }
     }
     if (checkBreak && c == 0x03) {
-        consoleWrite("^C\r\n");
-        refuse("Stopped by Ctrl+C");
+        controlC();
         return std::nullopt;
     }
     if (echo && c != 0) {
@@ -131,8 +130,7 @@ std::string Session::readLine(std::size_t max) {
             break;
         }
         if (c == 0x03) {
-            consoleWrite("^C\r\n");
-            refuse("Stopped by Ctrl+C");
+            controlC();
             break;
         }
         if (c == '\b') {
@@ -208,6 +206,7 @@ void Session::int21Console() {
             std::uint8_t max = cpu.read8(Processor::linear(r.R_DS, r.R_DX));
             if (max == 0) break;
             std::string line = readLine(max - 1u);
+            if (pendingBreak_) break;
             cpu.write8(Processor::linear(r.R_DS, static_cast<std::uint16_t>(r.R_DX + 1)),
                        static_cast<std::uint8_t>(line.size()));
             line.push_back('\r');

@@ -90,6 +90,16 @@ void Session::installVectors() {
         cpu.write8(static_cast<std::uint32_t>(Processor::linear(RomSegment, CriticalStub) + i),
                    critical[i]);
     }
+    // INT 23h; INT FFh; JMP FAR to the INT 21h stub, which serves the request again.
+    std::array<std::uint8_t, 9> breakCall = {0xCD, 0x23, 0xCD, 0xFF, 0xEA, 0, 0, 0, 0};
+    breakCall[5] = static_cast<std::uint8_t>((StubBase + 0x21 * 4) & 0xFF);
+    breakCall[6] = static_cast<std::uint8_t>((StubBase + 0x21 * 4) >> 8);
+    breakCall[7] = static_cast<std::uint8_t>(RomSegment & 0xFF);
+    breakCall[8] = static_cast<std::uint8_t>(RomSegment >> 8);
+    for (std::size_t i = 0; i < breakCall.size(); ++i) {
+        cpu.write8(static_cast<std::uint32_t>(Processor::linear(RomSegment, BreakStub) + i),
+                   breakCall[i]);
+    }
     // A block device's header: no next device, block attributes, one unit.
     std::array<std::uint8_t, 18> header = {0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x00, 0x00,
                                            0x00, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
@@ -125,6 +135,12 @@ bool Session::onInterrupt(std::uint8_t vector, bool fault) {
     if (vector == 0xFF && !fault && r.R_CS == RomSegment && r.R_IP == CriticalStub + 4) {
         cpu.serveThroughStub(true);
         criticalAnswered();
+        cpu.serveThroughStub(false);
+        return true;
+    }
+    if (vector == 0xFF && !fault && r.R_CS == RomSegment && r.R_IP == BreakStub + 4) {
+        cpu.serveThroughStub(true);
+        breakAnswered();
         cpu.serveThroughStub(false);
         return true;
     }
@@ -186,11 +202,7 @@ bool Session::serve(std::uint8_t vector) {
             int21();
             break;
         case 0x23:
-            if (parents_.empty()) {
-                refuse("Stopped by Ctrl+C");
-            } else {
-                endProcess(0, ExitType::CtrlC);
-            }
+            endByControlC();
             break;
         case 0x24:
             r.R_AL = 3;

@@ -32,6 +32,9 @@ inline constexpr std::uint16_t BiosDataSegment = 0x0040;
 // INT FFh for the answer, then IRET) and the device header the handler is shown.
 inline constexpr std::uint16_t CriticalStub = 0x0E00;
 inline constexpr std::uint16_t DeviceHeader = 0x0E40;
+// DOS's call of a program's own Ctrl+C handler: INT 23h, INT FFh for how it came back, then
+// the INT 21h request again.
+inline constexpr std::uint16_t BreakStub = 0x0E20;
 
 // How a program ended, as function 4Dh reports it in AH.
 enum class ExitType : std::uint8_t { Normal = 0, CtrlC = 1, CriticalError = 2, Resident = 3 };
@@ -149,6 +152,12 @@ class Session {
     CriticalAnswer onDeviceError(const CriticalError& e);
     void startCritical(const CpuState& entry, const CriticalError& e);
     void criticalAnswered();
+    // Ctrl+C met by console input (control_break.cpp): the request is given up and INT 23h
+    // called, which ends the running program unless the program handles it itself.
+    void controlC();
+    void startBreak(const CpuState& entry);
+    void breakAnswered();
+    void endByControlC();
     void exec(std::uint16_t nameSeg, std::uint16_t nameOff);
     void overlay(std::uint16_t nameSeg, std::uint16_t nameOff);
     std::variant<std::vector<std::uint8_t>, DosError> readProgram(const std::string& dosPath);
@@ -160,6 +169,8 @@ class Session {
     std::optional<CriticalCall> critical_;
     std::optional<CriticalError> pendingCritical_;
     bool serving21_ = false;
+    bool pendingBreak_ = false;
+    std::optional<std::uint32_t> breakSp_;  // SP once the program's handler has IRETed
     CriticalErrorHandler savedCriticalHandler_;
     void installVectors();
     void buildPsp(std::uint16_t seg, std::uint16_t memoryEnd, std::uint16_t env,

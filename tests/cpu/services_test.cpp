@@ -96,6 +96,45 @@ TEST_F(ServicesTest, ExecRunsChildrenAndReportsHowTheyEnded) {
               "the host\r\n");  // the child moved the shared file position
 }
 
+TEST_F(ServicesTest, CtrlCAtAChildsInputEndsTheChildOnly) {
+    assembleShared("brkpar", "BRKPAR.COM");
+    assembleShared("brkchild", "BRKCHILD.COM");
+    struct Case {
+        const char* tail;
+        const char* keys;
+        const char* console;
+    };
+    const Case cases[] = {
+        // DOS's own handler: the child ends with exit type 1, the parent goes on
+        {"", "\x03", "^C\r\nok\r\nok 0100\r\nparent on\r\n"},
+        // the child's handler returns by IRET: the same request waits for the next key
+        {" h", "\x03x", "^C\r\n[23]x got 78\r\nok\r\nok 0005\r\nparent on\r\n"},
+        // by RETF with the carry set: ended as by DOS's handler
+        {" r", "\x03", "^C\r\n[23]ok\r\nok 0100\r\nparent on\r\n"},
+        // and in the middle of a line
+        {" l", "ab\x03", "ab^C\r\nok\r\nok 0100\r\nparent on\r\n"},
+    };
+    for (const auto& k : cases) {
+        terminal = {};
+        terminal.type(k.keys);
+        auto r = run("C:\\BRKPAR.COM", k.tail);
+        ASSERT_TRUE(r.ok()) << k.tail << ": " << r.failure;
+        EXPECT_EQ(terminal.console(), k.console) << k.tail;
+    }
+
+    // A program with no parent still stops the run, and so do Ctrl+Break and a second
+    // Ctrl+C within a second, whatever handler the program has.
+    terminal = {};
+    terminal.type("\x03");
+    EXPECT_EQ(run("C:\\BRKCHILD.COM").failure, "Stopped by Ctrl+C");
+    terminal = {};
+    terminal.type("\x03\x03");
+    EXPECT_EQ(run("C:\\BRKPAR.COM", " h").failure, "Stopped by Ctrl+C");
+    terminal = {};
+    terminal.push(pc::DosTerminalEvent{.kind = pc::DosTerminalEvent::Kind::Break});
+    EXPECT_EQ(run("C:\\BRKPAR.COM", " h").failure, "Stopped by Ctrl+Break");
+}
+
 TEST_F(ServicesTest, ParseFilenameFillsTheFcb) {
     assemble("parse", "PARSE.COM");
     auto r = run("C:\\PARSE.COM");
@@ -130,6 +169,32 @@ TEST_F(ServicesTest, ExtendedOpenAndAttributes) {
     ASSERT_TRUE(r.ok()) << r.failure;
     // read (a host file's: none), set as they were, the directory bit refused, not found
     EXPECT_EQ(terminal.console(), "00 ok c05 c02 ");
+}
+
+TEST_F(ServicesTest, SettingAttributesChangesWhatAProgramMayWrite) {
+    assembleShared("setattr", "SETATTR.COM");
+    c.write("FILE.TXT", "x");
+    auto r = run("C:\\SETATTR.COM", " FILE.TXT");
+    ASSERT_TRUE(r.ok()) << r.failure;
+    // read-only set and kept from writing, then cleared; a label bit refused, and so is
+    // hidden on a host file, which stays as it was
+    EXPECT_EQ(terminal.console(),
+              "ok 0000\r\nok\r\nok 0001\r\nerr 0005\r\nok\r\nok 0000\r\nok\r\n"
+              "err 0005\r\nerr 0005\r\nok 0000\r\n");
+    // On the write-protected diskette each change is a critical error, which fails (13h)
+    // and leaves the entry as it was.
+    fs::path image = c / "ZEL" / "b.img";
+    ASSERT_EQ(::chmod(image.c_str(), 0644), 0);
+    auto copied =
+        diskette_test::mtool("mcopy", image, diskette_test::quoted(c / "FILE.TXT") + " ::FILE.TXT");
+    ASSERT_EQ(::chmod(image.c_str(), 0444), 0);
+    ASSERT_EQ(copied.exitCode, 0) << copied.output;
+    terminal = {};
+    r = run("C:\\SETATTR.COM", " B:\\FILE.TXT");
+    ASSERT_TRUE(r.ok()) << r.failure;
+    EXPECT_EQ(terminal.console(),
+              "ok 0020\r\nerr 0013\r\nok 0020\r\nok\r\nerr 0013\r\nok 0020\r\nok\r\n"
+              "err 0005\r\nerr 0013\r\nok 0020\r\n");
 }
 
 TEST_F(ServicesTest, CharacterInputReadsARedirectedStandardInput) {
