@@ -37,9 +37,11 @@ struct CpuTest : ::testing::Test {
 
     // Assembles programs/<name>.asm into C:\<dosName>.
     void assemble(const std::string& name, const std::string& dosName) {
-        fs::path source = fs::path(ZEL_SOURCE_DIR) / "tests/cpu/programs" / (name + ".asm");
-        std::string cmd =
-            "nasm -f bin -o '" + (c / dosName).string() + "' '" + source.string() + "'";
+        fs::path programs = fs::path(ZEL_SOURCE_DIR) / "tests/cpu/programs";
+        fs::path source = programs / (name + ".asm");
+        // -i: the programs share their output helpers (dosio.inc).
+        std::string cmd = "nasm -f bin -i '" + programs.string() + "/' -o '" +
+                          (c / dosName).string() + "' '" + source.string() + "'";
         ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
     }
 

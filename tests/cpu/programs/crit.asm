@@ -38,7 +38,7 @@ report: pushf
         mov ah, 02h
         int 21h
         pop ax
-        call hex2
+        call hex8
         mov dl, 13
         mov ah, 02h
         int 21h
@@ -46,20 +46,7 @@ report: pushf
         int 21h
         ret
 
-; AL as two hex digits.
-hex2:   push ax
-        shr al, 4
-        call .digit
-        pop ax
-        and al, 0Fh
-.digit: add al, '0'
-        cmp al, '9'
-        jbe .out
-        add al, 7
-.out:   mov dl, al
-        mov ah, 02h
-        int 21h
-        ret
+%include "dosio.inc"
 
 handler:
         push bx
@@ -80,7 +67,7 @@ handler:
         mov ah, 02h
         int 21h
         mov al, [saved + 1]
-        call hex2
+        call hex8
         mov si, [script]
         mov al, [si]
         cmp al, 13

@@ -45,25 +45,13 @@ show:   pushf
         int 21h
 .ok:    pop ax
         popf
-        call hex2
+        call hex8
         mov dl, ' '
         mov ah, 02h
         int 21h
         ret
 
-hex2:   push ax
-        shr al, 4
-        call .digit
-        pop ax
-        and al, 0Fh
-.digit: add al, '0'
-        cmp al, '9'
-        jbe .out
-        add al, 7
-.out:   mov dl, al
-        mov ah, 02h
-        int 21h
-        ret
+%include "dosio.inc"
 
 name    db 'NEW.TXT', 0
 none    db 'NONE.TXT', 0

@@ -98,33 +98,21 @@ run:    push cs
         mov ah, 02h
         int 21h
         pop ax
-        call hex2
+        call hex8
         jmp .eol
 .ran:   mov ah, 4Dh
         int 21h
         push ax
         mov al, ah
-        call hex2
+        call hex8
         pop ax
-        call hex2
+        call hex8
 .eol:   mov dx, crlf
         mov ah, 09h
         int 21h
         ret
 
-hex2:   push ax
-        shr al, 4
-        call .digit
-        pop ax
-        and al, 0Fh
-.digit: add al, '0'
-        cmp al, '9'
-        jbe .out
-        add al, 7
-.out:   mov dl, al
-        mov ah, 02h
-        int 21h
-        ret
+%include "dosio.inc"
 
 block   dw 0
 tailoff dw 0
