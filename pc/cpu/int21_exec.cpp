@@ -109,15 +109,7 @@ void Session::exec(std::uint16_t nameSeg, std::uint16_t nameOff) {
     dtaSegment = child;
     dtaOffset = 0x80;
 
-    cpu.setSegment(R_CS_INDEX, program.cs);
-    cpu.setSegment(R_SS_INDEX, program.ss);
-    cpu.setSegment(R_DS_INDEX, child);
-    cpu.setSegment(R_ES_INDEX, child);
-    r.R_EIP = program.ip;
-    r.R_ESP = program.sp;
-    r.R_EAX = r.R_EBX = r.R_EDX = r.R_ESI = r.R_EDI = r.R_EBP = 0;
-    r.R_ECX = 0xFF;
-    r.R_FLG = F_IF | F_ALWAYS_ON;
+    enterProgram(program);
     // Nothing more goes to the parent's frame until the child has ended.
     cpu.serveThroughStub(false);
 }

@@ -35,6 +35,19 @@ std::uint16_t Session::placeEnvironment(std::span<const std::uint8_t> strings,
     return block.segment;
 }
 
+void Session::enterProgram(const LoadedProgram& program) {
+    auto& r = cpu.regs();
+    cpu.setSegment(R_CS_INDEX, program.cs);
+    cpu.setSegment(R_SS_INDEX, program.ss);
+    cpu.setSegment(R_DS_INDEX, program.psp);
+    cpu.setSegment(R_ES_INDEX, program.psp);
+    r.R_EIP = program.ip;
+    r.R_ESP = program.sp;
+    r.R_EAX = r.R_EBX = r.R_EDX = r.R_ESI = r.R_EDI = r.R_EBP = 0;
+    r.R_ECX = 0xFF;
+    r.R_FLG = F_IF | F_ALWAYS_ON;
+}
+
 void Session::buildPsp(std::uint16_t seg, std::uint16_t memoryEnd, std::uint16_t env,
                        std::string_view tail, std::uint16_t parent) {
     std::uint32_t p = Processor::linear(seg, 0);

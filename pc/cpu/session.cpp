@@ -368,16 +368,7 @@ DosProgramResult Session::run(const std::string& dosPath, std::string_view comma
     dtaSegment = psp;
     dtaOffset = 0x80;
 
-    auto& r = cpu.regs();
-    cpu.setSegment(R_CS_INDEX, program.cs);
-    cpu.setSegment(R_SS_INDEX, program.ss);
-    cpu.setSegment(R_DS_INDEX, psp);
-    cpu.setSegment(R_ES_INDEX, psp);
-    r.R_EIP = program.ip;
-    r.R_ESP = program.sp;
-    r.R_EAX = r.R_EBX = r.R_EDX = r.R_ESI = r.R_EDI = r.R_EBP = 0;
-    r.R_ECX = 0xFF;
-    r.R_FLG = F_IF | F_ALWAYS_ON;
+    enterProgram(program);
     lastTick_ = machine.bios().ticks();
     auto& clock = machine.bios().clock();
 
@@ -396,7 +387,7 @@ DosProgramResult Session::run(const std::string& dosPath, std::string_view comma
         syncBiosOut();
         if (ended_) break;
         if (stop == RunStop::Halted) {
-            if (!(r.R_FLG & F_IF)) {
+            if (!(cpu.regs().R_FLG & F_IF)) {
                 refuse("The program stopped the processor with interrupts off");
                 break;
             }

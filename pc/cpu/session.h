@@ -176,6 +176,8 @@ class Session {
     void buildPsp(std::uint16_t seg, std::uint16_t memoryEnd, std::uint16_t env,
                   std::string_view tail, std::uint16_t parent = 0);
     std::uint16_t buildEnvironment(const std::string& dosPath);
+    // The registers DOS starts a program with, at its entry point and on its stack.
+    void enterProgram(const LoadedProgram& program);
     bool onInterrupt(std::uint8_t vector, bool fault);
     bool serve(std::uint8_t vector);
     bool isStub(std::uint8_t vector) const;
