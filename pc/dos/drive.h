@@ -63,6 +63,29 @@ class ReplacementFile : public DriveFile {
     virtual DosError commit() = 0;
 };
 
+// A replacement written through a file of the drive's own: reading, writing and the times go
+// straight to it; what close() and commit() do is the drive's.
+class ForwardingReplacement : public ReplacementFile {
+  public:
+    explicit ForwardingReplacement(std::unique_ptr<DriveFile> file) : file_(std::move(file)) {}
+
+    DosResult<std::size_t> read(std::span<std::byte> buffer) override {
+        return file_->read(buffer);
+    }
+    DosResult<std::size_t> write(std::span<const std::byte> data) override {
+        return file_->write(data);
+    }
+    DosResult<std::uint32_t> seek(std::int64_t offset, SeekOrigin origin) override {
+        return file_->seek(offset, origin);
+    }
+    DosResult<DosFileTime> writtenTime() override { return file_->writtenTime(); }
+    DosError setWrittenTime(DosFileTime t) override { return file_->setWrittenTime(t); }
+    DosError flush() override { return file_->flush(); }
+
+  protected:
+    std::unique_ptr<DriveFile> file_;
+};
+
 // Free space in DOS terms (function 36h).
 struct DiskFreeInfo {
     std::uint16_t sectorsPerCluster = 0;

@@ -15,13 +15,13 @@ namespace pc {
 
 namespace {
 
-class HostReplacement final : public ReplacementFile {
+class HostReplacement final : public ForwardingReplacement {
   public:
     HostReplacement(int dirfd, int fd, std::string temporary, std::string target,
                     std::optional<HostOwnership> old)
-        : dirfd_(dirfd),
+        : ForwardingReplacement(makeHostFile(fd)),
+          dirfd_(dirfd),
           syncFd_(::dup(fd)),
-          file_(makeHostFile(fd)),
           temporary_(std::move(temporary)),
           target_(std::move(target)),
           old_(old) {}
@@ -29,18 +29,6 @@ class HostReplacement final : public ReplacementFile {
     HostReplacement(const HostReplacement&) = delete;
     HostReplacement& operator=(const HostReplacement&) = delete;
 
-    DosResult<std::size_t> read(std::span<std::byte> buffer) override {
-        return file_->read(buffer);
-    }
-    DosResult<std::size_t> write(std::span<const std::byte> data) override {
-        return file_->write(data);
-    }
-    DosResult<std::uint32_t> seek(std::int64_t offset, SeekOrigin origin) override {
-        return file_->seek(offset, origin);
-    }
-    DosResult<DosFileTime> writtenTime() override { return file_->writtenTime(); }
-    DosError setWrittenTime(DosFileTime t) override { return file_->setWrittenTime(t); }
-    DosError flush() override { return file_->flush(); }
     DosError close() override {
         discard();
         return DosError::None;
@@ -98,7 +86,6 @@ class HostReplacement final : public ReplacementFile {
 
     int dirfd_;
     int syncFd_;
-    std::unique_ptr<DriveFile> file_;
     std::string temporary_;
     std::string target_;
     std::optional<HostOwnership> old_;

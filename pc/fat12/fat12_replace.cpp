@@ -11,27 +11,17 @@
 namespace pc {
 namespace {
 
-class Fat12Replacement final : public ReplacementFile {
+class Fat12Replacement final : public ForwardingReplacement {
   public:
     Fat12Replacement(std::unique_ptr<DriveFile> file, std::function<DosError()> swap,
                      std::function<void()> discard)
-        : file_(std::move(file)), swap_(std::move(swap)), discard_(std::move(discard)) {}
+        : ForwardingReplacement(std::move(file)),
+          swap_(std::move(swap)),
+          discard_(std::move(discard)) {}
     ~Fat12Replacement() override { close(); }
     Fat12Replacement(const Fat12Replacement&) = delete;
     Fat12Replacement& operator=(const Fat12Replacement&) = delete;
 
-    DosResult<std::size_t> read(std::span<std::byte> buffer) override {
-        return file_->read(buffer);
-    }
-    DosResult<std::size_t> write(std::span<const std::byte> data) override {
-        return file_->write(data);
-    }
-    DosResult<std::uint32_t> seek(std::int64_t offset, SeekOrigin origin) override {
-        return file_->seek(offset, origin);
-    }
-    DosResult<DosFileTime> writtenTime() override { return file_->writtenTime(); }
-    DosError setWrittenTime(DosFileTime t) override { return file_->setWrittenTime(t); }
-    DosError flush() override { return file_->flush(); }
     DosError close() override {
         if (!open_) return DosError::InvalidHandle;
         open_ = false;
@@ -49,7 +39,6 @@ class Fat12Replacement final : public ReplacementFile {
     }
 
   private:
-    std::unique_ptr<DriveFile> file_;
     std::function<DosError()> swap_;
     std::function<void()> discard_;
     bool open_ = true;
