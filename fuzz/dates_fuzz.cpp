@@ -15,6 +15,7 @@
 
 #include "calendar/date_notes.h"
 #include "calendar/dates_split.h"
+#include "fuzz/scratch_dir.h"
 #include "pc/dos/host_drive.h"
 
 namespace {
@@ -119,10 +120,8 @@ void compareSearch(pc::Dos& dos, const std::vector<std::string>& list, std::stri
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const char* base = std::getenv("ZEL_FUZZ_TMP");
-    std::string pattern = (fs::path(base ? base : "/tmp") / "zel-dates-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) fault("cannot make the work directory");
-    const fs::path dir = pattern;
+    const zel_fuzz::ScratchDir scratch("zel-dates");
+    const fs::path& dir = scratch.path();
     std::ofstream(dir / "DATES.DAT", std::ios::binary)
         .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     {
@@ -143,7 +142,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir)) ++files;
         if (files != 1) fault("a file was left beside the list");
     }
-    std::error_code ec;
-    fs::remove_all(dir, ec);
     return 0;
 }

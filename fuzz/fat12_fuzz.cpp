@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/scratch_dir.h"
 #include "pc/bios_diskette.h"
 #include "pc/fat12/fat12_drive.h"
 
@@ -81,41 +82,30 @@ void writeAll(const fs::path& p, std::span<const std::uint8_t> bytes) {
 // and the diskette of drive B:, which nothing may touch.
 class Workspace {
   public:
-    Workspace() {
-        const char* base = std::getenv("ZEL_FUZZ_TMP");
-        fs::path root = base                           ? fs::path(base)
-                        : fs::is_directory("/dev/shm") ? fs::path("/dev/shm")
-                                                       : fs::temp_directory_path();
-        std::string pattern = (root / "zel-fuzz-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) fault("cannot make the work directory");
-        dir_ = pattern;
+    Workspace() : scratch_("zel-fuzz") {
         guardBytes_.resize(Capacities.front().bytes);
         for (std::size_t i = 0; i < guardBytes_.size(); ++i)
             guardBytes_[i] = static_cast<std::uint8_t>(i * 131 + i / 512);
         writeAll(guard(), guardBytes_);
     }
-    ~Workspace() {
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
     Workspace(const Workspace&) = delete;
     Workspace& operator=(const Workspace&) = delete;
 
-    fs::path original() const { return dir_ / "a.img"; }
-    fs::path copy() const { return dir_ / "b.img"; }
-    fs::path guard() const { return dir_ / "guard.img"; }
+    fs::path original() const { return scratch_.path() / "a.img"; }
+    fs::path copy() const { return scratch_.path() / "b.img"; }
+    fs::path guard() const { return scratch_.path() / "guard.img"; }
 
     // Nothing but the image in use may change, and no file may appear beside them.
     void checkOutside(const Bytes& image) const {
         expect(readAll(original()) == image, "the original image changed");
         expect(readAll(guard()) == guardBytes_, "drive B's diskette changed");
         std::size_t files = 0;
-        for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir_)) ++files;
+        for ([[maybe_unused]] const auto& e : fs::directory_iterator(scratch_.path())) ++files;
         expect(files <= 3, "a file appeared beside the images");
     }
 
   private:
-    fs::path dir_;
+    zel_fuzz::ScratchDir scratch_;
     Bytes guardBytes_;
 };
 

@@ -20,6 +20,7 @@
 
 #include "filemgr/pkunzip.h"
 #include "format/floppy_format.h"
+#include "fuzz/scratch_dir.h"
 #include "pc/bios_diskette.h"
 #include "pc/dos/dos.h"
 #include "pc/dos/host_drive.h"
@@ -55,14 +56,7 @@ void writeAll(const fs::path& p, const Bytes& bytes) {
 // file beside it that must never change, the diskette image, and its pristine bytes.
 class Workspace {
   public:
-    Workspace() {
-        const char* base = std::getenv("ZEL_FUZZ_TMP");
-        fs::path root = base                           ? fs::path(base)
-                        : fs::is_directory("/dev/shm") ? fs::path("/dev/shm")
-                                                       : fs::temp_directory_path();
-        std::string pattern = (root / "zel-pkunzip-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) fault("cannot make the work directory");
-        dir_ = pattern;
+    Workspace() : scratch_("zel-pkunzip") {
         fs::create_directories(host() / "OUT");
         writeAll(host() / "KEEP.TXT", Bytes{'k', 'e', 'e', 'p'});
         // The smallest diskette keeps the per-input restore cheap.
@@ -77,15 +71,11 @@ class Workspace {
         cwd_ = here ? here : "";
         std::free(here);
     }
-    ~Workspace() {
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
     Workspace(const Workspace&) = delete;
     Workspace& operator=(const Workspace&) = delete;
 
-    fs::path host() const { return dir_ / "host"; }
-    fs::path image() const { return dir_ / "a.img"; }
+    fs::path host() const { return scratch_.path() / "host"; }
+    fs::path image() const { return scratch_.path() / "a.img"; }
 
     void reset() {
         std::error_code ec;
@@ -118,7 +108,7 @@ class Workspace {
     }
 
   private:
-    fs::path dir_;
+    zel_fuzz::ScratchDir scratch_;
     std::string cwd_;
     Bytes blank_;
 };
