@@ -88,13 +88,7 @@ void Text50::beep() {
 }
 
 void Text50::Drive1_Change() {
-    try {
-        c().Dir1.setPath(c().Drive1.drive());
-    } catch (const engine::EngineError&) {
-        c().Dir1.setPath(c().Dir1.path());
-        c().Drive1.setDrive(c().Dir1.path().substr(0, 1));
-        engine().msgBox("Drive Error", engine::box::Ok, "System Message");
-    }
+    engine::followDrive(engine(), c().Drive1, c().Dir1);
 }
 
 void Text50::Dir1_Change() {

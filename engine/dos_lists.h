@@ -99,4 +99,9 @@ class FileListBox : public ScrollingList {
     bool normal_, archive_, readOnly_, hidden_, system_;
     Handler dblClick_, click_, pathChange_;
 };
+
+// A directory list following its drive list's new drive: when the drive fails, both go back
+// to the directory shown before and "Drive Error" is said.
+void followDrive(Engine& e, DriveListBox& drive, DirListBox& dir);
+
 }  // namespace engine

@@ -113,4 +113,14 @@ void DriveListBox::mouse(const term::MouseEvent& m, int, int) {
     changed();
 }
 
+void followDrive(Engine& e, DriveListBox& drive, DirListBox& dir) {
+    try {
+        dir.setPath(drive.drive());
+    } catch (const EngineError&) {
+        dir.setPath(dir.path());
+        drive.setDrive(dir.path().substr(0, 1));
+        e.msgBox("Drive Error", box::Ok, "System Message");
+    }
+}
+
 }  // namespace engine

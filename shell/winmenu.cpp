@@ -105,13 +105,7 @@ void Winmenu::Winmenu_Load() {
 }
 
 void Winmenu::Drive1_Change() {
-    try {
-        c().Dir1.setPath(c().Drive1.drive());
-    } catch (const engine::EngineError&) {
-        c().Dir1.setPath(c().Dir1.path());
-        c().Drive1.setDrive(c().Dir1.path().substr(0, 1));
-        engine().msgBox("Drive Error", engine::box::Ok, "System Message");
-    }
+    engine::followDrive(engine(), c().Drive1, c().Dir1);
 }
 
 void Winmenu::Dir1_Change() {
