@@ -6,10 +6,7 @@ set -uo pipefail
 source "$(dirname "$0")/lib.sh"
 e2e_init "$1"
 
-export HOME="$E2E_TMP/user" ZEL_HOME="$E2E_TMP/user/zel" ZEL_SPEAKER=none LC_ALL=C.UTF-8
-mkdir -p "$HOME"
-e2e_start_shell HOME ZEL_HOME ZEL_SPEAKER LC_ALL
-e2e_run "$E2E_BIN/zeldesk"
+e2e_start_desktop
 e2e_wait_for "ZEL Desktop V1.10"
 
 open_editor() {

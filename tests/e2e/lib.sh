@@ -68,6 +68,15 @@ e2e_start() {
     e2e_tmux set-option -t "$E2E_SESSION" remain-on-exit on >/dev/null
 }
 
+# e2e_start_desktop: zeldesk started from the pane's shell, in a fresh home and desktop
+# directory of its own, silent, in a UTF-8 locale.
+e2e_start_desktop() {
+    export HOME="$E2E_TMP/user" ZEL_HOME="$E2E_TMP/user/zel" ZEL_SPEAKER=none LC_ALL=C.UTF-8
+    mkdir -p "$HOME"
+    e2e_start_shell HOME ZEL_HOME ZEL_SPEAKER LC_ALL
+    e2e_run "$E2E_BIN/zeldesk"
+}
+
 # e2e_run COMMAND-LINE: types a command line into the shell and presses Enter.
 e2e_run() {
     e2e_tmux send-keys -t "$E2E_SESSION" -l -- "$1"
