@@ -216,7 +216,7 @@ void Session::int13() {
                 r.R_CX = p.cx;
                 r.R_DH = p.lastHead;
                 r.R_DL = p.drives;
-                cpu.setSegment(R_ES_INDEX, RomSegment);
+                cpu.setSegment(Segment::Es, RomSegment);
                 r.R_DI = 0x0F00;
             }
             break;
@@ -237,7 +237,7 @@ void Session::int13() {
             auto status = bios.setMediaType(drive, r.R_CH, sector);
             finish(status);
             if (status == 0) {
-                cpu.setSegment(R_ES_INDEX, RomSegment);
+                cpu.setSegment(Segment::Es, RomSegment);
                 r.R_DI = 0x0F00;
             }
             break;

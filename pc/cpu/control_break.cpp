@@ -28,7 +28,7 @@ void Session::startBreak(const CpuState& entry) {
     // an IRET returns to the caller as the first would have.
     breakSp_ = entry.esp & 0xFFFF;
     auto& r = cpu.regs();
-    cpu.setSegment(R_CS_INDEX, RomSegment);
+    cpu.setSegment(Segment::Cs, RomSegment);
     r.R_EIP = BreakStub;
 }
 

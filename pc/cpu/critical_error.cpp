@@ -25,7 +25,7 @@ void Session::ensureFrame(std::uint8_t vector) {
     cpu.push16(static_cast<std::uint16_t>(r.R_FLG));
     cpu.push16(r.R_CS);
     cpu.push16(r.R_IP);
-    cpu.setSegment(R_CS_INDEX, RomSegment);
+    cpu.setSegment(Segment::Cs, RomSegment);
     r.R_EIP = static_cast<std::uint16_t>(StubBase + vector * 4 + 2);  // the stub's IRET
     cpu.serveThroughStub(true);
 }
@@ -82,7 +82,7 @@ void Session::startCritical(const CpuState& entry, const CriticalError& e) {
     r.R_SI = DeviceHeader;
     r.R_BP = RomSegment;
     cpu.write16(Processor::linear(RomSegment, DeviceHeader + 4), block ? 0x0000 : 0x8000);
-    cpu.setSegment(R_CS_INDEX, RomSegment);
+    cpu.setSegment(Segment::Cs, RomSegment);
     r.R_EIP = CriticalStub;
 }
 

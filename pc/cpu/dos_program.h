@@ -41,6 +41,7 @@ struct DosProgramResult {
     std::string failure;
     // The program switched to a graphics mode it needs another machine for.
     bool needsGraphics = false;
+    // Instructions run, counted only when the run had an instruction limit.
     std::uint64_t instructions = 0;
 
     bool ok() const { return exitCode.has_value(); }

@@ -55,7 +55,7 @@ void Session::int21Files() {
             dtaOffset = r.R_DX;
             break;
         case 0x2F:
-            cpu.setSegment(R_ES_INDEX, dtaSegment);
+            cpu.setSegment(Segment::Es, dtaSegment);
             r.R_BX = dtaOffset;
             break;
         case 0x36: {

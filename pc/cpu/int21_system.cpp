@@ -83,7 +83,7 @@ void Session::int21System() {
             break;
         case 0x35:
             r.R_BX = cpu.read16(r.R_AL * 4u);
-            cpu.setSegment(R_ES_INDEX, cpu.read16(r.R_AL * 4u + 2));
+            cpu.setSegment(Segment::Es, cpu.read16(r.R_AL * 4u + 2));
             break;
         case 0x2A:
             r.R_CX = static_cast<std::uint16_t>(tm.tm_year + 1900);
@@ -211,7 +211,7 @@ void Session::int21System() {
         }
         case 0x63:
             cpu.write16(Processor::linear(RomSegment, 0x0F20), 0);
-            cpu.setSegment(R_DS_INDEX, RomSegment);
+            cpu.setSegment(Segment::Ds, RomSegment);
             r.R_SI = 0x0F20;
             r.R_AL = 0;
             succeed();

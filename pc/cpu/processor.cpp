@@ -1,81 +1,349 @@
 #include "pc/cpu/processor.h"
 
+#include <unicorn/unicorn.h>
+
+#include <array>
+#include <csignal>
+#include <stdexcept>
+
+#include "pc/cpu/host_trap.h"
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZEL_ADDRESS_SANITIZER 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(ZEL_ADDRESS_SANITIZER)
+// Unicorn 2.0.1 leaks a page record each time it throws translated code away; the leak
+// checker is told so instead of failing every program that ran one.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libunicorn.so\n";
+}
+#endif
+
 namespace pc::cpu {
 
 namespace {
-constexpr unsigned PageSize = X86EMU_PAGE_SIZE;
-constexpr std::uint32_t WrapEnd = MemorySize + 0x10000;
+
+// Never the address of an instruction in real mode, so a run has no end address.
+constexpr std::uint64_t NoEnd = 0xFFFFFFFF;
+constexpr std::uint32_t F_AC = 0x40000;
+
+constexpr std::array<int, 16> RegisterIds = {
+    UC_X86_REG_EAX, UC_X86_REG_EBX,    UC_X86_REG_ECX, UC_X86_REG_EDX,
+    UC_X86_REG_ESI, UC_X86_REG_EDI,    UC_X86_REG_EBP, UC_X86_REG_ESP,
+    UC_X86_REG_EIP, UC_X86_REG_EFLAGS, UC_X86_REG_CS,  UC_X86_REG_DS,
+    UC_X86_REG_ES,  UC_X86_REG_SS,     UC_X86_REG_FS,  UC_X86_REG_GS};
+
+// The engine's registers in the order of RegisterIds, each as the value it reads and writes.
+std::array<void*, 16> fields(Registers& r) {
+    return {&r.R_EAX, &r.R_EBX, &r.R_ECX, &r.R_EDX, &r.R_ESI, &r.R_EDI, &r.R_EBP, &r.R_ESP,
+            &r.R_EIP, &r.R_FLG, &r.R_CS,  &r.R_DS,  &r.R_ES,  &r.R_SS,  &r.R_FS,  &r.R_GS};
+}
+
+bool same(const Registers& a, const Registers& b, std::size_t i) {
+    switch (i) {
+        case 0:
+            return a.R_EAX == b.R_EAX;
+        case 1:
+            return a.R_EBX == b.R_EBX;
+        case 2:
+            return a.R_ECX == b.R_ECX;
+        case 3:
+            return a.R_EDX == b.R_EDX;
+        case 4:
+            return a.R_ESI == b.R_ESI;
+        case 5:
+            return a.R_EDI == b.R_EDI;
+        case 6:
+            return a.R_EBP == b.R_EBP;
+        case 7:
+            return a.R_ESP == b.R_ESP;
+        case 8:
+            return a.R_EIP == b.R_EIP;
+        case 9:
+            return a.R_FLG == b.R_FLG;
+        case 10:
+            return a.R_CS == b.R_CS;
+        case 11:
+            return a.R_DS == b.R_DS;
+        case 12:
+            return a.R_ES == b.R_ES;
+        case 13:
+            return a.R_SS == b.R_SS;
+        case 14:
+            return a.R_FS == b.R_FS;
+        default:
+            return a.R_GS == b.R_GS;
+    }
+}
+
+void check(uc_err e, const char* what) {
+    if (e != UC_ERR_OK) throw std::runtime_error(std::string(what) + ": " + uc_strerror(e));
+}
+
 }  // namespace
 
-Processor::Processor() : memory_(MemorySize), emu_(x86emu_new(X86EMU_PERM_RWX, X86EMU_PERM_RW)) {
-    for (std::uint32_t page = 0; page < WrapEnd; page += PageSize) {
-        x86emu_set_page(emu_.get(), page, memory_.data() + page % MemorySize);
-    }
-    emu_->_private = this;
-    x86emu_set_intr_handler(emu_.get(), &Processor::onInterrupt);
-    memoryAccess_ = x86emu_set_memio_handler(emu_.get(), &Processor::onMemio);
-    x86emu_set_io_perm(emu_.get(), 0, X86EMU_IO_PORTS - 1, X86EMU_PERM_RW);
+void Processor::Close::operator()(uc_struct* uc) const {
+    uc_close(uc);
 }
+void Processor::Close::operator()(uc_context* c) const {
+    uc_context_free(c);
+}
+
+Processor::Processor()
+    : memory_(MemorySize), timer_([this] { sliceOver_.store(true, std::memory_order_relaxed); }) {
+    open();
+    regs_.R_FLG = F_ALWAYS_ON;
+    load();
+}
+
+void Processor::open() {
+    uc_engine* uc = nullptr;
+    check(uc_open(UC_ARCH_X86, UC_MODE_16, &uc), "The processor could not be made");
+    uc_.reset(uc);
+    check(uc_ctl_set_cpu_model(uc, UC_CPU_X86_PENTIUM), "The processor model");
+    check(uc_mem_map_ptr(uc, 0, MemorySize, UC_PROT_ALL, memory_.data()), "Memory");
+    check(uc_mem_map_ptr(uc, MemorySize, WrapSize, UC_PROT_ALL, memory_.data()), "Memory");
+    uc_context* c = nullptr;
+    check(uc_context_alloc(uc, &c), "The processor's state");
+    pristine_.reset(c);
+    check(uc_context_save(uc, c), "The processor's state");
+    uc_hook h = 0;
+    check(uc_hook_add(uc, &h, UC_HOOK_INTR, reinterpret_cast<void*>(&Processor::onInterrupt), this,
+                      1, 0),
+          "Interrupts");
+    check(uc_hook_add(uc, &h, UC_HOOK_INSN_INVALID, reinterpret_cast<void*>(&Processor::onInvalid),
+                      this, 1, 0),
+          "Invalid opcodes");
+    check(uc_hook_add(uc, &h, UC_HOOK_INSN, reinterpret_cast<void*>(&Processor::onIn), this, 1, 0,
+                      UC_X86_INS_IN),
+          "Ports");
+    check(uc_hook_add(uc, &h, UC_HOOK_INSN, reinterpret_cast<void*>(&Processor::onOut), this, 1, 0,
+                      UC_X86_INS_OUT),
+          "Ports");
+    // A hook on every block costs a few per cent; one on every instruction would halve the
+    // speed, and Unicorn 2.0.1 leaves EIP a linear address when a run stops in one.
+    check(uc_hook_add(uc, &h, UC_HOOK_BLOCK, reinterpret_cast<void*>(&Processor::onBlock), this, 1,
+                      0),
+          "Runs");
+}
+
+void Processor::reopen() {
+    // The old engine stopped inside itself and cannot be trusted, not even to be closed.
+    (void)uc_.release();
+    (void)pristine_.release();
+    blocks_.clear();
+    Registers keep = regs_;
+    open();
+    load();
+    regs_ = keep;
+}
+
+Processor::~Processor() = default;
 
 void Processor::setPorts(PortIn in, PortOut out) {
     portIn_ = std::move(in);
     portOut_ = std::move(out);
 }
 
-int Processor::onInterrupt(x86emu_t* e, u8 num, unsigned type) {
-    auto* self = static_cast<Processor*>(e->_private);
-    if (!self->hook_) return 0;
-    bool fault = (type & 0xFF) == INTR_TYPE_FAULT;
-    return self->hook_(num, fault) ? 1 : 0;
+void Processor::load() {
+    auto values = fields(engine_);
+    engine_.R_CS = engine_.R_DS = engine_.R_ES = engine_.R_SS = engine_.R_FS = engine_.R_GS = 0;
+    uc_reg_read_batch(uc_.get(), const_cast<int*>(RegisterIds.data()), values.data(),
+                      static_cast<int>(values.size()));
+    regs_ = engine_;
 }
 
-unsigned Processor::onMemio(x86emu_t* e, u32 addr, u32* val, unsigned type) {
-    auto* self = static_cast<Processor*>(e->_private);
-    unsigned kind = type & ~0xFFu;
-    if (kind != X86EMU_MEMIO_I && kind != X86EMU_MEMIO_O) {
-        return self->memoryAccess_(e, addr, val, type);
+void Processor::store() {
+    std::array<int, 16> ids{};
+    std::array<void*, 16> values{};
+    auto all = fields(regs_);
+    int n = 0;
+    for (std::size_t i = 0; i < RegisterIds.size(); ++i) {
+        if (same(regs_, engine_, i)) continue;
+        ids[static_cast<std::size_t>(n)] = RegisterIds[i];
+        values[static_cast<std::size_t>(n)] = all[i];
+        ++n;
     }
-    unsigned bytes = 1u << (type & 0xFF);
-    if ((type & 0xFF) == X86EMU_MEMIO_8_NOPERM) bytes = 1;
-    auto port = static_cast<std::uint16_t>(addr);
-    if (kind == X86EMU_MEMIO_I) {
-        u32 v = 0;
-        for (unsigned i = 0; i < bytes; ++i) {
-            std::uint8_t b = self->portIn_ ? self->portIn_(static_cast<std::uint16_t>(port + i))
-                                           : std::uint8_t{0xFF};
-            v |= u32{b} << (8 * i);
-        }
-        *val = v;
-    } else if (self->portOut_) {
-        for (unsigned i = 0; i < bytes; ++i) {
-            self->portOut_(static_cast<std::uint16_t>(port + i),
-                           static_cast<std::uint8_t>(*val >> (8 * i)));
-        }
+    if (n > 0) uc_reg_write_batch(uc_.get(), ids.data(), values.data(), n);
+    engine_ = regs_;
+}
+
+void Processor::onInterrupt(uc_struct*, std::uint32_t number, void* user) {
+    InHook inHook;
+    auto& self = *static_cast<Processor*>(user);
+    self.load();
+    auto vector = static_cast<std::uint8_t>(number);
+    bool fault = !self.softInterrupt(vector);
+    // The engine remembers a fault it raised as one still being delivered, and would make
+    // the next divide error a double fault; a real-mode CPU has delivered it by now.
+    if (fault && (vector == 0 || (vector >= 10 && vector <= 13))) self.forgetFault();
+    self.take(vector, fault);
+    self.store();
+    self.flushWritten();
+}
+
+bool Processor::onInvalid(uc_struct*, void* user) {
+    InHook inHook;
+    // The engine ends the run here whatever the hook answers; run() takes INT 6 then.
+    static_cast<Processor*>(user)->invalid_ = true;
+    return true;
+}
+
+std::uint32_t Processor::onIn(uc_struct*, std::uint32_t port, int size, void* user) {
+    InHook inHook;
+    auto& self = *static_cast<Processor*>(user);
+    std::uint32_t v = 0;
+    for (int i = 0; i < size; ++i) {
+        auto p = static_cast<std::uint16_t>(port + static_cast<std::uint32_t>(i));
+        std::uint8_t b = self.portIn_ ? self.portIn_(p) : std::uint8_t{0xFF};
+        v |= std::uint32_t{b} << (8 * i);
     }
-    return 0;
+    return v;
 }
 
-void Processor::setSegment(int index, std::uint16_t value) {
-    x86emu_set_seg_register(emu_.get(), emu_->x86.seg + index, value);
+void Processor::onOut(uc_struct*, std::uint32_t port, int size, std::uint32_t value, void* user) {
+    InHook inHook;
+    auto& self = *static_cast<Processor*>(user);
+    if (!self.portOut_) return;
+    for (int i = 0; i < size; ++i) {
+        self.portOut_(static_cast<std::uint16_t>(port + static_cast<std::uint32_t>(i)),
+                      static_cast<std::uint8_t>(value >> (8 * i)));
+    }
 }
 
-RunStop Processor::run(std::uint64_t count) {
-    emu_->x86.mode &= ~static_cast<u32>(_MODE_HALTED);
-    emu_->max_instr = emu_->x86.R_TSC + count;
-    unsigned why = x86emu_run(emu_.get(), X86EMU_RUN_MAX_INSTR);
-    if (emu_->x86.mode & _MODE_HALTED) return RunStop::Halted;
-    if (why & X86EMU_RUN_MAX_INSTR) return RunStop::Budget;
+void Processor::onBlock(uc_struct* uc, std::uint64_t address, std::uint32_t size, void* user) {
+    InHook inHook;
+    auto& self = *static_cast<Processor*>(user);
+    // Runs end here, before a block starts: Unicorn 2.0.1 ends a run that is stopped from
+    // outside after any memory access, and starts the block over on the next run, so an
+    // instruction that had already written memory would run twice.
+    if (self.sliceOver_.load(std::memory_order_relaxed)) {
+        uc_emu_stop(uc);
+        return;
+    }
+    if (!self.counting_) return;
+    // The block that reaches the budget runs whole; the next one waits for the next run.
+    if (self.counted_ >= self.countLimit_) {
+        self.budgetUsed_ = true;
+        uc_emu_stop(uc);
+        return;
+    }
+    auto& known = self.blocks_[address];
+    if (known.size != size || known.instructions == 0) {
+        uc_tb tb{};
+        known.size = size;
+        known.instructions =
+            uc_ctl_request_cache(uc, address, &tb) == UC_ERR_OK && tb.icount > 0 ? tb.icount : 1;
+    }
+    self.counted_ += known.instructions;
+}
+
+bool Processor::softInterrupt(std::uint8_t vector) const {
+    auto at = [&](std::uint16_t back) {
+        return read8(linear(regs_.R_CS, static_cast<std::uint16_t>(regs_.R_IP - back)));
+    };
+    if (at(2) == 0xCD && at(1) == vector) return true;
+    return (vector == 3 && at(1) == 0xCC) || (vector == 4 && at(1) == 0xCE) ||
+           (vector == 1 && at(1) == 0xF1);
+}
+
+void Processor::forgetFault() {
+    // Everything else of the saved state is the power-on one; what a program can have set
+    // is written back from the registers.
+    uc_context_restore(uc_.get(), pristine_.get());
+    auto values = fields(engine_);
+    uc_reg_write_batch(uc_.get(), const_cast<int*>(RegisterIds.data()), values.data(),
+                       static_cast<int>(values.size()));
+}
+
+void Processor::take(std::uint8_t vector, bool fault) {
+    if (hook_ && hook_(vector, fault)) return;
+    dispatch(vector);
+}
+
+void Processor::dispatch(std::uint8_t vector) {
+    push16(static_cast<std::uint16_t>(regs_.R_FLG));
+    push16(regs_.R_CS);
+    push16(regs_.R_IP);
+    regs_.R_FLG &= ~(F_IF | F_TF | F_AC);
+    regs_.R_CS = read16(vector * 4u + 2);
+    regs_.R_EIP = read16(vector * 4u);
+}
+
+void Processor::raise(std::uint8_t vector) {
+    dispatch(vector);
+}
+
+void Processor::stop() {
+    stopped_ = true;
+    uc_emu_stop(uc_.get());
+}
+
+RunStop Processor::run(std::uint64_t count, std::chrono::microseconds slice) {
+    store();
+    flushWritten();
+    stopped_ = false;
+    sliceOver_ = false;
+    budgetUsed_ = false;
+    invalid_ = false;
+    countLimit_ = counted_ + count;
+    timer_.arm(slice);
+    uc_err err = UC_ERR_OK;
+    int signal = RunGuarded([&] {
+        err = uc_emu_start(uc_.get(), std::uint64_t{regs_.R_CS} * 16 + regs_.R_IP, NoEnd, 0, 0);
+    });
+    timer_.disarm();
+    if (signal != 0) {
+        trapped_ = signal == SIGFPE ? 0 : 6;
+        reopen();
+        return RunStop::Trapped;
+    }
+    load();
+    if (err == UC_ERR_READ_UNMAPPED || err == UC_ERR_WRITE_UNMAPPED ||
+        err == UC_ERR_FETCH_UNMAPPED) {
+        return RunStop::Fault;
+    }
+    if (invalid_) {
+        take(6, true);
+        store();
+        return RunStop::Stopped;
+    }
+    if (budgetUsed_ || sliceOver_) return RunStop::Budget;
+    if (stopped_) return RunStop::Stopped;
+    // Nothing asked for the stop: the program halted, and IP is past its HLT.
+    if (read8(linear(regs_.R_CS, static_cast<std::uint16_t>(regs_.R_IP - 1))) == 0xF4) {
+        return RunStop::Halted;
+    }
     return RunStop::Stopped;
 }
 
+void Processor::setSegment(Segment s, std::uint16_t value) {
+    switch (s) {
+        case Segment::Es:
+            regs_.R_ES = value;
+            break;
+        case Segment::Cs:
+            regs_.R_CS = value;
+            break;
+        case Segment::Ss:
+            regs_.R_SS = value;
+            break;
+        case Segment::Ds:
+            regs_.R_DS = value;
+            break;
+    }
+}
+
 CpuState Processor::snapshot() const {
-    const auto& r = emu_->x86;
+    const auto& r = regs_;
     return {r.R_EAX, r.R_EBX, r.R_ECX, r.R_EDX, r.R_ESI, r.R_EDI, r.R_EBP,
             r.R_ESP, r.R_EIP, r.R_FLG, r.R_CS,  r.R_DS,  r.R_ES,  r.R_SS};
 }
 
 void Processor::restore(const CpuState& s) {
-    auto& r = emu_->x86;
+    auto& r = regs_;
     r.R_EAX = s.eax;
     r.R_EBX = s.ebx;
     r.R_ECX = s.ecx;
@@ -86,81 +354,15 @@ void Processor::restore(const CpuState& s) {
     r.R_ESP = s.esp;
     r.R_EIP = s.eip;
     r.R_FLG = s.flags;
-    setSegment(R_CS_INDEX, s.cs);
-    setSegment(R_DS_INDEX, s.ds);
-    setSegment(R_ES_INDEX, s.es);
-    setSegment(R_SS_INDEX, s.ss);
+    r.R_CS = s.cs;
+    r.R_DS = s.ds;
+    r.R_ES = s.es;
+    r.R_SS = s.ss;
 }
 
 void Processor::push16(std::uint16_t v) {
-    auto& r = emu_->x86;
-    r.R_SP = static_cast<std::uint16_t>(r.R_SP - 2);
-    write16(linear(r.R_SS, r.R_SP), v);
-}
-
-void Processor::raise(std::uint8_t vector) {
-    // Type 0 would be no interrupt at all to the emulator; it goes through the vector table
-    // as an INT does.
-    x86emu_intr_raise(emu_.get(), vector, INTR_TYPE_SOFT, 0);
-}
-
-std::uint16_t Processor::read16(std::uint32_t address) const {
-    return static_cast<std::uint16_t>(read8(address) | read8(address + 1) << 8);
-}
-
-void Processor::write16(std::uint32_t address, std::uint16_t v) {
-    write8(address, static_cast<std::uint8_t>(v));
-    write8(address + 1, static_cast<std::uint8_t>(v >> 8));
-}
-
-std::vector<std::uint8_t> Processor::readBlock(std::uint16_t segment, std::uint16_t offset,
-                                               std::size_t count) const {
-    std::vector<std::uint8_t> out(count);
-    for (std::size_t i = 0; i < count; ++i) {
-        out[i] = read8(linear(segment, static_cast<std::uint16_t>(offset + i)));
-    }
-    return out;
-}
-
-void Processor::writeBlock(std::uint16_t segment, std::uint16_t offset,
-                           std::span<const std::uint8_t> bytes) {
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        write8(linear(segment, static_cast<std::uint16_t>(offset + i)), bytes[i]);
-    }
-}
-
-std::string Processor::readString(std::uint16_t segment, std::uint16_t offset,
-                                  std::size_t limit) const {
-    std::string s;
-    for (std::size_t i = 0; i < limit; ++i) {
-        auto c = read8(linear(segment, static_cast<std::uint16_t>(offset + i)));
-        if (c == 0) break;
-        s.push_back(static_cast<char>(c));
-    }
-    return s;
-}
-
-void Processor::setFlag(std::uint32_t mask, bool on) {
-    auto& r = emu_->x86;
-    if (viaStub_) {
-        // The stub was entered by INT: IP, CS, FLAGS lie on the stack.
-        std::uint32_t at = linear(r.R_SS, static_cast<std::uint16_t>(r.R_SP + 4));
-        auto f = read16(at);
-        f = static_cast<std::uint16_t>(on ? (f | mask) : (f & ~mask));
-        write16(at, f);
-    }
-    if (on) {
-        r.R_FLG |= mask;
-    } else {
-        r.R_FLG &= ~mask;
-    }
-}
-
-void Processor::setCarry(bool on) {
-    setFlag(F_CF, on);
-}
-void Processor::setZero(bool on) {
-    setFlag(F_ZF, on);
+    regs_.R_SP = static_cast<std::uint16_t>(regs_.R_SP - 2);
+    write16(linear(regs_.R_SS, regs_.R_SP), v);
 }
 
 }  // namespace pc::cpu

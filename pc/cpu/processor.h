@@ -1,20 +1,101 @@
 #pragma once
-// The machine's real-mode processor: libx86emu over 1 MB of memory that this class owns,
-// so the services read and write program memory directly. Addresses from 1 MB up to 1 MB +
-// 64 KB wrap to the bottom, as on a PC whose A20 line is off.
+// The machine's real-mode processor: Unicorn's JIT (QEMU's code generator) as a Pentium-class
+// CPU over 1 MB of memory that this class owns, so the services read and write program memory
+// directly. Addresses from 1 MB up to 1 MB + 64 KB wrap to the bottom, as on a PC whose A20
+// line is off: the same host memory is mapped there a second time.
+//
+// INT n and the processor's faults come to a hook that serves them or goes through the
+// interrupt vector table as a real-mode CPU does; port I/O comes to the machine's ports. The
+// registers live in the engine while it runs and are copied to regs() whenever control is
+// back here (a hook, or the end of a run), and back to the engine, as far as they changed,
+// when it goes on.
 
-#include <x86emu.h>
-
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <span>
 #include <string>
+#include <unordered_map>
 #include <vector>
+
+#include "pc/cpu/slice_timer.h"
+
+struct uc_struct;
+struct uc_context;
 
 namespace pc::cpu {
 
 inline constexpr std::uint32_t MemorySize = 0x100000;
+// What an address from FFFF:0010 up reaches: the bottom again, as with A20 off.
+inline constexpr std::uint32_t WrapSize = 0x10000;
+
+inline constexpr std::uint32_t F_CF = 0x0001;
+inline constexpr std::uint32_t F_ALWAYS_ON = 0x0002;
+inline constexpr std::uint32_t F_ZF = 0x0040;
+inline constexpr std::uint32_t F_TF = 0x0100;
+inline constexpr std::uint32_t F_IF = 0x0200;
+
+enum class Segment : std::uint8_t { Es, Cs, Ss, Ds };
+
+// The register file with the names and overlaps of the 386: AL and AH are the bytes of AX,
+// AX the low word of EAX.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpedantic"
+struct Registers {
+    union {
+        std::uint32_t R_EAX;
+        std::uint16_t R_AX;
+        struct {
+            std::uint8_t R_AL, R_AH;
+        };
+    };
+    union {
+        std::uint32_t R_EBX;
+        std::uint16_t R_BX;
+        struct {
+            std::uint8_t R_BL, R_BH;
+        };
+    };
+    union {
+        std::uint32_t R_ECX;
+        std::uint16_t R_CX;
+        struct {
+            std::uint8_t R_CL, R_CH;
+        };
+    };
+    union {
+        std::uint32_t R_EDX;
+        std::uint16_t R_DX;
+        struct {
+            std::uint8_t R_DL, R_DH;
+        };
+    };
+    union {
+        std::uint32_t R_ESI;
+        std::uint16_t R_SI;
+    };
+    union {
+        std::uint32_t R_EDI;
+        std::uint16_t R_DI;
+    };
+    union {
+        std::uint32_t R_EBP;
+        std::uint16_t R_BP;
+    };
+    union {
+        std::uint32_t R_ESP;
+        std::uint16_t R_SP;
+    };
+    union {
+        std::uint32_t R_EIP;
+        std::uint16_t R_IP;
+    };
+    std::uint32_t R_FLG;
+    std::uint16_t R_CS, R_DS, R_ES, R_SS, R_FS, R_GS;
+};
+#pragma GCC diagnostic pop
 
 // The registers a program sees, as DOS keeps them while it runs a child or calls a
 // program's own handler.
@@ -24,45 +105,57 @@ struct CpuState {
     std::uint16_t cs = 0, ds = 0, es = 0, ss = 0;
 };
 
-// Why a run of instructions came back.
-enum class RunStop : std::uint8_t { Budget, Stopped, Halted };
+// Why a run of instructions came back. Fault: the program reached an address beyond the
+// first megabyte and its wrap (a 32-bit offset past a segment's 64 KB), which a 386 in real
+// mode refuses. Trapped: an instruction the engine itself fails on (host_trap.h) ended the
+// run somewhere in its block; trapped() says which fault a 386 would have raised.
+enum class RunStop : std::uint8_t { Budget, Stopped, Halted, Fault, Trapped };
 
 class Processor {
   public:
-    // Called for INT n (soft) and for processor faults; returns true when it served the
-    // interrupt, false to let the processor go through the vector table.
+    // Called for INT n and for processor faults (divide error 0, invalid opcode 6, ...);
+    // returns true when it served the interrupt, false to let the processor go through the
+    // vector table.
     using InterruptHook = std::function<bool(std::uint8_t vector, bool fault)>;
     using PortIn = std::function<std::uint8_t(std::uint16_t)>;
     using PortOut = std::function<void(std::uint16_t, std::uint8_t)>;
 
     Processor();
+    ~Processor();
     Processor(const Processor&) = delete;
     Processor& operator=(const Processor&) = delete;
 
     void setInterruptHook(InterruptHook hook) { hook_ = std::move(hook); }
     void setPorts(PortIn in, PortOut out);
 
-    x86emu_regs_t& regs() { return emu_->x86; }
-    void setSegment(int index, std::uint16_t value);  // R_ES_INDEX, R_CS_INDEX, ...
-    std::uint64_t instructions() const { return emu_->x86.R_TSC; }
+    Registers& regs() { return regs_; }
+    void setSegment(Segment s, std::uint16_t value);
+    // Only runs with an instruction limit count (by blocks as they start); instructions()
+    // is 0 otherwise.
+    void countInstructions(bool on) { counting_ = on; }
+    std::uint64_t instructions() const { return counted_; }
     CpuState snapshot() const;
     void restore(const CpuState& s);
     void push16(std::uint16_t v);
 
-    // Runs at most `count` instructions.
-    RunStop run(std::uint64_t count);
-    void stop() { x86emu_stop(emu_.get()); }
-    // A hardware interrupt, taken before the next instruction (the caller checks IF).
+    // Runs until `slice` has passed or, when counting, `count` instructions have run.
+    RunStop run(std::uint64_t count, std::chrono::microseconds slice);
+    std::uint8_t trapped() const { return trapped_; }
+    // Ends the run before the next block of instructions (from a hook, or outside a run).
+    void stop();
+    // A hardware interrupt, taken now through the vector table (between runs; the caller
+    // checks IF).
     void raise(std::uint8_t vector);
-    bool interruptPending() const { return emu_->x86.intr_type != 0; }
 
-    std::span<std::uint8_t> memory() { return memory_; }
+    // Writes through the span are not seen by code the engine has already translated until
+    // the next run; the helpers below see to that themselves.
+    std::span<std::uint8_t> memory();
     static std::uint32_t linear(std::uint16_t segment, std::uint16_t offset) {
         return (std::uint32_t{segment} * 16 + offset) % MemorySize;
     }
     std::uint8_t read8(std::uint32_t address) const { return memory_[address % MemorySize]; }
     std::uint16_t read16(std::uint32_t address) const;
-    void write8(std::uint32_t address, std::uint8_t v) { memory_[address % MemorySize] = v; }
+    void write8(std::uint32_t address, std::uint8_t v);
     void write16(std::uint32_t address, std::uint16_t v);
     // Bytes at segment:offset, wrapping within the segment as 8086 addressing does.
     std::vector<std::uint8_t> readBlock(std::uint16_t segment, std::uint16_t offset,
@@ -81,20 +174,47 @@ class Processor {
     bool servingThroughStub() const { return viaStub_; }
 
   private:
-    struct Done {
-        void operator()(x86emu_t* e) const { x86emu_done(e); }
+    struct Close {
+        void operator()(uc_struct* uc) const;
+        void operator()(uc_context* c) const;
     };
-    static int onInterrupt(x86emu_t* e, u8 num, unsigned type);
-    static unsigned onMemio(x86emu_t* e, u32 addr, u32* val, unsigned type);
+    static void onInterrupt(uc_struct* uc, std::uint32_t number, void* self);
+    static bool onInvalid(uc_struct* uc, void* self);
+    static std::uint32_t onIn(uc_struct* uc, std::uint32_t port, int size, void* self);
+    static void onOut(uc_struct* uc, std::uint32_t port, int size, std::uint32_t value, void* self);
+    static void onBlock(uc_struct* uc, std::uint64_t address, std::uint32_t size, void* self);
+    void open();
+    void reopen();
+    void load();
+    void store();
+    void take(std::uint8_t vector, bool fault);
+    void dispatch(std::uint8_t vector);
+    bool softInterrupt(std::uint8_t vector) const;
+    void forgetFault();
+    void written(std::uint32_t from, std::uint32_t to);
+    void flushWritten();
     void setFlag(std::uint32_t mask, bool on);
 
     std::vector<std::uint8_t> memory_;
-    std::unique_ptr<x86emu_t, Done> emu_;
-    x86emu_memio_handler_t memoryAccess_ = nullptr;
+    std::unique_ptr<uc_struct, Close> uc_;
+    std::unique_ptr<uc_context, Close> pristine_;
+    Registers regs_{}, engine_{};
     InterruptHook hook_;
     PortIn portIn_;
     PortOut portOut_;
     bool viaStub_ = false;
+    std::uint32_t writtenFrom_ = 0, writtenTo_ = 0;
+    bool counting_ = false;
+    std::uint64_t counted_ = 0, countLimit_ = 0;
+    struct Block {
+        std::uint32_t size = 0, instructions = 0;
+    };
+    std::unordered_map<std::uint64_t, Block> blocks_;  // what counting has seen
+    bool budgetUsed_ = false, invalid_ = false;
+    std::uint8_t trapped_ = 0;
+    bool stopped_ = false;
+    std::atomic<bool> sliceOver_ = false;
+    SliceTimer timer_;
 };
 
 }  // namespace pc::cpu

@@ -37,10 +37,10 @@ std::uint16_t Session::placeEnvironment(std::span<const std::uint8_t> strings,
 
 void Session::enterProgram(const LoadedProgram& program) {
     auto& r = cpu.regs();
-    cpu.setSegment(R_CS_INDEX, program.cs);
-    cpu.setSegment(R_SS_INDEX, program.ss);
-    cpu.setSegment(R_DS_INDEX, program.psp);
-    cpu.setSegment(R_ES_INDEX, program.psp);
+    cpu.setSegment(Segment::Cs, program.cs);
+    cpu.setSegment(Segment::Ss, program.ss);
+    cpu.setSegment(Segment::Ds, program.psp);
+    cpu.setSegment(Segment::Es, program.psp);
     r.R_EIP = program.ip;
     r.R_ESP = program.sp;
     r.R_EAX = r.R_EBX = r.R_EDX = r.R_ESI = r.R_EDI = r.R_EBP = 0;

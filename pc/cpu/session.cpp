@@ -10,8 +10,12 @@ namespace pc::cpu {
 
 namespace {
 
+// A run ends after this long, or after so many instructions when they are counted, so the
+// tick, the terminal and the screen are seen to; shorter while timer interrupts are owed.
 constexpr std::uint64_t Slice = 100'000;
-constexpr std::uint64_t TickSlice = 2'000;  // while timer interrupts are owed
+constexpr std::uint64_t TickSlice = 2'000;
+constexpr auto SliceTime = std::chrono::microseconds(2000);
+constexpr auto TickSliceTime = std::chrono::microseconds(200);
 constexpr auto FrameTime = std::chrono::milliseconds(16);
 
 bool inBiosSync(std::size_t o) {
@@ -63,7 +67,10 @@ void Session::installVectors() {
         std::uint32_t at = Processor::linear(RomSegment, off);
         std::array<std::uint8_t, 4> code = {0xCD, 0xFF, 0xCF, 0x90};  // INT FFh; IRET
         if (v == 0x08) code = {0xCD, 0x1C, 0xCF, 0x90};               // the tick calls 1Ch
-        if (v == 0x1C || (v >= 0x09 && v <= 0x0F) || (v >= 0x70 && v <= 0x77) || v == 0x1B) {
+        // The BIOS's dummy handlers: the hardware interrupts nothing raises here, the
+        // debugger's single step and breakpoint, INTO's overflow.
+        if (v == 0x1C || (v >= 0x09 && v <= 0x0F) || (v >= 0x70 && v <= 0x77) || v == 0x1B ||
+            v == 0x01 || v == 0x03 || v == 0x04) {
             code = {0xCF, 0x90, 0x90, 0x90};
         }
         for (std::size_t i = 0; i < 4; ++i) cpu.write8(static_cast<std::uint32_t>(at + i), code[i]);
@@ -301,7 +308,7 @@ void Session::timerTick() {
         pendingTicks_ = 0;
         return;
     }
-    if (!(cpu.regs().R_FLG & F_IF) || cpu.interruptPending()) return;
+    if (!(cpu.regs().R_FLG & F_IF)) return;
     cpu.raise(isStub(0x08) ? std::uint8_t{0x1C} : std::uint8_t{0x08});
     --pendingTicks_;
 }
@@ -369,11 +376,13 @@ DosProgramResult Session::run(const std::string& dosPath, std::string_view comma
     dtaOffset = 0x80;
 
     enterProgram(program);
+    cpu.countInstructions(options.instructionLimit != 0);
     lastTick_ = machine.bios().ticks();
     auto& clock = machine.bios().clock();
 
     while (!ended_) {
         std::uint64_t count = pendingTicks_ > 0 ? TickSlice : Slice;
+        auto time = pendingTicks_ > 0 ? TickSliceTime : SliceTime;
         if (options.instructionLimit != 0) {
             if (cpu.instructions() >= options.instructionLimit) {
                 refuse("The program ran past its limit of " +
@@ -383,9 +392,20 @@ DosProgramResult Session::run(const std::string& dosPath, std::string_view comma
             count = std::min(count, options.instructionLimit - cpu.instructions());
         }
         syncBiosIn();
-        auto stop = cpu.run(count);
+        auto stop = cpu.run(count, time);
         syncBiosOut();
         if (ended_) break;
+        if (stop == RunStop::Trapped) {
+            // Where in its block it happened is lost: the program ends as DOS's own handler
+            // would end it.
+            serve(cpu.trapped());
+            break;
+        }
+        if (stop == RunStop::Fault) {
+            refuse(
+                "The program used memory beyond the first megabyte, which the processor refuses");
+            break;
+        }
         if (stop == RunStop::Halted) {
             if (!(cpu.regs().R_FLG & F_IF)) {
                 refuse("The program stopped the processor with interrupts off");
