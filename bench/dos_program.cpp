@@ -1,11 +1,11 @@
-// The machine's processor beside DOSBox in the same run: instructions a second on the bcc
-// compute loop (tests/cpu/programs/rounds.c), and the time from starting a small .COM to its
-// first output.
+// The machine's processor beside DOSBox's two cores in the same run: instructions a second on
+// the bcc compute loop (tests/cpu/programs/rounds.c), and the time from starting a small .COM
+// to its first output.
 //
-// DOSBox's rate: the same program run there for two numbers of rounds; the extra rounds'
-// instructions (counted on our machine, where the loop executes the same instructions) over
-// the extra wall time, so DOSBox's own start-up and exit drop out. Measured with its default
-// core and cycles (core=auto, cycles=auto) and with cycles=max.
+// Each rate is taken from two numbers of rounds: the extra rounds' instructions (counted once
+// on our machine, where the loop executes the same instructions) over the extra wall time, so
+// start-up and exit drop out. Ours runs as a person runs a program (nothing counted while it
+// runs); DOSBox with cycles=max and core=normal or core=dynamic, headless.
 #include "pc/cpu/dos_program.h"
 
 #include <benchmark/benchmark.h>
@@ -49,13 +49,26 @@ struct Rig {
                              "' && bcc -Md -o ROUNDS.COM '" + (src / "rounds.c").string() +
                              "' 2>/dev/null")
                                 .c_str()) == 0;
-        c.write("MAX.CNF", "[cpu]\ncore=auto\ncycles=max\n");
+        c.write("NORMAL.CNF", "[cpu]\ncore=normal\ncycles=max\n");
+        c.write("DYNAMIC.CNF", "[cpu]\ncore=dynamic\ncycles=max\n");
     }
 
+    // Counted: a limit makes the machine count (by blocks, as they start).
     std::uint64_t ourInstructions(int rounds) {
         pc::HeadlessDosTerminal t;
-        return pc::RunDosProgram(*machine, "C:\\ROUNDS.COM", " " + std::to_string(rounds), t)
+        pc::DosProgramOptions counted;
+        counted.instructionLimit = std::uint64_t{1} << 50;
+        return pc::RunDosProgram(*machine, "C:\\ROUNDS.COM", " " + std::to_string(rounds), t,
+                                 counted)
             .instructions;
+    }
+
+    // As a person runs it: nothing counted.
+    double ourSeconds(int rounds) {
+        pc::HeadlessDosTerminal t;
+        auto start = Clock::now();
+        pc::RunDosProgram(*machine, "C:\\ROUNDS.COM", " " + std::to_string(rounds), t);
+        return std::chrono::duration<double>(Clock::now() - start).count();
     }
 
     // DOSBox run headless on C:, the command's output redirected to OUT.TXT; the pid, so the
@@ -93,37 +106,41 @@ Rig& rig() {
     return r;
 }
 
+constexpr int FewRounds = 100;
+constexpr int ManyRounds = 20000;
+
 void BM_ComputeLoop(benchmark::State& state) {
     auto& r = rig();
     if (!r.built) return state.SkipWithError("nasm or bcc is not installed");
-    std::uint64_t instructions = 0;
-    for (auto _ : state) instructions += r.ourInstructions(200);
-    state.counters["instr/s"] =
-        benchmark::Counter(static_cast<double>(instructions), benchmark::Counter::kIsRate);
-    state.SetLabel("ours, 200 rounds");
+    double extra =
+        static_cast<double>(r.ourInstructions(ManyRounds) - r.ourInstructions(FewRounds));
+    double seconds = 0;
+    for (auto _ : state) seconds += r.ourSeconds(ManyRounds) - r.ourSeconds(FewRounds);
+    state.counters["instr/s"] = extra * static_cast<double>(state.iterations()) / seconds;
+    state.SetLabel("ours (Unicorn), " + std::to_string(FewRounds) + " and " +
+                   std::to_string(ManyRounds) + " rounds");
 }
-BENCHMARK(BM_ComputeLoop)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ComputeLoop)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
-// range(0): 0 for DOSBox's default cycles, 1 for cycles=max.
+// range(0): 0 for core=normal, 1 for core=dynamic, both at cycles=max.
 void BM_DosBoxComputeLoop(benchmark::State& state) {
     auto& r = rig();
     if (!r.built) return state.SkipWithError("nasm or bcc is not installed");
     if (!haveDosBox()) return state.SkipWithError("DOSBox is not installed");
-    bool max = state.range(0) == 1;
-    // Enough extra rounds for a couple of seconds at either speed.
-    int few = 100, many = max ? 20000 : 600;
-    std::string conf = max ? (r.c / "MAX.CNF").string() : "";
-    double extra = static_cast<double>(r.ourInstructions(many) - r.ourInstructions(few));
+    bool dynamic = state.range(0) == 1;
+    std::string conf = (r.c / (dynamic ? "DYNAMIC.CNF" : "NORMAL.CNF")).string();
+    double extra =
+        static_cast<double>(r.ourInstructions(ManyRounds) - r.ourInstructions(FewRounds));
     double seconds = 0;
     for (auto _ : state) {
-        auto a = r.dosBoxSeconds("ROUNDS " + std::to_string(few), conf);
-        auto b = r.dosBoxSeconds("ROUNDS " + std::to_string(many), conf);
+        auto a = r.dosBoxSeconds("ROUNDS " + std::to_string(FewRounds), conf);
+        auto b = r.dosBoxSeconds("ROUNDS " + std::to_string(ManyRounds), conf);
         if (!a || !b) return state.SkipWithError("DOSBox did not run the program");
         seconds += *b - *a;
     }
     state.counters["instr/s"] = extra * static_cast<double>(state.iterations()) / seconds;
-    state.SetLabel(max ? "DOSBox 0.74, core=auto cycles=max"
-                       : "DOSBox 0.74, core=auto cycles=auto (its default)");
+    state.SetLabel(dynamic ? "DOSBox 0.74, core=dynamic cycles=max"
+                           : "DOSBox 0.74, core=normal cycles=max");
 }
 BENCHMARK(BM_DosBoxComputeLoop)
     ->Arg(0)
