@@ -2,15 +2,68 @@
 
 namespace pc {
 
-Ports::Ports(MonotonicClock& clock, SoundSink& sink) : clock_(&clock), sink_(&sink) {}
+namespace {
+
+// Memory refresh requests come every 15.085 microseconds; bit 4 of port 61h flips with each.
+constexpr std::int64_t RefreshNs = 15'085;
+// A 70 Hz frame of 449 lines, 400 of them shown, the vertical retrace two lines from line
+// 412, and each line's last fifth blank.
+constexpr std::int64_t FrameNs = 1'000'000'000 / 70;
+constexpr std::int64_t Lines = 449;
+constexpr std::int64_t LineNs = FrameNs / Lines;
+
+}  // namespace
+
+Ports::Ports(MonotonicClock& clock, SoundSink& sink) : clock_(&clock), sink_(&sink), timer_(clock) {
+    // Counter 2 runs only while port 61h's bit 0 raises its gate.
+    timer_.setGate(2, false);
+}
+
+void Ports::setSink(SoundSink& sink) {
+    sink_ = &sink;
+    if (soundingHz_ != 0) sink_->tone({clock_->now(), soundingHz_});
+}
+
+void Ports::keyScanned(std::uint8_t scan) {
+    scan_ = scan;
+    scanWaiting_ = true;
+}
+
+std::uint8_t Ports::systemControl() const {
+    auto ns = clock_->now().count();
+    bool refresh = (ns / RefreshNs) & 1;
+    return static_cast<std::uint8_t>((control_ & 0x0F) | (refresh ? 0x10 : 0) |
+                                     (timer_.output(2) ? 0x20 : 0));
+}
+
+std::uint8_t Ports::displayStatus() const {
+    auto at = clock_->now().count() % FrameNs;
+    auto line = at / LineNs;
+    bool retrace = line >= 412 && line < 414;
+    bool blank = line >= 400 || at % LineNs >= LineNs * 4 / 5;
+    return static_cast<std::uint8_t>((retrace ? 0x08 : 0) | (blank ? 0x01 : 0));
+}
 
 std::uint8_t Ports::in(std::uint16_t port) {
     switch (port) {
-        case TimerChannel2Port:
-            return readChannel2();
+        case 0x40:
+        case 0x41:
+        case 0x42:
+            return timer_.read(port - 0x40);
         case SystemControlPort:
-            // Read back as written; nothing here polls the refresh or timer-output bits.
-            return control_;
+            return systemControl();
+        case 0x60:
+            scanWaiting_ = false;
+            return scan_;
+        case 0x64:
+            // Unlocked, the last write a command, the system flag; bit 0 while a scan code
+            // waits in the output buffer.
+            return static_cast<std::uint8_t>(0x1C | (scanWaiting_ ? 0x01 : 0));
+        case 0x71:
+            return cmos_.read();
+        case 0x3DA:
+        case 0x3BA:
+            return displayStatus();
         default:
             return 0xFF;
     }
@@ -18,83 +71,34 @@ std::uint8_t Ports::in(std::uint16_t port) {
 
 void Ports::out(std::uint16_t port, std::uint8_t value) {
     switch (port) {
-        case TimerModePort: {
-            // Only channel 2 is wired to anything here; control words for the others are lost.
-            if ((value >> 6) != 2) {
-                return;
-            }
-            const auto access = static_cast<Access>((value >> 4) & 3);
-            if (access == Access::Latch) {
-                return;
-            }
-            access_ = access;
-            mode_ = static_cast<std::uint8_t>((value >> 1) & 7);
-            if (mode_ > 5) {
-                mode_ = static_cast<std::uint8_t>(mode_ - 4);
-            }
-            highByteNext_ = false;
-            readHighNext_ = false;
-            // A new control word stops the counter until a count has been loaded.
-            counting_ = false;
-            toneMayHaveChanged();
-            return;
-        }
-        case TimerChannel2Port:
-            writeChannel2(value);
-            return;
+        case 0x40:
+        case 0x41:
+        case 0x42:
+            timer_.write(port - 0x40, value);
+            break;
+        case TimerModePort:
+            timer_.control(value);
+            break;
         case SystemControlPort:
             control_ = value;
-            toneMayHaveChanged();
+            timer_.setGate(2, value & 1);
+            break;
+        case 0x70:
+            cmos_.select(value);
+            return;
+        case 0x71:
+            cmos_.write(value);
             return;
         default:
             return;
     }
-}
-
-void Ports::writeChannel2(std::uint8_t value) {
-    switch (access_) {
-        case Access::LowOnly:
-            divisor_ = value;
-            break;
-        case Access::HighOnly:
-            divisor_ = static_cast<std::uint16_t>(value << 8);
-            break;
-        case Access::LowThenHigh:
-        case Access::Latch:
-            if (!highByteNext_) {
-                pendingLow_ = value;
-                highByteNext_ = true;
-                return;
-            }
-            highByteNext_ = false;
-            divisor_ = static_cast<std::uint16_t>(value << 8 | pendingLow_);
-            break;
-    }
-    counting_ = true;
     toneMayHaveChanged();
-}
-
-// Reads give the reload value rather than the running count; nothing here times itself by
-// the counter.
-std::uint8_t Ports::readChannel2() {
-    switch (access_) {
-        case Access::LowOnly:
-            return static_cast<std::uint8_t>(divisor_ & 0xFF);
-        case Access::HighOnly:
-            return static_cast<std::uint8_t>(divisor_ >> 8);
-        case Access::LowThenHigh:
-        case Access::Latch:
-            break;
-    }
-    const bool high = readHighNext_;
-    readHighNext_ = !readHighNext_;
-    return static_cast<std::uint8_t>(high ? divisor_ >> 8 : divisor_ & 0xFF);
 }
 
 double Ports::speakerHz() const {
     const bool gatedThrough = (control_ & 3) == 3;
-    const bool periodic = mode_ == 2 || mode_ == 3;
-    return gatedThrough && periodic && counting_ ? ToneForDivisor(divisor_) : 0.0;
+    const bool periodic = timer_.mode(2) == 2 || timer_.mode(2) == 3;
+    return gatedThrough && periodic && timer_.loaded(2) ? ToneForDivisor(timer_.reload(2)) : 0.0;
 }
 
 void Ports::toneMayHaveChanged() {

@@ -5,6 +5,7 @@
 
 #include "pc/ports.h"
 #include "pc/printer.h"
+#include "pc/sound/sound_sink.h"
 
 namespace pc::cpu {
 
@@ -33,19 +34,22 @@ std::string hex2(unsigned v) {
 Session::Session(Machine& m, DosProgramTerminal& t, const DosProgramOptions& o)
     : machine(m), dos(m.dos()), terminal(t), options(o), arena(cpu, FirstArenaSegment, ArenaEnd) {
     cpu.setInterruptHook([this](std::uint8_t v, bool fault) { return onInterrupt(v, fault); });
-    Ports* ports = options.ports;
-    cpu.setPorts(
-        [ports](std::uint16_t p) -> std::uint8_t {
-            if (ports && (p == TimerChannel2Port || p == TimerModePort || p == SystemControlPort)) {
-                return ports->in(p);
-            }
-            return p == 0x3DA ? std::uint8_t{0x09} : std::uint8_t{0xFF};  // retrace bits toggle
-        },
-        [ports](std::uint16_t p, std::uint8_t v) {
-            if (ports && (p == TimerChannel2Port || p == TimerModePort || p == SystemControlPort)) {
-                ports->out(p, v);
-            }
-        });
+    if (options.ports) {
+        ports_ = options.ports;
+    } else {
+        ownPorts_ = std::make_unique<Ports>(m.bios().clock(), silent_);
+        ports_ = ownPorts_.get();
+    }
+    cpu.setPorts([this](std::uint16_t p) { return ports_->in(p); },
+                 [this](std::uint16_t p, std::uint8_t v) {
+                     // The speaker's device is opened only for a program that uses it.
+                     if (ownPorts_ && !ownSink_ &&
+                         (p == TimerChannel2Port || p == TimerModePort || p == SystemControlPort)) {
+                         ownSink_ = OpenSoundSink(machine.bios().clock());
+                         ownPorts_->setSink(*ownSink_);
+                     }
+                     ports_->out(p, v);
+                 });
     installVectors();
     savedCriticalHandler_ = dos.criticalErrorHandler();
     dos.setCriticalErrorHandler([this](const CriticalError& e) { return onDeviceError(e); });
@@ -330,6 +334,7 @@ void Session::pump(std::chrono::milliseconds wait) {
                     }
                     lastCtrlC_ = now;
                 }
+                ports_->keyScanned(static_cast<std::uint8_t>(event->key >> 8));
                 machine.bios().pushKey(event->key);
                 break;
             case DosTerminalEvent::Kind::Mouse: {

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <variant>
@@ -18,6 +19,8 @@
 #include "pc/cpu/processor.h"
 #include "pc/dos/dos.h"
 #include "pc/machine.h"
+#include "pc/ports.h"
+#include "pc/sound/speaker.h"
 
 namespace pc::cpu {
 
@@ -198,6 +201,11 @@ class Session {
     std::uint32_t pendingTicks_ = 0;
     std::chrono::nanoseconds lastCtrlC_{-std::chrono::seconds(10)};
     std::array<std::uint8_t, 0x100> biosMirror_{};
+    // The chips' ports: the caller's, or the session's own with a speaker opened on first use.
+    SilentSink silent_;
+    std::unique_ptr<SoundSink> ownSink_;
+    std::unique_ptr<Ports> ownPorts_;
+    Ports* ports_ = nullptr;
 };
 
 }  // namespace pc::cpu

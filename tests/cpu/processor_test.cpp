@@ -26,6 +26,7 @@ const ProcessorCase Cases[] = {
     {"faults", " d", "div ok aam ok idiv16 ok ud2 ok \r\n",
      "This program used an instruction the processor does not have"},
     {"reload", "", "OPAB\r\n", ""},
+    {"chips", "", "retrace timer counts\r\n", ""},
     {"beyond", "", "",
      "The program used memory beyond the first megabyte, which the processor refuses"},
 };

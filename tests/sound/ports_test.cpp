@@ -88,7 +88,7 @@ TEST(Ports, ReadsGiveBackControlBitsAndDivisorBytesInOrder) {
     pc::SilentSink sink;
     pc::Ports ports(clock, sink);
     ports.out(0x61, 0x4C);
-    EXPECT_EQ(ports.in(0x61), 0x4C);
+    EXPECT_EQ(ports.in(0x61) & 0x0F, 0x0C) << "the control bits; the chips' own above them";
     ports.out(0x43, 0xB6);
     ports.out(0x42, 0x34);
     ports.out(0x42, 0x12);
@@ -96,7 +96,7 @@ TEST(Ports, ReadsGiveBackControlBitsAndDivisorBytesInOrder) {
     EXPECT_EQ(ports.in(0x42), 0x34);
     EXPECT_EQ(ports.in(0x42), 0x12);
     EXPECT_EQ(ports.in(0x42), 0x34);
-    EXPECT_EQ(ports.in(0x60), 0xFF) << "an unconnected port";
+    EXPECT_EQ(ports.in(0x80), 0xFF) << "an unconnected port";
 }
 
 // Each change of tone reaches the sink with the clock's time: the WAV holds 100 ms at the
