@@ -44,6 +44,13 @@ std::uint8_t Ports::displayStatus() const {
     return static_cast<std::uint8_t>((retrace ? 0x08 : 0) | (blank ? 0x01 : 0));
 }
 
+std::chrono::nanoseconds Ports::nextRetrace() const {
+    auto now = clock_->now().count();
+    auto frame = now - now % FrameNs;
+    auto start = frame + 412 * LineNs;
+    return std::chrono::nanoseconds(start > now ? start : start + FrameNs);
+}
+
 std::uint8_t Ports::in(std::uint16_t port) {
     switch (port) {
         case 0x40:

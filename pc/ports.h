@@ -10,6 +10,7 @@
 // and counter 2 runs in mode 2 or 3; each change of what it sounds goes, with the time of the
 // clock, to a sound sink. Other ports read as FFh and ignore writes, as unconnected ports do.
 
+#include <chrono>
 #include <cstdint>
 
 #include "pc/bios_data.h"
@@ -36,6 +37,8 @@ class Ports {
     std::uint8_t channel2Mode() const { return timer_.mode(2); }
     // The pitch the speaker sounds now, 0 when it is silent.
     double speakerHz() const;
+    // When the adapter's next vertical retrace begins.
+    std::chrono::nanoseconds nextRetrace() const;
     // A key's scan code, as the keyboard controller has it for port 60h.
     void keyScanned(std::uint8_t scan);
 

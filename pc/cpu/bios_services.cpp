@@ -28,8 +28,34 @@ std::optional<std::uint16_t> Session::peekKey() {
         pump(std::chrono::milliseconds(0));
         keys = machine.bios().pendingKeys();
     }
+    if (keys.empty()) {
+        idlePoll();
+        keys = machine.bios().pendingKeys();
+    }
     if (keys.empty()) return std::nullopt;
+    idlePolls_ = 0;
     return keys.front();
+}
+
+void Session::idlePoll() {
+    // A program that asks again and again within one tick for what has not come (a key, the
+    // next tick) is waiting, not working: it sleeps until the next tick or key, as it would
+    // on a PC whose BIOS idles there. One that works between its questions asks far fewer
+    // times a tick than this.
+    constexpr int PollsBeforeSleep = 200;
+    auto ticks = machine.bios().ticks();
+    if (ticks != idleTick_) {
+        idleTick_ = ticks;
+        idlePolls_ = 0;
+    }
+    if (++idlePolls_ < PollsBeforeSleep || closed_) return;
+    idlePolls_ = 0;
+    present(false);
+    auto left = machine.bios().nextTickBoundary() - machine.bios().clock().now();
+    pump(std::chrono::duration_cast<std::chrono::milliseconds>(left) +
+         std::chrono::milliseconds(1));
+    // The tick that came is owed to the program before it asks again.
+    cpu.stop();
 }
 
 std::optional<std::uint16_t> Session::takeKey() {
@@ -99,7 +125,11 @@ void Session::int1a() {
         case 0x00: {
             // A new tick ends the slice, so its interrupt comes before the program's next
             // instruction: a program polling the clock sees no tick its handler has not had.
-            if (bios.ticks() != lastTick_) cpu.stop();
+            if (bios.ticks() != lastTick_) {
+                cpu.stop();
+            } else {
+                idlePoll();
+            }
             syncBiosOut();
             auto t = visibleTicks();
             r.R_CX = static_cast<std::uint16_t>(t >> 16);

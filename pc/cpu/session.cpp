@@ -40,7 +40,7 @@ Session::Session(Machine& m, DosProgramTerminal& t, const DosProgramOptions& o)
         ownPorts_ = std::make_unique<Ports>(m.bios().clock(), silent_);
         ports_ = ownPorts_.get();
     }
-    cpu.setPorts([this](std::uint16_t p) { return ports_->in(p); },
+    cpu.setPorts([this](std::uint16_t p) { return portIn(p); },
                  [this](std::uint16_t p, std::uint8_t v) {
                      // The speaker's device is opened only for a program that uses it.
                      if (ownPorts_ && !ownSink_ &&
@@ -63,6 +63,26 @@ Session::~Session() {
     unwindChildren();
     handles.closeAll(dos);
     dos.setCriticalErrorHandler(savedCriticalHandler_);
+}
+
+std::uint8_t Session::portIn(std::uint16_t port) {
+    auto v = ports_->in(port);
+    if (port != 0x3DA) return v;
+    if (v & 0x08) {
+        retraceReads_ = 0;
+        return v;
+    }
+    // The wait for vertical retrace: a program that has read the status this often without
+    // seeing the retrace sleeps until just before it begins (at most a frame), and its own
+    // reading sees it begin: the retrace is shorter than a sleep can be relied on to be.
+    constexpr int ReadsBeforeSleep = 2000;
+    constexpr auto Early = std::chrono::microseconds(300);
+    if (++retraceReads_ < ReadsBeforeSleep) return v;
+    retraceReads_ = 0;
+    auto& clock = machine.bios().clock();
+    auto wake = ports_->nextRetrace() - Early;
+    if (wake > clock.now()) clock.sleepUntil(wake);
+    return ports_->in(port);
 }
 
 void Session::installVectors() {

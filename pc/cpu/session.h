@@ -185,6 +185,8 @@ class Session {
     bool serve(std::uint8_t vector);
     bool isStub(std::uint8_t vector) const;
     void pump(std::chrono::milliseconds wait);
+    void idlePoll();
+    std::uint8_t portIn(std::uint16_t port);
     // Owed timer interrupts, one raised when the program can take it.
     void timerTick();
     std::uint32_t visibleTicks();
@@ -199,6 +201,9 @@ class Session {
     std::vector<std::uint16_t> shown_;
     std::uint32_t lastTick_ = 0;
     std::uint32_t pendingTicks_ = 0;
+    std::uint32_t idleTick_ = 0;
+    int idlePolls_ = 0;
+    int retraceReads_ = 0;
     std::chrono::nanoseconds lastCtrlC_{-std::chrono::seconds(10)};
     std::array<std::uint8_t, 0x100> biosMirror_{};
     // The chips' ports: the caller's, or the session's own with a speaker opened on first use.
