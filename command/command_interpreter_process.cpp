@@ -45,13 +45,14 @@ void onInterrupt(int) {
 }
 
 // The terminal without its own echo and line editing while the interpreter reads keys;
-// Ctrl+C still interrupts.
+// Ctrl+C still interrupts, Ctrl+\ no longer quits.
 class RawKeys {
   public:
     RawKeys() {
         if (!::isatty(STDIN_FILENO) || ::tcgetattr(STDIN_FILENO, &saved_) != 0) return;
         termios raw = saved_;
         raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+        raw.c_cc[VQUIT] = _POSIX_VDISABLE;  // Ctrl+\ is a key here, never a quit
         raw.c_cc[VMIN] = 1;
         raw.c_cc[VTIME] = 0;
         active_ = ::tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0;

@@ -101,6 +101,8 @@ std::optional<pc::DosTerminalEvent> FrontEndDosScreen::poll(std::chrono::millise
             return std::nullopt;
         }
         if (const auto* k = std::get_if<KeyEvent>(&*input)) {
+            // Ctrl+\ stands in for Ctrl+Break, which terminals do not send.
+            if (k->key == Key::Char && k->ch == 0x1C) return Event{.kind = Event::Kind::Break};
             if (auto code = biosKeyOf(*k)) return Event{.kind = Event::Kind::Key, .key = *code};
         } else if (const auto* m = std::get_if<MouseEvent>(&*input)) {
             std::uint8_t buttons = 0;

@@ -369,9 +369,22 @@ void Session::pump(std::chrono::milliseconds wait) {
                 }
                 break;
             }
-            case DosTerminalEvent::Kind::Break:
-                refuse("Stopped by Ctrl+Break");
+            case DosTerminalEvent::Kind::Break: {
+                // As the BIOS and DOS take it: a program's own INT 1Bh handler is called, else
+                // DOS sees ^C. Twice within a second stops a program that takes no notice.
+                auto now = clock.now();
+                if (now - lastBreak_ < std::chrono::seconds(1)) {
+                    refuse("Stopped by Ctrl+Break");
+                    break;
+                }
+                lastBreak_ = now;
+                if (isStub(0x1B)) {
+                    machine.bios().pushKey(0x2E03);
+                } else {
+                    breakOwed_ = true;
+                }
                 break;
+            }
             case DosTerminalEvent::Kind::Closed:
                 closed_ = true;
                 break;
@@ -446,6 +459,10 @@ DosProgramResult Session::run(const std::string& dosPath, std::string_view comma
             pump(std::chrono::milliseconds(0));
         }
         timerTick();
+        if (breakOwed_ && (cpu.regs().R_FLG & F_IF)) {
+            breakOwed_ = false;
+            cpu.raise(0x1B);
+        }
         present(false);
     }
     present(true);

@@ -205,6 +205,8 @@ class Session {
     int idlePolls_ = 0;
     int retraceReads_ = 0;
     std::chrono::nanoseconds lastCtrlC_{-std::chrono::seconds(10)};
+    std::chrono::nanoseconds lastBreak_{-std::chrono::seconds(10)};
+    bool breakOwed_ = false;  // a program's INT 1Bh, called between runs
     std::array<std::uint8_t, 0x100> biosMirror_{};
     // The chips' ports: the caller's, or the session's own with a speaker opened on first use.
     SilentSink silent_;

@@ -122,8 +122,23 @@ TEST_F(ServicesTest, CtrlCAtAChildsInputEndsTheChildOnly) {
         EXPECT_EQ(terminal.console(), k.console) << k.tail;
     }
 
-    // A program with no parent still stops the run, and so do Ctrl+Break and a second
-    // Ctrl+C within a second, whatever handler the program has.
+    // Ctrl+Break reaches the program as DOS's Ctrl+C when it has no INT 1Bh handler.
+    terminal = {};
+    terminal.push(pc::DosTerminalEvent{.kind = pc::DosTerminalEvent::Kind::Break});
+    auto broken = run("C:\\BRKPAR.COM");
+    ASSERT_TRUE(broken.ok()) << broken.failure;
+    EXPECT_EQ(terminal.console(), "^C\r\nok\r\nok 0100\r\nparent on\r\n");
+
+    // and as a call of its own INT 1Bh handler when it has one.
+    assemble("brk1b", "BRK1B.COM");
+    terminal = {};
+    terminal.push(pc::DosTerminalEvent{.kind = pc::DosTerminalEvent::Kind::Break});
+    auto handled = run("C:\\BRK1B.COM");
+    ASSERT_TRUE(handled.ok()) << handled.failure;
+    EXPECT_EQ(terminal.console(), "break seen");
+
+    // A program with no parent still stops the run, and so do a second Ctrl+Break and a
+    // second Ctrl+C within a second, whatever handler the program has.
     terminal = {};
     terminal.type("\x03");
     EXPECT_EQ(run("C:\\BRKCHILD.COM").failure, "Stopped by Ctrl+C");
@@ -131,6 +146,7 @@ TEST_F(ServicesTest, CtrlCAtAChildsInputEndsTheChildOnly) {
     terminal.type("\x03\x03");
     EXPECT_EQ(run("C:\\BRKPAR.COM", " h").failure, "Stopped by Ctrl+C");
     terminal = {};
+    terminal.push(pc::DosTerminalEvent{.kind = pc::DosTerminalEvent::Kind::Break});
     terminal.push(pc::DosTerminalEvent{.kind = pc::DosTerminalEvent::Kind::Break});
     EXPECT_EQ(run("C:\\BRKPAR.COM", " h").failure, "Stopped by Ctrl+Break");
 }
