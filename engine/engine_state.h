@@ -113,7 +113,7 @@ struct Engine::State {
     // Redraws just the listed controls where nothing else can have changed; false when the
     // frame must be composed whole.
     bool composeControls(term::Damage& damage);
-    bool composeFrame(term::Damage& damage);
+    bool composeFrame(term::Damage& damage, bool noticedOnly = false);
     // Presents now: between handlers, and before anything that waits.
     void present();
     // The same, composed whole: the windows themselves may have changed.

@@ -260,8 +260,9 @@ void Filepro::freeSpaceRefresh() {
     c().disk2rmlab.setCaption(number(DiskFree(dos(), c().File2.path())));
 }
 
+// All at once: a tag at a time would redraw the list for each of thousands of tags.
 void Filepro::clearTags() {
-    while (c().List1.listCount() > 0) c().List1.removeItem(0);
+    c().List1.clear();
 }
 
 void Filepro::tagRecount() {
