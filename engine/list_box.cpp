@@ -6,24 +6,27 @@
 
 namespace engine {
 
-namespace {
-
-std::string upper(std::string_view s) {
-    std::string u(s);
-    for (char& c : u)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return u;
+bool beforeInUpperCase(std::string_view a, std::string_view b) {
+    auto upper = [](char c) {
+        return static_cast<unsigned char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+    };
+    const std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i)
+        if (upper(a[i]) != upper(b[i])) return upper(a[i]) < upper(b[i]);
+    return a.size() < b.size();
 }
 
+namespace {
+
 void insertItem(ItemList& list, std::string item, bool sorted) {
-    if (!sorted) {
+    // Items given in order (a file's sorted lines) each land at the end in one comparison.
+    if (!sorted || list.items.empty() || !beforeInUpperCase(item, list.items.back())) {
         list.items.push_back(std::move(item));
         return;
     }
-    std::string key = upper(item);
-    auto at =
-        std::upper_bound(list.items.begin(), list.items.end(), key,
-                         [](const std::string& k, const std::string& e) { return k < upper(e); });
+    auto at = std::upper_bound(
+        list.items.begin(), list.items.end(), item,
+        [](const std::string& k, const std::string& e) { return beforeInUpperCase(k, e); });
     int pos = static_cast<int>(at - list.items.begin());
     list.items.insert(at, std::move(item));
     if (list.selected >= pos) ++list.selected;

@@ -14,15 +14,6 @@ namespace {
 constexpr int Letters = 26;
 constexpr int ButtonsPerRow = 12;
 
-// The order the list keeps its items in: by their text with the letters folded to capitals,
-// equal ones in the order they came.
-std::string sortKey(std::string_view s) {
-    std::string u(s);
-    for (char& ch : u)
-        if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
-    return u;
-}
-
 }  // namespace
 
 engine::FormDesign Tele::design() {
@@ -100,15 +91,17 @@ void Tele::Tele_Load() {
                               " Telephone Numbers Stored");
 }
 
-// Adds the entry lines in the list's own order, so that each lands at its end: the sorted
-// list then fills in one pass even for thousands of entries.
+// Adds the entry lines in the list's own order (equal ones in the order they came), so that
+// each lands at its end: the sorted list then fills in one pass even for thousands of entries.
 void Tele::fillList() {
-    std::vector<std::pair<std::string, std::size_t>> entries;
+    std::vector<std::size_t> entries;
+    entries.reserve(DirectoryLines.size());
     for (std::size_t i = 1; i < DirectoryLines.size(); ++i)
-        if (!DirectoryLines[i].empty()) entries.emplace_back(sortKey(DirectoryLines[i]), i);
-    std::stable_sort(entries.begin(), entries.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (const auto& entry : entries) c().tellist.addItem(DirectoryLines[entry.second]);
+        if (!DirectoryLines[i].empty()) entries.push_back(i);
+    std::stable_sort(entries.begin(), entries.end(), [&](std::size_t a, std::size_t b) {
+        return engine::beforeInUpperCase(DirectoryLines[a], DirectoryLines[b]);
+    });
+    for (std::size_t i : entries) c().tellist.addItem(DirectoryLines[i]);
 }
 
 void Tele::Command1_Click(int index) {
