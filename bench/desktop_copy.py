@@ -199,6 +199,9 @@ def main():
             print(f"{f'host {count} files':<22} {ours:9.1f} {peer:9.1f} {ours / peer:6.2f}  cp -a")
         growth = large[0] / small[0]
         print(f"{'host 5000 / 500':<22} {growth:9.2f}")
+        pty.figure("copy-host", "COPY of 5,000 small files, host to host", *large, "cp -a")
+        pty.figure("copy-host-growth", "COPY of 5,000 small files against 500 (10x the files)",
+                   large[0], small[0], "ZEL, 500 files")
         if large[0] > 2 * large[1]:
             missed.append(f"host 5,000 files is {large[0] / large[1]:.2f}x cp -a (goal 2)")
         if growth > 11:
@@ -206,11 +209,15 @@ def main():
     if "from-diskette" in cases:
         ours, peer = case_from_diskette(bin_dir, runs)
         print(f"{'from-diskette 300':<22} {ours:9.1f} {peer:9.1f} {ours / peer:6.2f}  mcopy")
+        pty.figure("copy-from-diskette", "COPY of 300 small files from a diskette image", ours,
+                   peer, "mcopy")
         if ours > 2 * peer:
             missed.append(f"300 files from a diskette is {ours / peer:.2f}x mcopy (goal 2)")
     if "fill" in cases:
         ours, peer = case_fill(bin_dir, runs)
         print(f"{'fill 14 x 100 KiB':<22} {ours:9.1f} {peer:9.1f} {ours / peer:6.2f}  mcopy")
+        pty.figure("copy-fill", "COPY of 14 x 100 KiB onto a 1.44 MB image", ours, peer,
+                   "mcopy")
         if ours > 1.5 * peer:
             missed.append(f"filling a diskette is {ours / peer:.2f}x mcopy (goal 1.5)")
     print("(ours: from the click on COPY to the settled screen; peers: the whole process)")

@@ -94,6 +94,8 @@ def main():
     print(f"format 1.44 MB, {pty.COLS} x {pty.ROWS}, median of {runs} interleaved runs")
     print(f"{'ours ms':>9} {'mkfs.fat ms':>12} {'ratio':>6}")
     print(f"{mine:9.2f} {theirs:12.2f} {mine / theirs:6.2f}")
+    pty.figure("format", "format 1.44 MB, Enter on OK to the result", mine, theirs,
+               "mkfs.fat -C")
     print("(ours: from the Enter on OK to the result on the screen; mkfs.fat: its whole process)")
     if mine > 1.5 * theirs:
         print(f"GOAL MISSED: the format is {mine / theirs:.2f}x mkfs.fat (goal 1.5)")

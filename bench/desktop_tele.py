@@ -78,6 +78,8 @@ def main():
           f" median of {runs} interleaved runs")
     print(f"{'ours ms':>9} {'less ms':>9} {'ratio':>6}")
     print(f"{m:9.2f} {t:9.2f} {m / t:6.2f}")
+    pty.figure("tele", "telephone directory of 10,001 entries, click to screen", m, t,
+               "less tele.dat")
     print("(ours: from the click on Telephone to the listed entries; less: from its start to"
           " its first screen)")
     if m > 1.2 * t:
