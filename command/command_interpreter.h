@@ -23,6 +23,7 @@
 #include <utility>
 #include <vector>
 
+#include "command/batch_file.h"
 #include "command/command_interpreter_programs.h"
 #include "command/command_parse.h"
 #include "pc/dos/dos.h"
@@ -44,6 +45,8 @@ struct InterpreterSettings {
     std::function<std::optional<char>()> readKey{};
     // Whether Ctrl+C was pressed since the last call (which clears it).
     std::function<bool()> interrupted{};
+    // The rows of the screen, after which DIR /P pauses.
+    int screenRows = 25;
     // The wall clock DATE and TIME show.
     std::function<std::chrono::system_clock::time_point()> now{};
     // Runs a DOS program on the machine's own processor; DOSBox runs it when this is empty.
@@ -72,6 +75,8 @@ class CommandInterpreter {
     std::optional<char> nextKey();
 
     bool echo() const { return echo_; }
+    // How the last line typed or given ended.
+    LineOutcome lastOutcome() const { return lastOutcome_; }
     int errorLevel() const { return errorLevel_; }
     // "C:\ZEL>" for DOS's default $P$G; the PROMPT variable otherwise.
     std::string prompt() const;
@@ -85,7 +90,19 @@ class CommandInterpreter {
         std::unordered_map<std::string, std::size_t> labels;  // upper case, first one wins
         std::size_t next = 0;
     };
-    enum class Step { Next, Failed, Restart, Chained };
+    enum class Step {
+        Next,
+        Failed,
+        Restart,     // the desktop starts again
+        Chained,     // a batch replaced the one running
+        Called,      // a CALLed batch waits to run, then returns
+        Exit,        // EXIT in a child interpreter: back to its parent
+        Terminated,  // Ctrl+C ended every batch
+    };
+    // Whether a step stops the rest of the line and of the batches running.
+    static bool stops(Step step) {
+        return step == Step::Restart || step == Step::Exit || step == Step::Terminated;
+    }
     // Where a command's standard output and input are while it runs.
     struct Streams {
         std::string* capture = nullptr;      // output collected for a file or a pipe
@@ -94,11 +111,14 @@ class CommandInterpreter {
     };
 
     LineOutcome runLines(std::string_view first);
+    // Runs the lines of the batches above depth until they end; a CALL inside FOR runs its
+    // batch through here to its end before the next item.
+    Step runBatches(std::size_t depth);
     bool askTerminate();
     Step executeLine(std::string_view line);
     Step runStage(const PipeStage& stage, const std::string* input, std::string* pipeOut);
     Step execute(std::string_view line);
-    Step builtin(const std::string& name, const std::string& tail, bool& handled);
+    Step builtin(const CommandLine& cmd, bool& handled);
     Step program(const std::string& name, const std::string& tail, bool called);
     Step startBatch(const std::string& path, const std::string& name, const std::string& tail,
                     bool called);
@@ -106,7 +126,7 @@ class CommandInterpreter {
                          const std::string& tail, bool called);
 
     // The batch language.
-    Step echoCommand(const std::string& tail);
+    Step echoCommand(const std::string& rest);
     Step setCommand(const std::string& tail);
     Step ifCommand(const std::string& tail);
     Step gotoCommand(const std::string& tail);
@@ -114,6 +134,9 @@ class CommandInterpreter {
     Step shiftCommand();
     Step pauseCommand();
     Step callCommand(const std::string& tail);
+    // COMMAND: a child interpreter with a copy of the environment, for one line (/C) or
+    // until EXIT; its ERRORLEVEL is the one left.
+    Step commandShell(const std::string& tail);
 
     // The internal commands on files.
     Step changeDirectory(const std::string& tail);
@@ -148,7 +171,9 @@ class CommandInterpreter {
     InterpreterSettings settings_;
     bool echo_ = true;
     int errorLevel_ = 0;
+    LineOutcome lastOutcome_ = LineOutcome::Done;
     bool inFor_ = false;
+    int childShells_ = 0;            // COMMAND interpreters running inside this one
     bool interruptPending_ = false;  // a program in a batch ended by Ctrl+C
     // A line went wrong in a way the user should read before the desktop covers it.
     bool noticeShown_ = false;

@@ -1,5 +1,6 @@
 #include "command/command_interpreter_process.h"
 
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -229,11 +230,15 @@ void runInterpreterIfAsked(int argc, char** argv, DosScreenFactory screens) {
     ::sigemptyset(&action.sa_mask);
     ::sigaction(SIGINT, &action, nullptr);
     bool restart = false;
+    int status = 0;
     {
         Machine machine{loadMachineConfigOrExit()};
         applyHandOff(machine.dos(), *handOff);
         InterpreterSettings settings = interpreterSettings(machine);
         settings.readKey = terminalKey;
+        winsize size{};
+        if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0)
+            settings.screenRows = size.ws_row;
         if (machine.config().dosPrograms == MachineConfig::DosPrograms::Machine) {
             settings.runOnMachine = [&machine, &screens, base = settings](
                                         const FoundProgram& program, std::string_view tail,
@@ -255,10 +260,13 @@ void runInterpreterIfAsked(int argc, char** argv, DosScreenFactory screens) {
                 (void)!::write(STDOUT_FILENO, text.data(), text.size());
             });
         }
+        // Input that ended after a line that could not run (no terminal for a DOS program,
+        // an unknown name) tells the caller so.
+        if (interpreter.lastOutcome() == LineOutcome::Failed) status = 1;
     }
     // The desktop starts afresh in its start-up state, in its own directory as the batch left it.
     if (restart) execSelf({});
-    std::exit(0);
+    std::exit(status);
 }
 
 }  // namespace pc

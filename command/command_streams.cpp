@@ -82,7 +82,7 @@ CommandInterpreter::Step CommandInterpreter::executeLine(std::string_view line) 
         std::string next;
         bool last = i + 1 == stages->size();
         step = runStage((*stages)[i], input, last ? nullptr : &next);
-        if (step == Step::Restart) break;
+        if (stops(step)) break;
         held = std::move(next);
         input = &held;
     }

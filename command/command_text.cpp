@@ -39,6 +39,11 @@ std::vector<std::string> splitParameters(std::string_view tail) {
     return words;
 }
 
+bool isCommandShellName(std::string_view name) {
+    std::string base = upperText(splitDirectory(name).second);
+    return base == "COMMAND" || base == "COMMAND.COM";
+}
+
 DeviceName deviceName(std::string_view path) {
     std::string name = upperText(splitDirectory(path).second);
     if (!name.empty() && name.back() == ':') name.pop_back();

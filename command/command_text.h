@@ -21,6 +21,9 @@ std::string labelName(std::string_view text);
 // Batch parameters: split at blanks, tabs, commas, semicolons and "=", as DOS splits them.
 std::vector<std::string> splitParameters(std::string_view tail);
 
+// COMMAND or COMMAND.COM, with or without a directory: the interpreter itself.
+bool isCommandShellName(std::string_view name);
+
 enum class DeviceName { None, Nul, Con };
 // NUL and CON, with or without a colon or a directory before them.
 DeviceName deviceName(std::string_view path);
