@@ -76,7 +76,7 @@ CommandInterpreter::Step CommandInterpreter::ifCommand(const std::string& tail) 
         }
         command = after;
         auto [dir, base] = splitDirectory(name);
-        if (deviceName(name) == DeviceName::Nul) {
+        if (dosDevice(name).kind == DosDevice::Kind::Nul) {
             // "IF EXIST DIR\NUL" asks whether the directory is there.
             holds = isDirectory(dos_, dir.empty() ? std::string(".") : dir);
         } else {

@@ -26,6 +26,7 @@
 #include "command/batch_file.h"
 #include "command/command_interpreter_programs.h"
 #include "command/command_parse.h"
+#include "pc/config.h"
 #include "pc/dos/dos.h"
 
 namespace pc {
@@ -45,6 +46,9 @@ struct InterpreterSettings {
     std::function<std::optional<char>()> readKey{};
     // Whether Ctrl+C was pressed since the last call (which clears it).
     std::function<bool()> interrupted{};
+    // The machine's printer on LPT1 and host devices of COM1 to COM4, for "> PRN" and the like.
+    PrinterConfig printer{PrinterConfig::Kind::None, {}};
+    std::array<std::string, 4> serialPorts{};
     // The rows of the screen, after which DIR /P pauses.
     int screenRows = 25;
     // The wall clock DATE and TIME show.

@@ -181,6 +181,8 @@ InterpreterSettings interpreterSettings(const Machine& machine) {
     InterpreterSettings s{
         machine.desktopDirectory(), withProgramDirectory(machine, machine.dosPathSetting()), {}};
     s.dosboxHome = machine.config().home / "dosbox";
+    s.printer = machine.printer();
+    s.serialPorts = machine.serialPorts();
     for (std::size_t unit = 0; unit < s.disketteImages.size(); ++unit) {
         if (const auto* f = std::get_if<FloppyDriveConfig>(&machine.config().drives[unit]))
             s.disketteImages[unit] = f->image;

@@ -1,6 +1,10 @@
 // The internal commands and programs under redirection, pipes and the errorlevel, the screens
 // DIR draws, and the messages of drives that refuse to be written.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <regex>
@@ -61,6 +65,69 @@ TEST(Commands, CommandRunsAChildInterpreterAndLeavesItsErrorlevel) {
         EXPECT_EQ(m.ci->errorLevel(), 0) << keys;
         EXPECT_NE(m.out.find("\nC:\\ZEL>set X=1\n"), std::string::npos) << m.out;
     }
+}
+
+// DOS's device names as redirection targets reach the machine's printer (its jobs land in a
+// file here) and serial port (a pseudo-terminal), in any case, with a colon, an extension or
+// a directory before them; no host file of such a name is made or touched.
+TEST(Commands, RedirectionToADeviceNameReachesTheDeviceNeverAFile) {
+    int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(::grantpt(master), 0);
+    ASSERT_EQ(::unlockpt(master), 0);
+    std::string port = ::ptsname(master);
+    pc::TempDirectory spool;
+    fs::path printed = spool / "printer.txt";
+    BatchMachine m("1440", false, [&](pc::MachineConfig& config) {
+        config.printer = {pc::PrinterConfig::Kind::File, printed.string()};
+        config.serialPorts = {port, "", "", ""};
+    });
+    auto received = [&] {
+        std::string got;
+        char buffer[256];
+        pollfd p{master, POLLIN, 0};
+        while (::poll(&p, 1, 200) > 0) {
+            ssize_t n = ::read(master, buffer, sizeof buffer);
+            if (n <= 0) break;
+            got.append(buffer, static_cast<std::size_t>(n));
+        }
+        return got;
+    };
+    fs::create_directories(m.c / "WORK");
+    std::ofstream(m.c / "WORK" / "prn") << "a host file named prn";
+    ASSERT_EQ(m.dos().changeDirectory("C:\\WORK"), pc::DosError::None);
+    struct Case {
+        std::string line, said, printer, serial;
+    } cases[] = {
+        {"echo to the printer > PRN", "", "to the printer\r\n", ""},
+        {"echo appended>>lpt1:", "", "appended\r\n", ""},
+        {"ver > Prn.Txt", "", "\r\nMS-DOS Version 6.22\r\n\r\n", ""},
+        {"echo to the port > COM1", "", "", "to the port\r\n"},
+        {"echo aux > c:\\work\\aux", "", "", "aux\r\n"},
+        {"echo gone > NUL.TXT", "", "", ""},
+        {"echo x > LPT2",
+         "Write fault error writing device LPT2 (the machine has a printer on LPT1 only)\n", "",
+         ""},
+        {"echo x > COM3",
+         "Write fault error writing device COM3 (COM3 is not mapped to a host device in "
+         "machine.ini)\n",
+         "", ""},
+        {"pause < COM1", "Standard input from COM1 is not supported\n", "", ""},
+        {"type PRN~1", "a host file named prn", "", ""},
+    };
+    for (const auto& k : cases) {
+        m.out.clear();
+        fs::remove(printed);
+        m.ci->runCommand(k.line);
+        EXPECT_EQ(m.out, k.said) << k.line;
+        EXPECT_EQ(pc::TempDirectory::read(printed), k.printer) << k.line;
+        EXPECT_EQ(received(), k.serial) << k.line;
+    }
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(m.c / "WORK")) names.push_back(e.path().filename());
+    EXPECT_EQ(names, std::vector<std::string>{"prn"});
+    EXPECT_EQ(pc::TempDirectory::read(m.c / "WORK" / "prn"), "a host file named prn");
+    ::close(master);
 }
 
 TEST(Commands, HostFileNamesWithShellSignsAreOneArgumentAndNeverACommand) {
