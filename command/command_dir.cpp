@@ -292,7 +292,11 @@ CommandInterpreter::Step CommandInterpreter::dirCommand(const std::string& tail)
         for (e = dos_.findFirst(joinPath(dir, "*.*"), all, dta); e == DosError::None;
              e = dos_.findNext(dta)) {
             Listed entry{dta.name(), dta.attributes(), dta.size(), dta.written()};
-            if (entry.isDirectory() && entry.name != "." && entry.name != "..")
+            // Hidden directories (a host's dot-directories) are entered only when /A shows
+            // hidden entries at all.
+            bool hidden = entry.attributes & (attr::Hidden | attr::System);
+            if (entry.isDirectory() && entry.name != "." && entry.name != ".." &&
+                (o.attributes || !hidden))
                 subdirectories.push_back(entry.name);
         }
         if (!o.order.empty()) std::sort(subdirectories.begin(), subdirectories.end());

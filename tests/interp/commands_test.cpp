@@ -227,16 +227,19 @@ TEST(Commands, DirSwitchesSelectSortAndDescendAsDos6) {
     file("A:\\SECRET.SYS", 10, Dec95, 0, pc::attr::Hidden | pc::attr::System);
     ASSERT_EQ(m.dos().makeDirectory("A:\\GAMES"), pc::DosError::None);
     file("A:\\GAMES\\PLAY.TXT", 7, Dec95, 0);
+    ASSERT_EQ(m.dos().makeDirectory("A:\\CACHE"), pc::DosError::None);
+    file("A:\\CACHE\\X.TXT", 1, Dec95, 0);
+    ASSERT_EQ(m.dos().setAttributes("A:\\CACHE", pc::attr::Hidden), pc::DosError::None);
     ASSERT_EQ(m.dos().setCurrentDrive(0), pc::DosError::None);
-    const std::string free = "                       1,442,816 bytes free\n";
+    const std::string free = "                       1,441,792 bytes free\n";
     struct Case {
         std::string line, screen;
     } cases[] = {
         {"dir /b", "README.TXT\nBIG.DAT\nGAMES\n"},
-        {"dir /b /a", "README.TXT\nBIG.DAT\nSECRET.SYS\nGAMES\n"},
-        {"dir /b /a:h", "SECRET.SYS\n"},
+        {"dir /b /a", "README.TXT\nBIG.DAT\nSECRET.SYS\nGAMES\nCACHE\n"},
+        {"dir /b /a:h", "SECRET.SYS\nCACHE\n"},
         {"dir /b /a-d", "README.TXT\nBIG.DAT\nSECRET.SYS\n"},
-        {"dir /b /ad", "GAMES\n"},
+        {"dir /b /ad", "GAMES\nCACHE\n"},
         {"dir /b /a:-h-d", "README.TXT\nBIG.DAT\n"},
         {"dir /b /o", "GAMES\nBIG.DAT\nREADME.TXT\n"},
         {"dir /b /o-s", "BIG.DAT\nREADME.TXT\nGAMES\n"},
@@ -244,6 +247,8 @@ TEST(Commands, DirSwitchesSelectSortAndDescendAsDos6) {
         {"dir /b /oe", "GAMES\nBIG.DAT\nREADME.TXT\n"},
         {"dir /b /o-n /l", "readme.txt\ngames\nbig.dat\n"},
         {"dir /s /b", "A:\\README.TXT\nA:\\BIG.DAT\nA:\\GAMES\nA:\\GAMES\\PLAY.TXT\n"},
+        {"dir /s /b /a-d",
+         "A:\\README.TXT\nA:\\BIG.DAT\nA:\\SECRET.SYS\nA:\\GAMES\\PLAY.TXT\nA:\\CACHE\\X.TXT\n"},
         {"dir *.txt /s",
          "\n Volume in drive A has no label\n Directory of A:\\\n\n"
          "README   TXT             5 05-31-94   6:22a\n"
@@ -256,8 +261,8 @@ TEST(Commands, DirSwitchesSelectSortAndDescendAsDos6) {
              free},
         {"dir /w /o /a",
          "\n Volume in drive A has no label\n Directory of A:\\\n\n"
-         "[GAMES]         BIG.DAT         README.TXT      SECRET.SYS\n"
-         "        4 file(s)         12,360 bytes\n" +
+         "[CACHE]         [GAMES]         BIG.DAT         README.TXT      SECRET.SYS\n"
+         "        5 file(s)         12,360 bytes\n" +
              free},
         {"dir /b *.zip", "File not found\n"},
         {"dir /q", "Invalid switch - /Q\n"},
