@@ -44,6 +44,11 @@ struct InterpreterSettings {
     std::filesystem::path dosboxHome{};
     // The next key the user types, nullopt at the end of input; none at all when empty.
     std::function<std::optional<char>()> readKey{};
+    // Runs the reading of one typed line with the terminal held raw throughout, so that keys
+    // typed fast are not echoed twice; the line is read as it is when empty.
+    std::function<std::optional<std::string>(
+        const std::function<std::optional<std::string>()>& readLine)>
+        holdingKeys{};
     // Whether Ctrl+C was pressed since the last call (which clears it).
     std::function<bool()> interrupted{};
     // The machine's printer on LPT1 and host devices of COM1 to COM4, for "> PRN" and the like.

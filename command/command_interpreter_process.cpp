@@ -238,6 +238,10 @@ void runInterpreterIfAsked(int argc, char** argv, DosScreenFactory screens) {
         applyHandOff(machine.dos(), *handOff);
         InterpreterSettings settings = interpreterSettings(machine);
         settings.readKey = terminalKey;
+        settings.holdingKeys = [](const std::function<std::optional<std::string>()>& read) {
+            RawKeys raw;
+            return read();
+        };
         winsize size{};
         if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0)
             settings.screenRows = size.ws_row;

@@ -52,8 +52,11 @@ CommandInterpreter::Step CommandInterpreter::commandShell(const std::string& tai
     LineEditor editor;
     while (request.staysOpen && !stops(step)) {
         say("\n" + prompt());
-        auto line =
-            editor.read([this] { return inputKey(); }, [this](std::string_view t) { say(t); });
+        auto read = [&] {
+            return editor.read([this] { return inputKey(); },
+                               [this](std::string_view t) { say(t); });
+        };
+        auto line = settings_.holdingKeys && !streams_.input ? settings_.holdingKeys(read) : read();
         if (!line) {
             say("\n");
             break;
