@@ -76,8 +76,8 @@ CommandInterpreter::Step CommandInterpreter::ifCommand(const std::string& tail) 
         }
         command = after;
         auto [dir, base] = splitDirectory(name);
-        if (dosDevice(name).kind == DosDevice::Kind::Nul) {
-            // "IF EXIST DIR\NUL" asks whether the directory is there.
+        if (dosDevice(name).kind != DosDevice::Kind::None) {
+            // A device is in every directory: "IF EXIST DIR\NUL" asks whether DIR is there.
             holds = isDirectory(dos_, dir.empty() ? std::string(".") : dir);
         } else {
             DiskTransferArea dta;

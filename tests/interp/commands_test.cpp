@@ -114,6 +114,7 @@ TEST(Commands, RedirectionToADeviceNameReachesTheDeviceNeverAFile) {
          "", ""},
         {"pause < COM1", "Standard input from COM1 is not supported\n", "", ""},
         {"type PRN~1", "a host file named prn", "", ""},
+        {"if exist prn echo the printer is everywhere", "the printer is everywhere\n", "", ""},
     };
     for (const auto& k : cases) {
         m.out.clear();
