@@ -13,7 +13,8 @@ namespace pc {
 
 namespace {
 
-// CALL nests batches as deep as this before DOS would have run out of memory.
+// CALL nests batches as deep as this before DOS would have run out of memory (counting
+// those that child interpreters' parents hold).
 constexpr std::size_t MaxBatchNesting = 64;
 // The keyboard buffer holds 15 keystrokes; no more wait ahead of the user.
 constexpr std::size_t TypeAheadKeys = 15;
@@ -301,7 +302,7 @@ CommandInterpreter::Step CommandInterpreter::startBatch(const std::string& path,
         notice("Bad command or file name");
         return Step::Failed;
     }
-    if (called && batches_.size() >= MaxBatchNesting) {
+    if (called && batches_.size() + parentBatches_ >= MaxBatchNesting) {
         say("Insufficient memory\n");
         return Step::Failed;
     }

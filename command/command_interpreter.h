@@ -183,6 +183,7 @@ class CommandInterpreter {
     LineOutcome lastOutcome_ = LineOutcome::Done;
     bool inFor_ = false;
     int childShells_ = 0;            // COMMAND interpreters running inside this one
+    std::size_t parentBatches_ = 0;  // the batches their parents hold meanwhile
     bool interruptPending_ = false;  // a program in a batch ended by Ctrl+C
     // A line went wrong in a way the user should read before the desktop covers it.
     bool noticeShown_ = false;

@@ -11,6 +11,10 @@ namespace pc {
 
 namespace {
 
+// Each child interpreter holds memory under DOS; a batch that starts itself through COMMAND
+// runs out of it at about this depth.
+constexpr int MaxChildShells = 8;
+
 struct ShellRequest {
     std::optional<std::string> line;  // what /C or /K names
     bool staysOpen = true;            // no /C: a prompt follows
@@ -33,6 +37,10 @@ ShellRequest parseShellTail(std::string_view tail) {
 }  // namespace
 
 CommandInterpreter::Step CommandInterpreter::commandShell(const std::string& tail) {
+    if (childShells_ >= MaxChildShells) {
+        say("Insufficient memory\n");
+        return Step::Failed;
+    }
     ShellRequest request = parseShellTail(tail);
     // The child starts with no batch, ECHO on and its own copy of the environment; what it
     // changes there is gone when it ends, as under DOS.
@@ -41,6 +49,7 @@ CommandInterpreter::Step CommandInterpreter::commandShell(const std::string& tai
     bool echo = std::exchange(echo_, true);
     bool inFor = std::exchange(inFor_, false);
     ++childShells_;
+    parentBatches_ += callers.size();
     auto runOne = [this](std::string_view line) {
         Step step = executeLine(line);
         if (!stops(step) && !batches_.empty()) step = runBatches(0);
@@ -64,6 +73,7 @@ CommandInterpreter::Step CommandInterpreter::commandShell(const std::string& tai
         step = runOne(*line);
     }
     --childShells_;
+    parentBatches_ -= callers.size();
     batches_ = std::move(callers);
     environment_ = std::move(environment);
     echo_ = echo;
