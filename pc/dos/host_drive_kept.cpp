@@ -143,7 +143,9 @@ void keepOwnChange(const std::string& hostDir, const DirStamp& before, const std
     // A name DOS gave that is valid and no entry's short name claims itself and moves no
     // alias (aliases go to names that no valid name claims); anything else, and a change
     // whose outcome cannot be read, leaves the names to be read again.
-    if (!stamped || (!added.empty() && (!isValidShortName(added) || upperAscii(added) != added))) {
+    const bool ownName =
+        isValidShortName(added) && upperAscii(added) == added && !isDeviceName(added);
+    if (!stamped || (!added.empty() && !ownName)) {
         *slot = KeptNames{};
         return;
     }
