@@ -109,7 +109,8 @@ def main():
               f" {mc_open:8.2f} {start / ls_med:8.2f} {start / mc_start:8.2f}"
               f" {opening / mc_open:8.2f}")
         if theirs:
-            pty.figure(f"panel-start-{count}", f"start-up on {count:,} files", start, mc_start, "mc")
+            pty.figure(f"panel-start-{count}", f"start-up on {count:,} files", start, mc_start,
+                       "mc")
             pty.figure(f"panel-open-{count}", f"opening a directory of {count:,} files", opening,
                        mc_open, "mc")
         if count == 10000 and start > 3 * ls_med:
