@@ -196,14 +196,17 @@ bool HostDrive::settled(const DirStamp& stamp) const {
 
 // Reads the open directory afresh and keeps what it read for the next lookup.
 DosResult<std::shared_ptr<const std::vector<HostEntry>>> HostDrive::readAndKeep(
-    int dirfd, const std::string& hostDir, const std::string& root) {
+    int dirfd, const std::string& hostDir, const std::string& root, DirStamp* at) {
     DirStamp stamp;
     const bool stamped = stampOf(dirfd, stamp);
     const bool firm = stamped && settled(stamp);
     auto entries = listAt(dirfd, hostDir, root);
     if (!entries) return entries.error;
     auto shared = std::make_shared<const std::vector<HostEntry>>(std::move(entries.value));
-    if (stamped && !sawLinks_) keepListing(hostDir, stamp, firm, shared);
+    if (stamped && !sawLinks_) {
+        keepListing(hostDir, stamp, firm, shared);
+        if (at) *at = stamp;
+    }
     return shared;
 }
 
@@ -216,15 +219,22 @@ DosResult<std::shared_ptr<const std::vector<HostEntry>>> HostDrive::keptHost(
     return readAndKeep(dirfd, hostDir, root);
 }
 
+// `at` is the stamp of the kept names the answer came from, none when they were not kept.
 DosResult<std::string> HostDrive::hostNameOf(const std::string& root, const std::string& hostDir,
-                                             const std::string& shortName) {
+                                             const std::string& shortName,
+                                             std::optional<DirStamp>& at) {
     DirStamp stamp;
     if (stampOfPath(hostDir, stamp)) {
-        if (auto name = keptHostName(hostDir, stamp, shortName)) return *name;
+        if (auto name = keptHostName(hostDir, stamp, shortName)) {
+            at = stamp;
+            return *name;
+        }
     }
     auto dir = directoryBeneath(root, hostDir);
     if (!dir) return dir.error;
-    auto entries = readAndKeep(dir.value.get(), hostDir, root);
+    DirStamp kept;
+    auto entries = readAndKeep(dir.value.get(), hostDir, root, &kept);
+    if (entries && !sawLinks_) at = kept;
     if (!entries) return entries.error;
     for (const auto& e : *entries.value)
         if (e.shortName == shortName) return e.hostName;
@@ -240,6 +250,7 @@ DosResult<HostDrive::Located> HostDrive::locate(const DosPath& path, bool lastMa
     loc.host = root.value;
     for (std::size_t i = 0; i < path.size(); ++i) {
         const std::string& component = path[i];
+        loc.parentStamp.reset();  // the stamp of this component's directory, if it is looked up
         bool last = i + 1 == path.size();
         std::optional<std::string> hostName;
         // A host name that is already the DOS name claims it before any other, so a direct
@@ -252,7 +263,7 @@ DosResult<HostDrive::Located> HostDrive::locate(const DosPath& path, bool lastMa
             return lookupError(errno, last);
         }
         if (!hostName) {
-            auto found = hostNameOf(root.value, loc.host, component);
+            auto found = hostNameOf(root.value, loc.host, component, loc.parentStamp);
             if (!found) return found.error;
             if (!found.value.empty()) hostName = std::move(found.value);
         }

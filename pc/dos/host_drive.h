@@ -73,10 +73,12 @@ class HostDrive final : public Drive {
     // Names kept across requests (see host_drive_kept.cpp): a listing given again while its
     // directory stands unchanged, and the host name behind one short name.
     using Names = std::shared_ptr<const std::vector<HostEntry>>;
-    DosResult<Names> readAndKeep(int dirfd, const std::string& hostDir, const std::string& root);
+    DosResult<Names> readAndKeep(int dirfd, const std::string& hostDir, const std::string& root,
+                                 host_drive_parts::DirStamp* at = nullptr);
     DosResult<Names> keptHost(int dirfd, const std::string& hostDir, const std::string& root);
     DosResult<std::string> hostNameOf(const std::string& root, const std::string& hostDir,
-                                      const std::string& shortName);
+                                      const std::string& shortName,
+                                      std::optional<host_drive_parts::DirStamp>& at);
     bool sawLinks_ = false;  // the last listing met links or entries of unknown kind
     std::chrono::nanoseconds settle_ = std::chrono::seconds(3);
     std::filesystem::path root_;

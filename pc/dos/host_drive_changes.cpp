@@ -106,7 +106,8 @@ DosResult<std::unique_ptr<DriveFile>> HostDrive::create(const DosPath& file,
     if (!b) return b.error;
     const std::string dir = parentOf(loc.value.host);
     DirStamp before;
-    const bool stamped = !loc.value.exists && stampOfPath(dir, before);
+    if (loc.value.parentStamp) before = *loc.value.parentStamp;
+    const bool stamped = !loc.value.exists && (loc.value.parentStamp || stampOfPath(dir, before));
     int fd = openInside(b.value, loc.value.root, loc.value.host, flags, 0666);
     if (fd < 0) {
         if (errno == EXDEV || errno == ELOOP) return DosError::PathNotFound;

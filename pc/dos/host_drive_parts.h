@@ -112,6 +112,9 @@ struct HostDrive::Located {
     bool exists = false;
     host_drive_parts::Info info;
     std::string name;  // the host name of the last component
+    // The stamp the names of the last component's directory were looked up at, where they
+    // were (the last component was not its own host name).
+    std::optional<host_drive_parts::DirStamp> parentStamp;
 };
 
 }  // namespace pc
