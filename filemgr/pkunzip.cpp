@@ -73,7 +73,7 @@ const char* memberName(archive_entry* e) {
 }
 
 UnzipExit extractAll(archive* in, pc::Dos& dos, std::string_view target,
-                     const UnzipConsole& console) {
+                     const UnzipConsole& console, std::uint64_t limit) {
     std::string why;
     auto into = OpenUnzipTarget(dos, target, why);
     if (!into) {
@@ -131,12 +131,14 @@ UnzipExit extractAll(archive* in, pc::Dos& dos, std::string_view target,
             }
         }
         say(console, "  Extracting: " + shown);
-        UnzipExit f = into->file(*parts, in, e, why);
+        UnzipExit f = into->file(*parts, in, e, limit, why);
         if (f != UnzipExit::Ok) {
-            say(console, "PKUNZIP: " + shown + ": " + why);
+            say(console, "PKUNZIP: " + shown + ": " + why +
+                             (f == UnzipExit::Skipped ? "" : "; not extracted"));
             result = worse(result, f);
-            // A full or unwritable disk, or an archive that breaks off, ends the run.
-            if (f == UnzipExit::WriteFailed || f == UnzipExit::Damaged) return result;
+            // A full or unwritable disk ends the run; an archive that breaks off ends it at
+            // the next member.
+            if (f == UnzipExit::WriteFailed) return result;
         }
     }
     if (r != ARCHIVE_EOF) {
@@ -189,8 +191,13 @@ std::string ShortMemberName(std::string_view component) {
     return ext.empty() ? base : base + "." + ext;
 }
 
+std::uint64_t MemberLimit(const UnzipOptions& options, std::uint64_t archiveSize) {
+    if (options.ratio == 0) return 0;
+    return std::max(options.floor, archiveSize * options.ratio);
+}
+
 UnzipExit Pkunzip(pc::Dos& dos, std::string_view archivePath, std::string_view target,
-                  const UnzipConsole& console) {
+                  const UnzipConsole& console, const UnzipOptions& options) {
     auto handle = archivePath.empty() ? pc::DosResult<std::uint16_t>{pc::DosError::FileNotFound}
                                       : dos.open(archivePath, pc::OpenMode::Read);
     if (!handle) {
@@ -200,6 +207,9 @@ UnzipExit Pkunzip(pc::Dos& dos, std::string_view archivePath, std::string_view t
         return UnzipExit::NoArchive;
     }
     say(console, "PKUNZIP: extracting " + std::string(archivePath));
+    auto end = dos.seek(handle.value, 0, pc::SeekOrigin::End);
+    (void)dos.seek(handle.value, 0, pc::SeekOrigin::Start);
+    const std::uint64_t limit = MemberLimit(options, end ? end.value : 0);
     auto source = std::make_unique<DosSource>(DosSource{dos, handle.value});
     ArchivePtr in = zipReader();
     archive_read_set_read_callback(in.get(), DosSource::read);
@@ -211,7 +221,7 @@ UnzipExit Pkunzip(pc::Dos& dos, std::string_view archivePath, std::string_view t
         say(console, "PKUNZIP: the archive is damaged or not a zip archive");
         result = UnzipExit::Damaged;
     } else {
-        result = extractAll(in.get(), dos, target, console);
+        result = extractAll(in.get(), dos, target, console, limit);
     }
     in.reset();
     dos.close(handle.value);
@@ -219,13 +229,13 @@ UnzipExit Pkunzip(pc::Dos& dos, std::string_view archivePath, std::string_view t
 }
 
 UnzipExit PkunzipBytes(pc::Dos& dos, std::span<const std::byte> bytes, std::string_view target,
-                       const UnzipConsole& console) {
+                       const UnzipConsole& console, const UnzipOptions& options) {
     ArchivePtr in = zipReader();
     if (archive_read_open_memory(in.get(), bytes.data(), bytes.size()) != ARCHIVE_OK) {
         say(console, "PKUNZIP: the archive is damaged or not a zip archive");
         return UnzipExit::Damaged;
     }
-    return extractAll(in.get(), dos, target, console);
+    return extractAll(in.get(), dos, target, console, MemberLimit(options, bytes.size()));
 }
 
 }  // namespace filemgr
