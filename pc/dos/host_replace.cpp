@@ -1,5 +1,6 @@
 #include "pc/dos/host_replace.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -7,6 +8,8 @@
 
 #include <atomic>
 #include <cerrno>
+#include <string_view>
+#include <vector>
 
 #include "pc/dos/host_errors.h"
 #include "pc/dos/host_file.h"
@@ -116,13 +119,68 @@ int openUsualTemporary(int dirfd, const std::string& name, mode_t mode) {
     return -1;
 }
 
+// The names this file gives temporaries: ".NAME.zelnew" and ".zelnew-PID-N.tmp".
+bool isTemporaryName(std::string_view name) {
+    if (name.size() < 2 || name[0] != '.') return false;
+    return name.ends_with(".zelnew") || (name.starts_with(".zelnew-") && name.ends_with(".tmp"));
+}
+
+// Removes one temporary that no writer holds and that is older than `before`. The lock is
+// taken on the file found by the name, and the name must still be that file when it goes.
+bool removeIfAbandoned(int dirfd, const char* name, std::chrono::system_clock::time_point before) {
+    int fd = ::openat(dirfd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat held {};
+    bool gone = false;
+    if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) &&
+        std::chrono::system_clock::from_time_t(held.st_mtim.tv_sec) < before &&
+        ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        struct stat named {};
+        if (::fstatat(dirfd, name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+            named.st_ino == held.st_ino && named.st_dev == held.st_dev)
+            gone = ::unlinkat(dirfd, name, 0) == 0;
+    }
+    ::close(fd);
+    return gone;
+}
+
 }  // namespace
+
+std::size_t removeAbandonedTemporaries(int dirfd, std::chrono::system_clock::time_point before) {
+    int listing = ::openat(dirfd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listing < 0) return 0;
+    DIR* dir = ::fdopendir(listing);
+    if (!dir) {
+        ::close(listing);
+        return 0;
+    }
+    std::vector<std::string> found;
+    while (const dirent* e = ::readdir(dir)) {
+        if (isTemporaryName(e->d_name)) found.emplace_back(e->d_name);
+    }
+    ::closedir(dir);
+    std::size_t removed = 0;
+    for (const auto& name : found) removed += removeIfAbandoned(dirfd, name.c_str(), before);
+    return removed;
+}
+
+std::size_t removeAbandonedTemporaries(const std::filesystem::path& dir,
+                                       std::chrono::system_clock::time_point before) {
+    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return 0;
+    std::size_t removed = removeAbandonedTemporaries(fd, before);
+    ::close(fd);
+    return removed;
+}
 
 DosResult<std::unique_ptr<ReplacementFile>> makeHostReplacement(int dirfd, std::string target,
                                                                 std::optional<HostOwnership> old) {
     // A dot-file is hidden from DOS listings while it is written. Until the commit only the
     // user may read it: the old file may be private.
     const mode_t mode = old ? 0600 : 0666;
+    // What killed writers left in this directory goes first; a temporary younger than a
+    // second may be one that another writer has just made and not yet locked.
+    removeAbandonedTemporaries(dirfd, std::chrono::system_clock::now() - std::chrono::seconds(1));
     std::string usual = "." + target + ".zelnew";
     if (int fd = openUsualTemporary(dirfd, usual, mode); fd >= 0) {
         return std::unique_ptr<ReplacementFile>(
