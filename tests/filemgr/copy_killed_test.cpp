@@ -14,37 +14,11 @@ using fmtest::sh;
 using fmtest::write;
 namespace fs = std::filesystem;
 
-std::string pattern(std::size_t n, unsigned salt) {
-    std::string s(n, '\0');
-    for (std::size_t i = 0; i < n; ++i) s[i] = static_cast<char>((i * 131 + salt) >> 5);
-    return s;
-}
-
-std::optional<std::string> hostBytes(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    if (!in) return std::nullopt;
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// The machine a child copies on: C: and D: host directories, A: the diskette image.
-struct Drives {
-    pc::TempDirectory c, d, user;
-    fs::path image = user / "a.img";
-
-    void copy(const char* source, const char* destination) const {
-        pc::MachineConfig config = pc::loadMachineConfig(c.path(), user.path());
-        config.drives = {};
-        config.drives[0] = pc::FloppyDriveConfig{pc::DisketteDriveType::M1_44, image};
-        config.drives[2] = pc::DirDriveConfig{c.path()};
-        config.drives[3] = pc::DirDriveConfig{d.path()};
-        pc::Machine machine(std::move(config));
-        std::string buffer(4096, ' ');
-        CopyFile(machine.dos(), source, destination, buffer);
-    }
-};
+using killed_copy::hostBytes;
+using killed_copy::pattern;
 
 TEST(CopyKilled, LeavesTheOldFileOrTheNewOneOnAHostDriveAndOnADiskette) {
-    Drives drives;
+    killed_copy::Drives drives;
     killed_copy::Plan host{
         .copy = [&] { drives.copy("C:\\NEW.BIN", "D:\\GOOD.BIN"); },
         .restore = [&] { write(drives.d / "GOOD.BIN", pattern(1 << 20, 1)); },

@@ -9,11 +9,19 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <random>
 #include <string>
 #include <thread>
+
+#include "filemgr/dosfile.h"
+#include "pc/config.h"
+#include "pc/machine.h"
+#include "pc/temp_directory.h"
 
 namespace killed_copy {
 
@@ -49,6 +57,40 @@ inline bool copyInChild(const Plan& plan, std::optional<std::chrono::microsecond
 }
 
 }  // namespace detail
+
+// The machine a child copies on: C: and D: host directories, A: the diskette image.
+struct Drives {
+    pc::TempDirectory c, d, user;
+    std::filesystem::path image = user / "a.img";
+
+    void copy(const char* source, const char* destination) const {
+        pc::MachineConfig config = pc::loadMachineConfig(c.path(), user.path());
+        config.drives = {};
+        config.drives[0] = pc::FloppyDriveConfig{pc::DisketteDriveType::M1_44, image};
+        config.drives[2] = pc::DirDriveConfig{c.path()};
+        config.drives[3] = pc::DirDriveConfig{d.path()};
+        pc::Machine machine(std::move(config));
+        std::string buffer(4096, ' ');
+        CopyFile(machine.dos(), source, destination, buffer);
+    }
+};
+
+// Bytes that differ from position to position and between salts.
+inline std::string pattern(std::size_t n, unsigned salt) {
+    std::string s(n, '\0');
+    for (std::size_t i = 0; i < n; ++i) s[i] = static_cast<char>((i * 131 + salt) >> 5);
+    return s;
+}
+
+inline std::optional<std::string> hostBytes(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    if (!in) return std::nullopt;
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+inline void putBytes(const std::filesystem::path& p, const std::string& bytes) {
+    std::ofstream(p, std::ios::binary) << bytes;
+}
 
 inline Tally run(const Plan& plan, int rounds, unsigned seed) {
     plan.restore();
