@@ -121,9 +121,9 @@ void Tele::Tele_Load() {
     // holds is kept, however many entries there are, up to a file too large to hold.
     TeleFile file = ReadTeleFile(dos_);
     if (file.tooLarge)
-        engine().msgBox(std::string(TeleFileName) + " holds " + std::to_string(file.tooLarge) +
-                            " bytes; the directory reads no more than " +
-                            std::to_string(TeleFileLimit) + ".",
+        engine().msgBox(std::string(TeleFileName) + " is " + std::to_string(file.tooLarge) +
+                            " bytes; the directory reads files of up to " +
+                            std::to_string(TeleFileLimit) + " bytes.",
                         engine::box::Ok, "System Message");
     DirectoryLines = std::move(file.lines);
     if (DirectoryLines.empty()) DirectoryLines.emplace_back();

@@ -63,13 +63,16 @@ struct Drives {
     pc::TempDirectory c, d, user;
     std::filesystem::path image = user / "a.img";
 
-    void copy(const char* source, const char* destination) const {
+    pc::MachineConfig config() const {
         pc::MachineConfig config = pc::loadMachineConfig(c.path(), user.path());
         config.drives = {};
         config.drives[0] = pc::FloppyDriveConfig{pc::DisketteDriveType::M1_44, image};
         config.drives[2] = pc::DirDriveConfig{c.path()};
         config.drives[3] = pc::DirDriveConfig{d.path()};
-        pc::Machine machine(std::move(config));
+        return config;
+    }
+    void copy(const char* source, const char* destination) const {
+        pc::Machine machine(config());
         std::string buffer(4096, ' ');
         CopyFile(machine.dos(), source, destination, buffer);
     }

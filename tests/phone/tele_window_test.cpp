@@ -159,7 +159,7 @@ TEST(TeleLoad, AFileTooLargeToHoldIsRefusedWithItsSize) {
     desk.t->click("Winmenu.telswbut");
     ASSERT_EQ(desk.t->boxes().size(), 1u);
     EXPECT_EQ(desk.t->lastBox()->text,
-              "TELE.DAT holds 67108865 bytes; the directory reads no more than 67108864.");
+              "TELE.DAT is 67108865 bytes; the directory reads files of up to 67108864 bytes.");
     EXPECT_TRUE(desk.items().empty());
     EXPECT_EQ(desk.count(), " 0 Telephone Numbers Stored");
 }
