@@ -115,7 +115,7 @@ int main(int argc, char** argv) {
     // unfinished copy, or the old file's clusters lost once the new one is in place.
     std::printf(
         "diskette volumes fsck.fat -n passed after CopyFile's rounds: %d of %d (the others"
-        " hold lost clusters only)\n",
+        " hold lost clusters or an unfinished hidden temporary)\n",
         wholeVolumes, disketteRounds);
     if (host.broken + diskette.broken > 0)
         std::printf("GOAL MISSED: %d broken destinations in %d killed copies\n",
