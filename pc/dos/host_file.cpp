@@ -96,6 +96,9 @@ class HostFile final : public DriveFile {
             if (n == 0) break;
             if (n > 0) {
                 done += static_cast<std::size_t>(n);
+                // The bytes start for the disk while the copy goes on, so that a flush at the
+                // end (a replacement's) finds most of them there.
+                (void)::sync_file_range(out->fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
                 continue;
             }
             if (errno == EINTR) continue;
