@@ -193,5 +193,25 @@ TEST_F(ReplaceOnDiskette, ADiscardOrAFullDisketteKeepsTheOldFile) {
     expectClean();
 }
 
+// What a writer killed part-way leaves, its hidden temporary holding clusters, goes with the
+// next replacement in that directory; a file that only looks alike stays.
+TEST_F(ReplaceOnDiskette, ATemporaryLeftByAKilledWriterGoesWithTheNextReplacement) {
+    auto host = dir / "left";
+    std::ofstream(host, std::ios::binary) << std::string(100 * 1024, 'x');
+    for (const char* name : {"ZELNEW.000", "ZELNEW.TXT"}) {
+        auto r = diskette_test::mtool("mcopy", image(), host.string() + " ::" + name);
+        ASSERT_EQ(r.exitCode, 0) << r.output;
+        r = diskette_test::mtool("mattrib", image(), std::string("+h ::") + name);
+        ASSERT_EQ(r.exitCode, 0) << r.output;
+    }
+    auto before = dos->diskFree(1);
+    ASSERT_EQ(dos->replaceFile("A:\\NOTE.TXT", bytes("note")), DosError::None);
+    EXPECT_EQ(diskette_test::mtool("mdir", image(), "-a -b ::").output,
+              "::/NOTE.TXT\n::/ZELNEW.TXT\n");
+    EXPECT_EQ(dos->diskFree(1).value.availableClusters,
+              before.value.availableClusters + 200 - 1);  // 100 KB freed, one sector taken
+    expectClean();
+}
+
 }  // namespace
 }  // namespace pc
