@@ -72,6 +72,11 @@ const char* memberName(archive_entry* e) {
     return name ? name : "";
 }
 
+bool isNameWarning(archive* in) {
+    const char* said = archive_error_string(in);
+    return said && std::string_view(said).find("convert") != std::string_view::npos;
+}
+
 UnzipExit extractAll(archive* in, pc::Dos& dos, std::string_view target,
                      const UnzipConsole& console, std::uint64_t limit) {
     std::string why;
@@ -88,6 +93,14 @@ UnzipExit extractAll(archive* in, pc::Dos& dos, std::string_view target,
     while ((r = archive_read_next_header(in, &e)) == ARCHIVE_OK || r == ARCHIVE_WARN) {
         ++members;
         std::string name = memberName(e);
+        // A header that disagrees with the archive's directory (sizes, CRC) is a damaged
+        // member; a name that cannot be shown in this locale is only a name.
+        if (r == ARCHIVE_WARN && !isNameWarning(in)) {
+            const char* said = archive_error_string(in);
+            say(console, "PKUNZIP: " + name + ": " + (said ? said : "damaged") + "; not extracted");
+            result = worse(result, UnzipExit::Damaged);
+            continue;
+        }
         auto parts = SafeMemberPath(name);
         if (!parts) {
             say(console, "  Refused:    " + name + " (it would land outside the target)");

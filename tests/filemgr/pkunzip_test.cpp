@@ -216,8 +216,9 @@ TEST(Pkunzip, StopsOnAFullDisketteWithoutLeavingAPartialFile) {
     EXPECT_EQ(sh("fsck.fat -n " + q(desk.image)).exitCode, 0);
 }
 
-// Info-ZIP's archive of a stored text whose bytes are then damaged: the CRC no longer matches.
-std::string damagedArchive(Desk& desk) {
+// Info-ZIP's archive of a stored text whose bytes are then damaged, or whose own header's
+// CRC is: the CRC no longer matches.
+std::string damagedArchive(Desk& desk, bool inHeader) {
     const std::string text = std::string(5000, 'x') + "the payload";
     write(desk.user / "MADE" / "PAYLOAD.TXT", text);
     write(desk.user / "MADE" / "OTHER.TXT", "other");
@@ -228,7 +229,8 @@ std::string damagedArchive(Desk& desk) {
     std::string zip = pc::TempDirectory::read(desk.c / "BAD.ZIP");
     auto at = zip.find("the payload");
     EXPECT_NE(at, std::string::npos);
-    zip[at] = 'T';
+    // The first local header is PAYLOAD.TXT's, its CRC at offset 14.
+    zip[inHeader ? 14 : at] ^= 0x20;
     write(desk.c / "BAD.ZIP", zip);
     return text;
 }
@@ -236,27 +238,33 @@ std::string damagedArchive(Desk& desk) {
 // A member whose CRC is wrong is not delivered, on a host drive or a diskette, over an
 // existing file (the user said yes) or onto no file: the run fails naming the member and the
 // reason, nothing of it is left, an existing file is byte for byte what it was, and the
-// sound member beside it arrives.
+// sound member beside it arrives. The same for a member whose own header disagrees with the
+// archive's directory about its CRC.
 TEST(Pkunzip, AMemberWithABadCrcIsNotDeliveredAndAnExistingFileStays) {
-    Desk desk;
-    damagedArchive(desk);
-    fs::create_directories(desk.c / "NEW");
-    fs::create_directories(desk.c / "OLD");
-    write(desk.c / "OLD" / "PAYLOAD.TXT", "mine, whole");
-    write(desk.user / "MINE.TXT", "mine, whole");
-    sh("mcopy -i " + q(desk.image) + " " + q(desk.user / "MINE.TXT") + " ::PAYLOAD.TXT");
-    for (const char* target : {"C:\\NEW\\", "C:\\OLD\\", "A:\\"}) {
-        Unzipped r = unzip(desk, "C:\\BAD.ZIP", target, 'y');
-        EXPECT_EQ(r.exit, UnzipExit::Damaged) << target << "\n" << r.said;
-        EXPECT_NE(r.said.find(std::string(target) + "PAYLOAD.TXT: ZIP bad CRC"), std::string::npos)
-            << r.said;
+    for (bool inHeader : {false, true}) {
+        Desk desk;
+        damagedArchive(desk, inHeader);
+        fs::create_directories(desk.c / "NEW");
+        fs::create_directories(desk.c / "OLD");
+        write(desk.c / "OLD" / "PAYLOAD.TXT", "mine, whole");
+        write(desk.user / "MINE.TXT", "mine, whole");
+        sh("mcopy -i " + q(desk.image) + " " + q(desk.user / "MINE.TXT") + " ::PAYLOAD.TXT");
+        for (const char* target : {"C:\\NEW\\", "C:\\OLD\\", "A:\\"}) {
+            Unzipped r = unzip(desk, "C:\\BAD.ZIP", target, 'y');
+            EXPECT_EQ(r.exit, UnzipExit::Damaged) << target << "\n" << r.said;
+            EXPECT_NE(r.said.find(inHeader ? "PAYLOAD.TXT: Inconsistent CRC32 values"
+                                           : std::string(target) + "PAYLOAD.TXT: ZIP bad CRC"),
+                      std::string::npos)
+                << r.said;
+        }
+        EXPECT_EQ(hostNames(desk.c / "NEW"), std::vector<std::string>{"OTHER.TXT"});
+        EXPECT_EQ(hostNames(desk.c / "OLD"),
+                  (std::vector<std::string>{"OTHER.TXT", "PAYLOAD.TXT"}));
+        EXPECT_EQ(pc::TempDirectory::read(desk.c / "OLD" / "PAYLOAD.TXT"), "mine, whole");
+        EXPECT_EQ(desk.mtype("PAYLOAD.TXT").output, "mine, whole");
+        EXPECT_EQ(desk.mtype("OTHER.TXT").output, "other");
+        EXPECT_EQ(sh("fsck.fat -n " + q(desk.image)).exitCode, 0);
     }
-    EXPECT_EQ(hostNames(desk.c / "NEW"), std::vector<std::string>{"OTHER.TXT"});
-    EXPECT_EQ(hostNames(desk.c / "OLD"), (std::vector<std::string>{"OTHER.TXT", "PAYLOAD.TXT"}));
-    EXPECT_EQ(pc::TempDirectory::read(desk.c / "OLD" / "PAYLOAD.TXT"), "mine, whole");
-    EXPECT_EQ(desk.mtype("PAYLOAD.TXT").output, "mine, whole");
-    EXPECT_EQ(desk.mtype("OTHER.TXT").output, "other");
-    EXPECT_EQ(sh("fsck.fat -n " + q(desk.image)).exitCode, 0);
 }
 
 // An archive bomb: 64 MB of zeros in some 64 KB of archive, extracted into a directory of
