@@ -160,7 +160,7 @@ CommandInterpreter::Step CommandInterpreter::copyCommand(const std::string& tail
         auto written = dos_.fileTime(in.value);
         Output single;
         if (!joined || !joinedOut) {
-            auto made = dos_.createWhole(target, joined ? joinedSize : s.size);
+            auto made = dos_.createWhole(target, [&] { return joined ? joinedSize : s.size; });
             if (!made) {
                 dos_.close(in.value);
                 out(failure(made.error, target, true) + copiedLine(copied));

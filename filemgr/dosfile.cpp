@@ -141,7 +141,8 @@ void transfer(pc::Dos& dos, RoutineGuard& guard, CopyState& s, std::string_view 
     if (!pathFits(destination, 64)) return record(DosError::BadFileName);
     // Creating the destination would cut the source to nothing.
     if (dos.sameFile(source, destination)) return record(DosError::AccessDenied);
-    auto out = guard.gate(dos.createWhole(destination, sourceSize(dos, guard, in.value)));
+    auto out =
+        guard.gate(dos.createWhole(destination, [&] { return sourceSize(dos, guard, in.value); }));
     if (!out) return record(out.error);
     s.destination = out.value.handle;
     s.inPlace = out.value.inPlace;

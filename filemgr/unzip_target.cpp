@@ -181,7 +181,7 @@ class DosTarget final : public UnzipTarget {
             return r;
         std::string path = prefix_ + joined(names, '\\');
         auto size = archive_entry_size_is_set(e) ? archive_entry_size(e) : 0;
-        auto out = dos_.createWhole(path, static_cast<std::uint64_t>(size));
+        auto out = dos_.createWhole(path, [size] { return static_cast<std::uint64_t>(size); });
         if (!out) {
             why = out.error == pc::DosError::DiskFull ? "the disk is full" : "cannot be created";
             return out.error == pc::DosError::AccessDenied ? UnzipExit::Skipped

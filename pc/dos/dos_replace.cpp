@@ -55,7 +55,8 @@ std::uint64_t clustersFor(std::uint64_t bytes, std::uint64_t cluster) {
 
 }  // namespace
 
-DosResult<Dos::WholeFile> Dos::createWhole(std::string_view path, std::uint64_t size) {
+DosResult<Dos::WholeFile> Dos::createWhole(std::string_view path,
+                                           const std::function<std::uint64_t()>& size) {
     using R = DosResult<WholeFile>;
     auto r = impl_->resolve(path, false);
     Drive* drive = r ? impl_->drives[r.value.drive].get() : nullptr;
@@ -67,7 +68,7 @@ DosResult<Dos::WholeFile> Dos::createWhole(std::string_view path, std::uint64_t 
         if (!free) return free.error;
         std::uint64_t cluster =
             std::uint64_t{free.value.bytesPerSector} * free.value.sectorsPerCluster;
-        std::uint64_t needed = clustersFor(size, cluster);
+        std::uint64_t needed = clustersFor(size(), cluster);
         if (needed > free.value.availableClusters) {
             auto old =
                 impl_->request(r.value.drive, false, [&] { return drive->stat(r.value.path); });
@@ -81,7 +82,10 @@ DosResult<Dos::WholeFile> Dos::createWhole(std::string_view path, std::uint64_t 
         }
     }
     if (!tight) {
+        // A copy that creates its file holds nothing back that a cut could lose: like any new
+        // file it is not flushed before it takes its name.
         auto h = createReplacement(path);
+        if (h) impl_->handles.at(h.value).replacement->skipFlushForNewFile();
         if (h) return WholeFile{h.value, false};
         // A full disk or a device error is the copy's answer. A drive that cannot replace, a
         // directory without a free entry for the new file beside the old, or a host

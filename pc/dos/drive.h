@@ -63,6 +63,9 @@ class DriveFile {
 class ReplacementFile : public DriveFile {
   public:
     virtual DosError commit() = 0;
+    // Where the replacement creates its file, no old contents are at stake: it may then take
+    // its name without first waiting for its bytes to reach the disk, as any new file does.
+    virtual void skipFlushForNewFile() {}
 };
 
 // A replacement written through a file of the drive's own: reading, writing and the times go

@@ -8,7 +8,10 @@
 
 #include <atomic>
 #include <cerrno>
+#include <map>
+#include <mutex>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "pc/dos/host_errors.h"
@@ -37,6 +40,8 @@ class HostReplacement final : public ForwardingReplacement {
         return DosError::None;
     }
 
+    void skipFlushForNewFile() override { flush_ = old_.has_value(); }
+
     DosError commit() override {
         if (dirfd_ < 0) return DosError::InvalidHandle;
         DosError e = swapIn();
@@ -57,14 +62,14 @@ class HostReplacement final : public ForwardingReplacement {
             if (::fchmod(syncFd_, old_->mode & 07777) != 0)
                 return dosErrorFromErrno(errno, HostOp::Write);
         }
-        if (::fsync(syncFd_) != 0) return syncError(errno);
+        if (flush_ && ::fsync(syncFd_) != 0) return syncError(errno);
         if (DosError e = file_->close(); e != DosError::None) return e;
         if (::renameat(dirfd_, temporary_.c_str(), dirfd_, target_.c_str()) != 0)
             return dosErrorFromErrno(errno, HostOp::Write);
         temporary_.clear();  // it is the target now
         // The rename is done; a directory that cannot be flushed (some file systems refuse)
         // still holds the new file.
-        (void)::fsync(dirfd_);
+        if (flush_) (void)::fsync(dirfd_);
         return DosError::None;
     }
 
@@ -92,6 +97,7 @@ class HostReplacement final : public ForwardingReplacement {
     std::string temporary_;
     std::string target_;
     std::optional<HostOwnership> old_;
+    bool flush_ = true;
 };
 
 std::atomic<unsigned> counter{0};
@@ -144,6 +150,22 @@ bool removeIfAbandoned(int dirfd, const char* name, std::chrono::system_clock::t
     return gone;
 }
 
+// Whether the directory has not been swept for leftovers lately: many files replaced in one
+// large directory (a copy of many files) read it once, not once each.
+bool dueForSweep(int dirfd) {
+    struct stat st {};
+    if (::fstat(dirfd, &st) != 0) return false;
+    static std::mutex guard;
+    static std::map<std::pair<dev_t, ino_t>, std::chrono::steady_clock::time_point> swept;
+    const auto now = std::chrono::steady_clock::now();
+    std::lock_guard lock(guard);
+    auto& last = swept[{st.st_dev, st.st_ino}];
+    if (last != std::chrono::steady_clock::time_point{} && now - last < std::chrono::minutes(1))
+        return false;
+    last = now;
+    return true;
+}
+
 }  // namespace
 
 std::size_t removeAbandonedTemporaries(int dirfd, std::chrono::system_clock::time_point before) {
@@ -180,7 +202,9 @@ DosResult<std::unique_ptr<ReplacementFile>> makeHostReplacement(int dirfd, std::
     const mode_t mode = old ? 0600 : 0666;
     // What killed writers left in this directory goes first; a temporary younger than a
     // second may be one that another writer has just made and not yet locked.
-    removeAbandonedTemporaries(dirfd, std::chrono::system_clock::now() - std::chrono::seconds(1));
+    if (dueForSweep(dirfd))
+        removeAbandonedTemporaries(dirfd,
+                                   std::chrono::system_clock::now() - std::chrono::seconds(1));
     std::string usual = "." + target + ".zelnew";
     if (int fd = openUsualTemporary(dirfd, usual, mode); fd >= 0) {
         return std::unique_ptr<ReplacementFile>(
