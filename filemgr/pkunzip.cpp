@@ -206,6 +206,7 @@ std::string ShortMemberName(std::string_view component) {
 
 std::uint64_t MemberLimit(const UnzipOptions& options, std::uint64_t archiveSize) {
     if (options.ratio == 0) return 0;
+    if (archiveSize > UINT64_MAX / options.ratio) return UINT64_MAX;
     return std::max(options.floor, archiveSize * options.ratio);
 }
 

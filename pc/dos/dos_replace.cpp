@@ -85,8 +85,10 @@ DosResult<Dos::WholeFile> Dos::createWhole(std::string_view path,
         // A copy that creates its file holds nothing back that a cut could lose: like any new
         // file it is not flushed before it takes its name.
         auto h = createReplacement(path);
-        if (h) impl_->handles.at(h.value).replacement->skipFlushForNewFile();
-        if (h) return WholeFile{h.value, false};
+        if (h) {
+            impl_->handles.at(h.value).replacement->skipFlushForNewFile();
+            return WholeFile{h.value, false};
+        }
         // A full disk or a device error is the copy's answer. A drive that cannot replace, a
         // directory without a free entry for the new file beside the old, or a host
         // directory that refuses new names while its file may be written, is written in place.
