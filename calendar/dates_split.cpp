@@ -15,7 +15,7 @@ namespace {
 // Lines found in a part wait for the parts before it, one after another in one text, each
 // ended by a line feed (no line holds one). Past this many bytes of them a part gives up, so
 // that a list of nothing but matching lines is not held in memory but read again in one go.
-constexpr std::size_t FoundMax = std::size_t{256} << 10;
+constexpr std::size_t FoundMax = std::size_t{1} << 20;
 
 bool lineEnd(std::byte b) {
     return b == std::byte{'\r'} || b == std::byte{'\n'};
