@@ -69,15 +69,21 @@ void appendRun(std::string& out, char sixel, int count) {
 
 int sixelScale(int frameWidth, int frameHeight, const SixelOptions& o) {
     if (frameWidth <= 0 || frameHeight <= 0) return 1;
-    const int across = o.area.columns * o.cellWidth / frameWidth;
-    const int down = o.area.rows * o.cellHeight / frameHeight;
-    return std::max(1, std::min(across, down));
+    int scale = 1 << 10;
+    if (o.cellWidth > 0 && o.cellHeight > 0) {
+        scale = std::min({scale, o.area.columns * o.cellWidth / frameWidth,
+                          o.area.rows * o.cellHeight / frameHeight});
+    }
+    if (o.maxWidth > 0 && o.maxHeight > 0) {
+        scale = std::min({scale, o.maxWidth / frameWidth, o.maxHeight / frameHeight});
+    }
+    return std::max(1, scale == 1 << 10 ? 1 : scale);
 }
 
 Sixel::Sixel(SixelOptions options) : options_(options) {
     options_.scale = std::max(1, options_.scale);
-    options_.cellWidth = std::max(1, options_.cellWidth);
-    options_.cellHeight = std::max(1, options_.cellHeight);
+    if (options_.cellWidth <= 0 || options_.cellHeight <= 0)
+        options_.cellWidth = options_.cellHeight = 0;
     options_.colorRegisters = std::clamp(options_.colorRegisters, 2, 1024);
 }
 
@@ -143,11 +149,22 @@ void Sixel::appendImage(std::string& out, const RgbImage& frame, int x0, int y0,
 std::string Sixel::encode(const RgbImage& frame) {
     std::string out;
     if (frame.width <= 0 || frame.height <= 0) return out;
-    const int s = options_.scale, cw = options_.cellWidth, ch = options_.cellHeight;
+    const int s = options_.scale;
     const int screenWidth = frame.width * s, screenHeight = frame.height * s;
+    if (frame.width != width_ || frame.height != height_) sent_.clear();
+    if (options_.cellWidth == 0) {
+        // Without the cell size the whole frame is one cell.
+        if (sent_.size() == frame.rgb.size() && std::ranges::equal(sent_, frame.rgb)) return out;
+        width_ = frame.width;
+        height_ = frame.height;
+        appendCursorTo(out, options_.area.row, options_.area.column);
+        appendImage(out, frame, 0, 0, screenWidth, screenHeight);
+        sent_.assign(frame.rgb.begin(), frame.rgb.end());
+        return out;
+    }
+    const int cw = options_.cellWidth, ch = options_.cellHeight;
     const int columns = std::min(options_.area.columns, (screenWidth + cw - 1) / cw);
     const int rows = std::min(options_.area.rows, (screenHeight + ch - 1) / ch);
-    if (frame.width != width_ || frame.height != height_) sent_.clear();
     width_ = frame.width;
     height_ = frame.height;
     // A cell shows the frame pixels its screen pixels fall on.

@@ -18,12 +18,15 @@ namespace term {
 
 struct SixelOptions {
     CellArea area;
-    int cellWidth = 10, cellHeight = 20;  // the terminal's cell in pixels
-    int scale = 1;                        // screen pixels a frame pixel takes each way
+    // The terminal's cell in pixels; 0 when it did not say, and then every frame goes out
+    // whole from the area's corner, since a changed cell cannot be placed on its own.
+    int cellWidth = 10, cellHeight = 20;
+    int scale = 1;  // screen pixels a frame pixel takes each way
     int colorRegisters = 256;
+    int maxWidth = 0, maxHeight = 0;  // the largest image the terminal shows; 0 for no limit
 };
 
-// The largest whole scale at which a frame fits the area.
+// The largest whole scale at which a frame fits the area and the terminal's largest image.
 int sixelScale(int frameWidth, int frameHeight, const SixelOptions& options);
 
 class Sixel : public ImageEncoder {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "term/image_setup.h"
+
 namespace {
 
 using term::GraphicsReplies;
@@ -64,6 +66,82 @@ TEST(GraphicsQuery, CellSizeFallsBackToTheWindowDividedByTheCells) {
     EXPECT_EQ(caps.cellSize(80, 50), (PixelSize{10, 20}));
     caps.cell = PixelSize{9, 18};
     EXPECT_EQ(caps.cellSize(80, 50), (PixelSize{9, 18}));
+}
+
+struct SetupCase {
+    const char* terminal;
+    std::string replies;
+    int columns, rows, frameWidth, frameHeight;
+    ImageProtocol protocol;
+    term::CellArea area;
+    int scale;
+};
+
+TEST(ImageSetup, PictureKeepsTheMonitorShapeCentredAboveTheLastRow) {
+    const SetupCase cases[] = {
+        // 100 x 50 cells of 10 x 20 pixels: 1000 pixels across make 4:3 with 38 rows.
+        {"kitty",
+         "\x1b_Gi=31;OK\x1b\\\x1b[6;20;10t\x1b[?62c",
+         100,
+         50,
+         320,
+         200,
+         ImageProtocol::Kitty,
+         {6, 1, 100, 38},
+         1},
+        {"kitty, cell unknown",
+         "\x1b_Gi=31;OK\x1b\\\x1b[?62c",
+         80,
+         50,
+         320,
+         200,
+         ImageProtocol::Kitty,
+         {10, 1, 80, 30},
+         1},
+        // 960 x 600 is the largest whole scale that fits 1000 pixels across and 980 down.
+        {"sixel",
+         "\x1b[?1;0;256S\x1b[6;20;10t\x1b[?63;4c",
+         100,
+         50,
+         320,
+         200,
+         ImageProtocol::Sixel,
+         {10, 3, 96, 30},
+         3},
+        {"sixel within its largest image",
+         "\x1b[?2;0;480;390S\x1b[6;13;6t\x1b[?63;4c",
+         80,
+         30,
+         320,
+         200,
+         ImageProtocol::Sixel,
+         {7, 14, 54, 16},
+         1},
+        {"sixel, cell unknown",
+         "\x1b[?2;0;480;390S\x1b[?63;4c",
+         80,
+         30,
+         320,
+         200,
+         ImageProtocol::Sixel,
+         {1, 1, 80, 29},
+         1},
+        {"no pictures", "\x1b[?1;2c", 80, 50, 320, 200, ImageProtocol::Blocks, {10, 1, 80, 30}, 1},
+    };
+    for (const auto& c : cases) {
+        GraphicsReplies replies;
+        replies.feed(c.replies);
+        const auto setup = term::chooseImageSetup(replies.capabilities(), c.columns, c.rows,
+                                                  c.frameWidth, c.frameHeight);
+        EXPECT_EQ(setup.protocol, c.protocol) << c.terminal;
+        EXPECT_EQ(setup.area.row, c.area.row) << c.terminal;
+        EXPECT_EQ(setup.area.column, c.area.column) << c.terminal;
+        EXPECT_EQ(setup.area.columns, c.area.columns) << c.terminal;
+        EXPECT_EQ(setup.area.rows, c.area.rows) << c.terminal;
+        EXPECT_EQ(setup.scale, c.scale) << c.terminal;
+        EXPECT_LE(setup.area.row + setup.area.rows - 1, c.rows - 1) << c.terminal;
+        EXPECT_NE(term::makeImageEncoder(setup), nullptr);
+    }
 }
 
 }  // namespace

@@ -76,6 +76,19 @@ TEST(Sixel, DecodesToTheScaledFrameAndLaterSendsOnlyChangedCells) {
     EXPECT_EQ(screen.images, 1);  // all of it again, as one image
 }
 
+TEST(Sixel, WithoutTheCellSizeEveryChangedFrameGoesWhole) {
+    term::Sixel sixel({{2, 3, 80, 29}, 0, 0, 2, 256});
+    TestFrame frame(40, 30, 8);
+    pictures::SixelScreen screen(200, 200, 10, 20);  // the decoder's own cell size
+    screen.apply(sixel.encode(frame.image()));
+    frame.set(39, 29, 5);
+    screen.images = 0;
+    screen.apply(sixel.encode(frame.image()));
+    EXPECT_EQ(screen.images, 1);
+    EXPECT_EQ(sixelDifference(screen, frame, 20, 20, 2), "");
+    EXPECT_EQ(sixel.encode(frame.image()), "");
+}
+
 TEST(Sixel, MoreColoursThanRegistersKeepTheMostUsedExact) {
     term::Sixel sixel({{1, 1, 40, 10}, 8, 16, 1, 16});
     TestFrame frame(64, 48, 64);
