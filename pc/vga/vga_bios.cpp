@@ -188,15 +188,33 @@ void VideoBios::writeCharacter(std::uint8_t character, std::uint8_t page, std::u
     }
 }
 
-void VideoBios::scrollUp(const ModeInfo& mode) {
-    const int lines = mode.charHeight;
+void VideoBios::scrollWindow(bool up, int lines, std::uint8_t color, int top, int left, int bottom,
+                             int right) {
+    const ModeInfo* mode = currentMode();
+    if (!mode || mode->kind == ModeKind::Text) return;
+    bottom = std::min<int>(bottom, data_.readByte(bda::Rows));
+    right = std::min(right, mode->columns - 1);
+    if (top > bottom || left > right) return;
+    const int height = bottom - top + 1;
+    if (lines <= 0 || lines > height) lines = height;
+    const int cell = mode->charHeight, shift = lines * cell;
     const std::uint8_t page = data_.readByte(bda::ActivePage);
-    for (int y = 0; y < mode.height; ++y) {
-        for (int x = 0; x < mode.width; ++x) {
-            const std::uint8_t color = y + lines < mode.height ? readPixel(page, x, y + lines) : 0;
-            writePixel(page, x, y, color);
-        }
+    const int y0 = top * cell, y1 = (bottom + 1) * cell, x0 = left * 8, x1 = (right + 1) * 8;
+    for (int i = 0; i < y1 - y0; ++i) {
+        const int y = up ? y0 + i : y1 - 1 - i;
+        const int from = up ? y + shift : y - shift;
+        const bool blank = up ? from >= y1 : from < y0;
+        for (int x = x0; x < x1; ++x)
+            writePixel(page, x, y, blank ? color : readPixel(page, x, from));
     }
+}
+
+std::uint16_t VideoBios::cursor() const {
+    return data_.readWord(cursorSlot(data_.readByte(bda::ActivePage)));
+}
+
+void VideoBios::setCursor(std::uint16_t position) {
+    data_.writeWord(cursorSlot(data_.readByte(bda::ActivePage)), position);
 }
 
 void VideoBios::teletype(std::uint8_t character, std::uint8_t color) {
@@ -228,7 +246,7 @@ void VideoBios::teletype(std::uint8_t character, std::uint8_t color) {
             break;
     }
     if (row > lastRow) {
-        scrollUp(*mode);
+        scrollWindow(true, 1, 0, 0, 0, lastRow, mode->columns - 1);
         row = lastRow;
     }
     data_.writeWord(at, static_cast<std::uint16_t>((row << 8) | column));

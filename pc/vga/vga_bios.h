@@ -65,6 +65,14 @@ class VideoBios {
     // teletype, which moves it and scrolls the screen at the bottom.
     void writeCharacter(std::uint8_t character, std::uint8_t page, std::uint8_t color, int count);
     void teletype(std::uint8_t character, std::uint8_t color);
+    // The active page's cursor: row in the high byte, column in the low one.
+    std::uint16_t cursor() const;
+    void setCursor(std::uint16_t position);
+
+    // AH=06h/07h: a window of character cells (inclusive corners) moved up or down by whole
+    // text lines (0: all of them), the lines it leaves filled with the colour.
+    void scrollWindow(bool up, int lines, std::uint8_t color, int top, int left, int bottom,
+                      int right);
 
     // AH=10h, by subfunction (AL).
     void setPaletteRegister(int index, std::uint8_t value);                          // 00h
@@ -94,7 +102,6 @@ class VideoBios {
     bool locatePixel(const ModeInfo& mode, std::uint8_t page, int x, int y, Spot& spot) const;
     void drawGlyph(const ModeInfo& mode, std::uint8_t character, int column, int row,
                    std::uint8_t color);
-    void scrollUp(const ModeInfo& mode);
 
     Vga& vga_;
     VideoDataArea& data_;
