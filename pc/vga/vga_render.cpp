@@ -108,40 +108,57 @@ bool Renderer::render(const Vga& vga) {
     const int characters = r.crtc[crtc::HorizontalDisplayEnd] + 1;
     std::array<std::span<const std::uint8_t>, 4> planes = {vga.plane(0), vga.plane(1), vga.plane(2),
                                                            vga.plane(3)};
+    // The split screen: below the line-compare scan line the picture starts again at
+    // address 0, and, where the attribute controller says so, without panning.
+    const int lineCompare = r.crtc[crtc::LineCompare] | ((r.crtc[crtc::Overflow] >> 4 & 1) << 8) |
+                            ((r.crtc[crtc::MaxScanLine] >> 6 & 1) << 9);
+    const int panning =
+        (a[attr::HorizontalPanning] & 0x0F) >> (g.shift == Shift::Linear256 ? 1 : 0);
+    std::vector<std::uint8_t> values(std::size_t(characters + 1) * 8);
     for (int y = 0; y < g.height; ++y) {
-        const int scanLine = y * g.verticalScale;
+        int scanLine = y * g.verticalScale;
+        std::uint32_t counter = start;
+        int pan = panning & 7;
+        if (scanLine > lineCompare) {
+            scanLine -= lineCompare + 1;
+            counter = 0;
+            if (a[attr::ModeControl] & 0x20) pan = 0;
+        }
         const int line = doubleScan ? scanLine / 2 : scanLine;
         const int row = line / rowScans, rowScan = line % rowScans;
-        std::uint8_t* out = frame_.rgb.data() + std::size_t(y) * g.width * 3;
-        std::uint32_t counter = start + row * pitch;
-        for (int c = 0; c < characters; ++c, ++counter) {
+        counter += row * pitch;
+        std::size_t count = 0;
+        for (int c = 0; c <= characters; ++c, ++counter) {
             const std::uint32_t m = fetchAddress(r, counter, rowScan);
-            std::uint8_t values[8];
-            int count = 8;
+            std::uint8_t* v = values.data() + count;
             if (g.shift == Shift::Linear256) {
-                for (int p = 0; p < 4; ++p) values[p] = planes[p][m];
-                count = 4;
-            } else if (g.shift == Shift::Interleaved) {
+                for (int p = 0; p < 4; ++p) v[p] = planes[p][m];
+                count += 4;
+                continue;
+            }
+            if (g.shift == Shift::Interleaved) {
                 // Two bits a pixel: planes 0 and 1 give the first and second four pixels,
                 // planes 2 and 3 the upper two bits of each.
                 for (int i = 0; i < 8; ++i) {
                     const int low = i < 4 ? 0 : 1, shift = 6 - 2 * (i % 4);
-                    values[i] =
-                        static_cast<std::uint8_t>(((planes[low][m] >> shift) & 3) |
-                                                  (((planes[low + 2][m] >> shift) & 3) << 2));
+                    v[i] = static_cast<std::uint8_t>(((planes[low][m] >> shift) & 3) |
+                                                     (((planes[low + 2][m] >> shift) & 3) << 2));
                 }
             } else {
                 const std::uint8_t b0 = planes[0][m], b1 = planes[1][m], b2 = planes[2][m],
                                    b3 = planes[3][m];
                 for (int i = 0; i < 8; ++i) {
                     const int bit = 7 - i;
-                    values[i] = static_cast<std::uint8_t>(
-                        ((b0 >> bit) & 1) | (((b1 >> bit) & 1) << 1) | (((b2 >> bit) & 1) << 2) |
-                        (((b3 >> bit) & 1) << 3));
+                    v[i] = static_cast<std::uint8_t>(((b0 >> bit) & 1) | (((b1 >> bit) & 1) << 1) |
+                                                     (((b2 >> bit) & 1) << 2) |
+                                                     (((b3 >> bit) & 1) << 3));
                 }
             }
-            for (int i = 0; i < count; ++i, out += 3) std::memcpy(out, colors[values[i]].data(), 3);
+            count += 8;
         }
+        std::uint8_t* out = frame_.rgb.data() + std::size_t(y) * g.width * 3;
+        for (int x = 0; x < g.width; ++x, out += 3)
+            std::memcpy(out, colors[values[x + pan]].data(), 3);
     }
     if (resized) {
         changes_.columns = (g.width + TileSize - 1) / TileSize;

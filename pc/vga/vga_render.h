@@ -3,7 +3,9 @@
 // controller and the DAC make of video memory, as a frame of 24-bit RGB pixels at the
 // mode's own resolution (320 x 200 for mode 13h, 640 x 480 for mode 12h), with a map of the
 // 16 x 16 tiles that changed since the last frame so that a small change costs little
-// further down. Text modes give no frame: the text console draws those.
+// further down. The start address, line offset, pixel panning and the split screen of the
+// line-compare register are followed, as scrolling games use them. Text modes give no frame:
+// the text console draws those.
 
 #include <cstdint>
 #include <vector>

@@ -247,6 +247,34 @@ const DrawingCase DrawingCases[] = {
              for (int x : {1, 2, 3, 5}) p.set(x, y, x);
      },
      pcColor, 240},
+    {"0Dh pel panning moves the picture left by pixels", 0x0D,
+     [](Adapter& a) {
+         plane16Pixel(a, 40, 3, 0, 5);
+         plane16Pixel(a, 40, 8, 0, 6);
+         a.in(0x3DA);
+         a.out(0x3C0, 0x20 | 0x13);
+         a.out(0x3C0, 3);
+     },
+     [](Picture& p) {
+         p.set(0, 0, 5);
+         p.set(5, 0, 6);
+     },
+     pcColor},
+    {"mode X split screen: below the line compare the picture restarts at address 0", 0x13,
+     [](Adapter& a) {
+         enterModeX(a);
+         for (int x = 0; x < 320; ++x) modeXPixel(a, 0, x, 0, 12);
+         for (int x = 0; x < 320; ++x) modeXPixel(a, 0x4B00, x, 0, 9);
+         a.outIndexed(0x3D4, 0x0C, 0x4B);
+         a.outIndexed(0x3D4, 0x0D, 0x00);
+         a.outIndexed(0x3D4, 0x18, 0x8F);  // scan line 399: bit 8 in the overflow register
+         a.outIndexed(0x3D4, 0x09, 0x01);  // bit 9 clear
+     },
+     [](Picture& p) {
+         p.fill(0, 0, 319, 0, 9);
+         p.fill(0, 200, 319, 200, 12);
+     },
+     pcColor, 240},
 };
 
 class Drawing : public testing::TestWithParam<DrawingCase> {};
