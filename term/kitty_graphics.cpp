@@ -54,17 +54,21 @@ std::string KittyGraphics::encode(const RgbImage& frame) {
         auto rowSpan = [&](int r) {
             return std::pair{r * Tile, std::min(height_, (r + 1) * Tile)};
         };
+        // One edit a tile: a tile fits one command, and terminals that lose frame edits sent
+        // in pieces still show it.
         for (const GridRect& tiles :
              changedRects(frame, sent_, columns, rows, columnSpan, rowSpan)) {
-            const GridRect pixels = {
-                tiles.column * Tile, tiles.row * Tile,
-                std::min(width_, (tiles.column + tiles.columns) * Tile) - tiles.column * Tile,
-                std::min(height_, (tiles.row + tiles.rows) * Tile) - tiles.row * Tile};
-            const std::string keys =
-                "a=f,r=1,i=" + std::to_string(id_) + ",f=24,x=" + std::to_string(pixels.column) +
-                ",y=" + std::to_string(pixels.row) + ",s=" + std::to_string(pixels.columns) +
-                ",v=" + std::to_string(pixels.rows) + ",X=1";
-            transmit(out, keys, frame, pixels);
+            for (int row = tiles.row; row < tiles.row + tiles.rows; ++row) {
+                for (int column = tiles.column; column < tiles.column + tiles.columns; ++column) {
+                    const auto [x0, x1] = columnSpan(column);
+                    const auto [y0, y1] = rowSpan(row);
+                    const std::string keys =
+                        "a=f,r=1,i=" + std::to_string(id_) + ",f=24,x=" + std::to_string(x0) +
+                        ",y=" + std::to_string(y0) + ",s=" + std::to_string(x1 - x0) +
+                        ",v=" + std::to_string(y1 - y0) + ",X=1";
+                    transmit(out, keys, frame, {x0, y0, x1 - x0, y1 - y0});
+                }
+            }
         }
     }
     sent_.assign(frame.rgb.begin(), frame.rgb.end());

@@ -1,7 +1,8 @@
 #pragma once
 // Pictures through the kitty graphics protocol: the first frame is transmitted whole as raw
 // 24-bit RGB and placed over the cell area (the terminal scales it); later frames edit only
-// the rectangles of 32 x 32 pixel tiles that changed, in place in the image's root frame.
+// the 32 x 32 pixel tiles that changed, in place in the image's root frame, each in one
+// command of its own (a tile's 3 KB fit the 4,096 base64 characters a command may carry).
 // Every command asks for no answer (q=2), so nothing comes back into the input.
 
 #include <cstdint>

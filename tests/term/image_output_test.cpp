@@ -124,6 +124,14 @@ TEST(Kitty, DecodesToTheFrameInChunksAndEditsOnlyChangedTiles) {
     EXPECT_EQ(terminal.commands, 2u);                           // one edit for each changed tile
     EXPECT_LT(update.size(), 2 * (32 * 32 * 3 * 4 / 3 + 100));  // two tiles in base64
     EXPECT_EQ(kitty.encode(frame.image()), "");
+
+    // A change across tiles is one edit a tile.
+    for (int y = 40; y < 80; ++y)
+        for (int x = 50; x < 110; ++x) frame.set(x, y, 3);
+    terminal.commands = 0;
+    terminal.apply(kitty.encode(frame.image()));
+    EXPECT_EQ(terminal.images[7].rgb, frame.rgb);
+    EXPECT_EQ(terminal.commands, 3u * 2u);
     EXPECT_EQ(kitty.clear(), "\x1b_Ga=d,d=I,i=7,q=2\x1b\\");
 }
 

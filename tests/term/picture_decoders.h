@@ -187,6 +187,10 @@ struct KittyImages {
                 rest = comma == rest.npos ? std::string_view() : rest.substr(comma + 1);
             }
             EXPECT_EQ(these["q"], "2") << "every command must ask for no answer";
+            // Some terminals drop frame edits that come in pieces.
+            if (these["a"] == "f") {
+                EXPECT_NE(these["m"], "1") << "a frame edit in pieces";
+            }
             const std::string_view payload = command.substr(semicolon + 1);
             EXPECT_LE(payload.size(), 4096u);
             if (keys.empty()) keys = these;
