@@ -7,6 +7,7 @@ namespace term {
 namespace {
 
 constexpr std::string_view KittyId = "i=31";
+constexpr std::size_t MaxReply = 512;
 
 std::vector<int> numbers(std::string_view text) {
     std::vector<int> out;
@@ -103,7 +104,9 @@ std::string GraphicsReplies::feed(std::string_view bytes) {
             ++at;
             continue;
         }
-        const std::size_t end = sequenceEnd(rest);
+        std::size_t end = sequenceEnd(rest);
+        // No reply is this long: an unfinished one that is, was typed.
+        if (end == 0 && rest.size() > MaxReply) end = std::string_view::npos;
         if (end == 0) break;  // wait for the rest of it
         if (end == std::string_view::npos) {
             passed += rest[0];

@@ -57,6 +57,11 @@ TEST(GraphicsQuery, KeysTypedDuringTheQueryAreKept) {
     EXPECT_TRUE(replies.done());
     EXPECT_EQ(replies.flush(), "\x1b");  // a lone Escape stays held until the wait ends
     EXPECT_EQ(replies.capabilities().colorRegisters, 256);
+
+    // A sequence that never ends is not held back for ever.
+    GraphicsReplies endless;
+    const std::string typed = "\x1b_" + std::string(600, 'x');
+    EXPECT_EQ(endless.feed(typed), typed);
 }
 
 TEST(GraphicsQuery, CellSizeFallsBackToTheWindowDividedByTheCells) {
