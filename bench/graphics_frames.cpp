@@ -86,6 +86,30 @@ BENCHMARK(BM_Mode13hFrame)
     ->ArgsProduct({{0, 1, 2}, {20, 200}})
     ->Unit(benchmark::kMillisecond);
 
+// The adapter's side of a program filling the mode 13h screen a byte at a time, and of a
+// 16-colour program filling the mode 12h screen through set/reset: what each byte the
+// processor hands over costs.
+void BM_FillScreen(benchmark::State& state) {
+    const auto mode = static_cast<std::uint8_t>(state.range(0));
+    pc::vga::Vga vga([] { return std::chrono::nanoseconds(0); });
+    Data data;
+    pc::vga::VideoBios bios(vga, data);
+    bios.setMode(mode);
+    const std::uint32_t bytes = mode == 0x13 ? 64000 : 38400;
+    if (mode == 0x12) {
+        vga.writePort(0x3CE, 1);
+        vga.writePort(0x3CF, 0x0F);
+    }
+    std::uint8_t value = 0;
+    for (auto _ : state) {
+        ++value;
+        for (std::uint32_t i = 0; i < bytes; ++i) vga.writeMemory(0xA0000 + i, value);
+    }
+    state.counters["bytes_per_second"] =
+        benchmark::Counter(double(bytes) * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_FillScreen)->ArgName("mode")->Arg(0x13)->Arg(0x12)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();
