@@ -3,7 +3,8 @@
 // is rendered from video memory and encoded for kitty graphics, sixel (scale 2 on 10 x 20
 // cells) or sextants (80 x 49 cells). bytes_per_frame is what the terminal gets;
 // core_percent_at_30fps is the share of one core that 30 such frames a second take to render
-// and encode. These are in-process timings of this code alone, with no peer and no verdict.
+// and encode. BM_FillScreen is the adapter's part of a program filling the screen a byte at a
+// time. These are in-process timings of this code alone, with no peer and no verdict.
 #include <benchmark/benchmark.h>
 
 #include <array>
