@@ -1,9 +1,9 @@
 #pragma once
 // The BIOS's video services for graphics modes (interrupt 10h): set mode (00h) with the data
-// area fields a mode sets, the CGA palette (0Bh), write and read a pixel (0Ch, 0Dh), text
-// through the BIOS font (09h, 0Ah, 0Eh) and the palette and DAC functions (10h). Each is a
-// plain function of its register arguments; the machine's interrupt table decodes AX..DX
-// and ES:DX tables and calls them.
+// area fields a mode sets, scrolling a window (06h, 07h), the CGA palette (0Bh), write and
+// read a pixel (0Ch, 0Dh), text through the BIOS font (09h, 0Ah, 0Eh) and the palette and DAC
+// functions (10h). Each is a plain function of its register arguments; vga_int10 decodes the
+// registers and the tables in guest memory and calls them.
 
 #include <array>
 #include <cstdint>
