@@ -126,6 +126,24 @@ TEST(VideoBios, TeletypeDrawsTheFontAndWrapsAndScrolls) {
     EXPECT_EQ(a.data.readWord(bda::CursorPositions) >> 8, 24);
 }
 
+TEST(VideoBios, EachModeWritesTextInTheFontOfItsCharacterHeight) {
+    for (int mode : {0x04, 0x06, 0x0D, 0x0E, 0x10, 0x12, 0x13}) {
+        Adapter a;
+        a.bios.setMode(static_cast<std::uint8_t>(mode));
+        a.bios.setCursor(0x0102);  // row 1, column 2
+        a.bios.teletype('A', 1);
+        const auto font = pc::vga::biosFont(findMode(mode)->charHeight);
+        const int height = static_cast<int>(font.size() / 256);
+        EXPECT_EQ(height, mode == 0x10 ? 14 : mode == 0x12 ? 16 : 8) << mode;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < 8; ++x)
+                ASSERT_EQ(a.bios.readPixel(0, 16 + x, height + y),
+                          (font['A' * height + y] >> (7 - x)) & 1)
+                    << "mode " << mode << " at " << x << "," << y;
+        EXPECT_EQ(a.bios.cursor(), 0x0103);
+    }
+}
+
 TEST(VideoBios, PaletteFunctionsChangeWhatShows) {
     Adapter a;
     a.bios.setMode(0x13);
