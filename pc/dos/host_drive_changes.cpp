@@ -34,7 +34,8 @@ namespace {
 
 // A replacement whose commit the kept names of its directory follow: the temporary it wrote
 // is gone by then, and a new target is one name more. Anyone else's change to the directory
-// while it was written shows in the directory's stamp, and the names are read again.
+// while it was written shows in the directory's stamp, and the names are read again; so do
+// temporaries that killed writers left and that making this one swept away.
 class KeptReplacement final : public ForwardingReplacement {
   public:
     KeptReplacement(std::unique_ptr<ReplacementFile> inner, std::string dir, DirStamp before,
@@ -47,13 +48,16 @@ class KeptReplacement final : public ForwardingReplacement {
     }
 
     DosError close() override { return file_->close(); }
+    void skipFlushForNewFile() override {
+        static_cast<ReplacementFile&>(*file_).skipFlushForNewFile();
+    }
 
     DosError commit() override {
         DirStamp now;
         const bool untouched = written_ && stampOfPath(dir_, now) && now == afterTemporary_;
         DosError e = static_cast<ReplacementFile&>(*file_).commit();
         if (e != DosError::None || !untouched) return e;
-        keepOwnChange(dir_, before_, added_);
+        keepOwnChange(dir_, before_, added_, true);
         return e;
     }
 
@@ -152,7 +156,8 @@ DosResult<std::unique_ptr<ReplacementFile>> HostDrive::createReplacement(const D
     if (!parent) return parent.error;
     const std::string dir = parentOf(host);
     DirStamp before;
-    const bool stamped = stampOf(parent.value.get(), before);
+    if (!old && loc.value.parentStamp) before = *loc.value.parentStamp;
+    const bool stamped = (!old && loc.value.parentStamp) || stampOf(parent.value.get(), before);
     auto made = makeHostReplacement(parent.value.release(), name, old);
     if (!made || !stamped) return made;
     return std::unique_ptr<ReplacementFile>(std::make_unique<KeptReplacement>(

@@ -13,6 +13,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <array>
 #include <mutex>
 #include <unordered_map>
@@ -28,6 +29,7 @@ struct KeptNames {
     std::string host;
     DirStamp stamp;
     bool firm = false;
+    bool temporaries = false;  // the listing held replacements' temporaries (".*.zelnew*")
     // The listing as read; gone once the drive's own changes have moved the names on.
     std::shared_ptr<const std::vector<HostEntry>> entries;
     // Short name to host name, made at the first lookup.
@@ -110,6 +112,9 @@ void keepListing(const std::string& hostDir, const DirStamp& stamp, bool firm,
     slot.host = hostDir;
     slot.stamp = stamp;
     slot.firm = firm;
+    slot.temporaries = std::any_of(entries->begin(), entries->end(), [](const HostEntry& e) {
+        return e.hostName.front() == '.' && e.hostName.find(".zelnew") != std::string::npos;
+    });
     slot.entries = std::move(entries);
 }
 
@@ -132,7 +137,8 @@ std::optional<std::string> keptHostName(const std::string& hostDir, const DirSta
     return it == slot->byShort.end() ? std::string() : it->second;
 }
 
-void keepOwnChange(const std::string& hostDir, const DirStamp& before, const std::string& added) {
+void keepOwnChange(const std::string& hostDir, const DirStamp& before, const std::string& added,
+                   bool swept) {
     // `added` empty: the change left the same names (a file replaced by its new contents).
     DirStamp now;
     const bool stamped = stampOfPath(hostDir, now);
@@ -145,7 +151,8 @@ void keepOwnChange(const std::string& hostDir, const DirStamp& before, const std
     // whose outcome cannot be read, leaves the names to be read again.
     const bool ownName =
         isValidShortName(added) && upperAscii(added) == added && !isDeviceName(added);
-    if (!stamped || (!added.empty() && !ownName)) {
+    // A temporary swept away frees its alias, and the aliases after it move.
+    if (!stamped || (!added.empty() && !ownName) || (swept && slot->temporaries)) {
         *slot = KeptNames{};
         return;
     }

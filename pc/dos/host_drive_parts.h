@@ -70,7 +70,9 @@ std::optional<std::string> keptHostName(const std::string& hostDir, const DirSta
 // The drive's own change to a directory whose names stood at `before`: the kept names follow
 // it to the directory's stamp now, `added` (a name DOS gave, so its own short name) among
 // them. A change that the names cannot follow, or that met another's, drops them.
-void keepOwnChange(const std::string& hostDir, const DirStamp& before, const std::string& added);
+// `swept`: the change may also have removed temporaries of replacements that were abandoned.
+void keepOwnChange(const std::string& hostDir, const DirStamp& before, const std::string& added,
+                   bool swept = false);
 std::string parentOf(const std::string& host);
 
 // The drive's directory, open, and a path below it relative to it.

@@ -139,6 +139,26 @@ TEST_F(NamesOverHostTest, ALookupAfterOwnCreatesSeesWhatAnotherProgramChanged) {
                                                          "ALONGN~1.TXT", "ONE.TXT", "THREE.TXT"}));
 }
 
+// A temporary that a killed writer left holds an alias; when the next replacement in its
+// directory sweeps it away (a directory is swept at most once a minute), the names after it
+// move, and the name a listing would now give must open at once.
+TEST_F(NamesOverHostTest, ANameAfterAnAbandonedTemporaryOpensOnceItIsSwept) {
+    std::filesystem::create_directory(c / "sub");
+    auto left = c.write("sub/.zz long name.txt.zelnew", "left by a killed writer");
+    std::filesystem::last_write_time(
+        left, std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+    c.write("sub/zz long name.zel", "z");
+    EXPECT_EQ(readAll("C:\\SUB\\ZZLONG~2.ZEL"), "z") << "the temporary sorts first";
+    ASSERT_EQ(dos->replaceFile("C:\\SUB\\NEW.TXT", std::as_bytes(std::span("new", 3))),
+              DosError::None);
+    const bool swept = !std::filesystem::exists(left);
+    EXPECT_EQ(readAll(swept ? "C:\\SUB\\ZZLONG~1.ZEL" : "C:\\SUB\\ZZLONG~2.ZEL"), "z");
+    for (const auto& name : list("C:\\SUB\\*.*")) {
+        if (name == "." || name == "..") continue;
+        EXPECT_EQ(readAll("C:\\SUB\\" + name).find("error"), std::string::npos) << name;
+    }
+}
+
 TEST_F(NamesOverHostTest, SameFileKnowsAHostFileByItselfNotByItsPath) {
     c.write("file.txt", "x");
     c.write("other.txt", "x");
