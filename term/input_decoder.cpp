@@ -136,7 +136,8 @@ void addAlt(std::optional<InputEvent>& event) {
 
 // A key code (a character's code point, or 9, 13, 27, 127 for Tab, Enter, Escape and
 // Backspace) with xterm's modifier parameter. Shift is already in a character's code; Ctrl
-// with a letter gives its control code, as the plain bytes do.
+// with a letter gives its control code, as the plain bytes do, so a key means the same
+// whether the terminal sends it in this form or not.
 std::optional<KeyEvent> modifiedKey(int code, int modifiers) {
     std::uint8_t mods = modsFromParameter(modifiers);
     switch (code) {
@@ -163,6 +164,13 @@ std::optional<KeyEvent> modifiedKey(int code, int modifiers) {
     if ((modsFromParameter(modifiers) & mod::Shift) && ch >= 'a' && ch <= 'z')
         ch = static_cast<std::uint8_t>(ch - 'a' + 'A');
     if ((mods & mod::Ctrl) && ((ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= '_'))) ch &= 0x1F;
+    // Ctrl+I, Ctrl+M, Ctrl+H and Ctrl+[ are Tab, Enter, Backspace and Escape, as their bytes
+    // are where the terminal sends no sequence.
+    const std::uint8_t alt = mods & mod::Alt;
+    if (ch == '\t') return KeyEvent{Key::Tab, 0, alt};
+    if (ch == '\r') return KeyEvent{Key::Enter, 0, alt};
+    if (ch == 0x08) return KeyEvent{Key::Backspace, 0, alt};
+    if (ch == 0x1B) return KeyEvent{Key::Escape, 0, alt};
     return KeyEvent{Key::Char, ch, mods};
 }
 

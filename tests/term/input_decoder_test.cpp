@@ -233,6 +233,11 @@ TEST(InputDecoder, KeysWithModifiersInModifyOtherKeysAndCsiUForms) {
         {"\x1b[27;5;99~", {ch(3, mod::Ctrl)}},
         {"\x1b[99;5u", {ch(3, mod::Ctrl)}},
         {"\x1b[27;7;97~", {ch(1, mod::Ctrl | mod::Alt)}},
+        // What has no sequence of its own is the same key either way.
+        {"\x1b[27;5;105~", {key(Key::Tab)}},
+        {"\x1b[109;5u", {key(Key::Enter)}},
+        {"\x1b[27;5;104~", {key(Key::Backspace)}},
+        {"\x1b[27;7;91~", {key(Key::Escape, mod::Alt)}},
         {"\x1b[27;5;49~", {ch('1', mod::Ctrl)}},
         // Shift is in the character already.
         {"\x1b[27;2;65~", {ch('A')}},
