@@ -163,7 +163,8 @@ std::optional<KeyEvent> modifiedKey(int code, int modifiers) {
     auto ch = static_cast<std::uint8_t>(code);
     if ((modsFromParameter(modifiers) & mod::Shift) && ch >= 'a' && ch <= 'z')
         ch = static_cast<std::uint8_t>(ch - 'a' + 'A');
-    if ((mods & mod::Ctrl) && ((ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= '_'))) ch &= 0x1F;
+    if ((mods & mod::Ctrl) && ((ch >= 'a' && ch <= 'z') || (ch >= '@' && ch <= '_'))) ch &= 0x1F;
+    if ((mods & mod::Ctrl) && (ch == ' ' || ch == '2')) ch = 0;  // Ctrl+@ as the NUL byte
     // Ctrl+I, Ctrl+M, Ctrl+H and Ctrl+[ are Tab, Enter, Backspace and Escape, as their bytes
     // are where the terminal sends no sequence.
     const std::uint8_t alt = mods & mod::Alt;
@@ -265,8 +266,6 @@ InputDecoder::Result InputDecoder::decodePlain(std::size_t at, std::optional<Inp
             return key(Key::Backspace);
         case 0x1B:
             return key(Key::Escape);
-        case 0x00:
-            return Result::Skip;
         default:
             break;
     }

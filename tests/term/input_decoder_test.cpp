@@ -116,7 +116,7 @@ TEST(InputDecoder, TextAndControlKeys) {
         {"\x03", {ch(3, mod::Ctrl)}},
         {"\x1a", {ch(26, mod::Ctrl)}},
         {"\x1c", {ch(0x1c, mod::Ctrl)}},
-        {std::string("\0", 1), {}},
+        {std::string("\0", 1), {ch(0, mod::Ctrl)}},  // Ctrl+@ (Ctrl+2, Ctrl+Space)
         // UTF-8 text arrives as code page 437 bytes; what it lacks is dropped.
         {"\xc3\xa9", {ch(0x82)}},
         {"\xc3\x9c"
@@ -235,6 +235,8 @@ TEST(InputDecoder, KeysWithModifiersInModifyOtherKeysAndCsiUForms) {
         {"\x1b[27;7;97~", {ch(1, mod::Ctrl | mod::Alt)}},
         // What has no sequence of its own is the same key either way.
         {"\x1b[27;5;105~", {key(Key::Tab)}},
+        {"\x1b[27;5;32~", {ch(0, mod::Ctrl)}},
+        {"\x1b[64;5u", {ch(0, mod::Ctrl)}},
         {"\x1b[109;5u", {key(Key::Enter)}},
         {"\x1b[27;5;104~", {key(Key::Backspace)}},
         {"\x1b[27;7;91~", {key(Key::Escape, mod::Alt)}},
