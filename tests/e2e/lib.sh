@@ -98,6 +98,16 @@ e2e_wait_for() {
     e2e_fail "timed out waiting for: $text"
 }
 
+# e2e_wait_line LINE [SECONDS]: waits until a row of the screen is exactly the line.
+e2e_wait_line() {
+    local line=$1 limit=$((${2:-$E2E_TIMEOUT} * 10)) i
+    for ((i = 0; i < limit; i++)); do
+        e2e_screen | grep -qxF -- "$line" && return 0
+        sleep 0.1
+    done
+    e2e_fail "timed out waiting for the line: $line"
+}
+
 # e2e_wait_gone TEXT [SECONDS]: waits until the screen no longer shows the text.
 e2e_wait_gone() {
     local text=$1 limit=$((${2:-$E2E_TIMEOUT} * 10)) i
@@ -172,16 +182,14 @@ e2e_check_sane() {
     done
     [[ $modes == "echo icanon icrnl iexten isig opost :modes" ]] ||
         e2e_fail "terminal modes not restored: $modes"
-    # The keys are the terminal's own again: Ctrl+Enter is no modifyOtherKeys sequence.
-    e2e_run "clear; cat -v; echo :keys"
+    # The keys are the terminal's own again: Ctrl+Enter is no modifyOtherKeys sequence. The
+    # keys go once the shell runs the line, so the terminal reads them a line at a time.
+    e2e_run "clear; echo :ready; cat -v; echo :keys"
+    e2e_wait_line ":ready"
     e2e_keys C-Enter
     e2e_type "z"
     e2e_keys Enter C-d
-    for ((i = 0; i < E2E_TIMEOUT * 10; i++)); do
-        e2e_screen | grep -qx ":keys" && break
-        sleep 0.1
-    done
-    e2e_screen | grep -qx ":keys" || e2e_fail "cat -v did not end"
+    e2e_wait_line ":keys"
     e2e_screen | grep -qF "13;5" && e2e_fail "the terminal still sends modifyOtherKeys sequences"
     e2e_run "clear"
     e2e_wait_gone ":keys"
