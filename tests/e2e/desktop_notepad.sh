@@ -39,7 +39,7 @@ e2e_wait_for "Just a Note"
 e2e_wait_for "     │                                   │░░░║ │Gone to lunch"
 e2e_tmux resize-window -t "$E2E_SESSION" -x 80 -y 50
 e2e_wait_for "│                                   │░░░║ │Gone to lunch"
-# The centred screen holds that row too: wait for the desktop to be back at the corner.
+# The note's line is also on the centred screen, so the move back may still be on its way.
 for ((i = 0; i < 50; i++)); do
     [[ $(e2e_screen | sed -n 1p) == "┌──────── ZEL Desktop V1.10"* ]] && break
     sleep 0.1

@@ -345,6 +345,61 @@ TEST(Commands, CopyOntoAFullDisketteLeavesNoPartialFile) {
     EXPECT_EQ(sh("fsck.fat -n " + q(m.image)).exitCode, 0);
 }
 
+// Over a good file a copy is whole or refused: with room for both the new file is written
+// beside the old, with room only in the old file's clusters it is written over them, and
+// without even that nothing is touched.
+TEST(Commands, CopyOverAGoodFileOnADisketteIsWholeOrRefused) {
+    struct Case {
+        const char* name;
+        std::size_t kilobytes;
+        std::string screen;
+        bool replaced;
+    } cases[] = {
+        {"room for both", 100, "        1 file(s) copied\n", true},
+        {"room in the old clusters only", 250, "        1 file(s) copied\n", true},
+        {"no room even so", 400, "Insufficient disk space\n        0 file(s) copied\n", false},
+    };
+    for (const auto& k : cases) {
+        BatchMachine m("360");
+        const std::string old(200 * 1024, 'o');
+        const std::string fresh(k.kilobytes * 1024, 'n');
+        m.put("A:\\GOOD.DAT", old);
+        m.put("C:\\ZEL\\NEW.DAT", fresh);
+        auto before = m.dos().diskFree(1);
+        m.ci->runCommand("copy C:\\ZEL\\NEW.DAT A:\\GOOD.DAT");
+        EXPECT_EQ(m.out, k.screen) << k.name;
+        EXPECT_EQ(m.get("A:\\GOOD.DAT"), k.replaced ? fresh : old) << k.name;
+        if (!k.replaced) {
+            EXPECT_EQ(m.dos().diskFree(1).value.availableClusters, before.value.availableClusters)
+                << k.name << ": nothing was written";
+        }
+        auto fsck = sh("fsck.fat -n " + q(m.image));
+        EXPECT_EQ(fsck.exitCode, 0) << k.name << "\n" << fsck.output;
+    }
+}
+
+// A diskette that fails part-way through a read is named as the drive that failed, and the
+// copy leaves what the destination held before, or nothing where there was nothing.
+TEST(Commands, CopyFromAFailingDisketteNamesItAndLeavesTheDestinationAsItWas) {
+    BatchMachine m;
+    m.put("A:\\BIG.DAT", std::string(300 * 1024, 'b'));
+    m.put("C:\\ZEL\\OLD.DAT", "old contents");
+    pc::DisketteFaults::BadTrack bad;
+    bad.cylinder = 10;
+    bad.head = 0;
+    m.machine->diskettes().faults(0).badTracks.push_back(bad);
+    for (const char* target : {"C:\\ZEL\\OLD.DAT", "C:\\ZEL\\NEW.DAT"}) {
+        m.out.clear();
+        m.ci->runCommand(std::string("copy A:\\BIG.DAT ") + target);
+        EXPECT_NE(m.out.find("error reading drive A"), std::string::npos) << target << m.out;
+    }
+    EXPECT_EQ(m.get("C:\\ZEL\\OLD.DAT"), "old contents");
+    EXPECT_FALSE(m.get("C:\\ZEL\\NEW.DAT"));
+    for (const auto& e : fs::directory_iterator(m.c / "ZEL"))
+        EXPECT_EQ(e.path().filename().string().find("zelnew"), std::string::npos)
+            << e.path() << ": a temporary left beside the files";
+}
+
 TEST(Commands, DeletingEveryFileAsksFirst) {
     BatchMachine m;
     ASSERT_EQ(m.dos().makeDirectory("A:\\D"), pc::DosError::None);
