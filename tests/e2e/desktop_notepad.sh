@@ -36,9 +36,9 @@ done
 [[ $row == 30 ]] || e2e_fail "the blank screen is not centred (row $row)"
 e2e_keys F5
 e2e_wait_for "Just a Note"
-e2e_wait_for "     │                                   │░░░│ │Gone to lunch"
+e2e_wait_for "     │                                   │░░░║ │Gone to lunch"
 e2e_tmux resize-window -t "$E2E_SESSION" -x 80 -y 50
-e2e_wait_for "│                                   │░░░│ │Gone to lunch"
+e2e_wait_for "│                                   │░░░║ │Gone to lunch"
 # The note's line is also on the centred screen, so the move back may still be on its way.
 for ((i = 0; i < 50; i++)); do
     [[ $(e2e_screen | sed -n 1p) == "┌──────── ZEL Desktop V1.10"* ]] && break
