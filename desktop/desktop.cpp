@@ -53,8 +53,9 @@ void registerDesktop(engine::Engine& e, pc::Machine& machine, Peripherals& devic
     engine::registerModule<calendar::Calen>(e, machine.dos(), calendar::systemDate,
                                             calendar::YearRange{years.first, years.last});
     auto& files = engine::registerModule<filemgr::Filepro>(e, machine);
-    engine::registerModule<filemgr::Reader>(e, machine.dos(), files.viewer());
-    engine::registerModule<editor::Text50>(e, machine.dos());
+    const pc::LineEnds lineEnds = machine.config().editorLineEnds;
+    engine::registerModule<filemgr::Reader>(e, machine.dos(), files.viewer(), lineEnds);
+    engine::registerModule<editor::Text50>(e, machine.dos(), lineEnds);
     engine::registerModule<phone::Tele>(e, machine.dos(), pc::SerialPorts(machine.serialPorts()));
     engine::registerModule<notepad::Winmess>(e, notepad::WinmessServices{.bios = bios});
 }
