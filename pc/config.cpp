@@ -1,12 +1,21 @@
 #include "pc/config.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <utility>
 
 namespace pc {
 
@@ -78,9 +87,13 @@ class Parser {
             if (text.back() != ']') fail("expected a section name in brackets, such as [drives]");
             section_ = lower(trim(text.substr(1, text.size() - 2)));
             if (section_ != "drives" && section_ != "devices" && section_ != "dos" &&
-                section_ != "calendar") {
-                fail("expected the section [drives], [devices], [dos] or [calendar]");
+                section_ != "calendar" && section_ != "editor") {
+                fail("expected the section [drives], [devices], [dos], [calendar] or [editor]");
             }
+            // The drives the section names are all there are: a D: = / nobody asked for must
+            // not stay behind from the built-in table.
+            if (section_ == "drives" && !std::exchange(drivesNamed_, true))
+                config_.drives.fill(std::monostate{});
             return;
         }
         auto eq = text.find('=');
@@ -98,6 +111,8 @@ class Parser {
             device(key, value);
         else if (section_ == "calendar")
             calendar(key, value);
+        else if (section_ == "editor")
+            editor(key, value);
         else
             dos(key, value);
     }
@@ -114,6 +129,17 @@ class Parser {
             last - first >= 100)
             fail("expected years = FIRST-LAST, at most 100 years from 1600 on (such as 1992-2091)");
         config_.calendarYears = {static_cast<int>(first), static_cast<int>(last)};
+    }
+
+    void editor(const std::string& key, std::string_view value) {
+        if (key != "line-ends") fail("expected line-ends");
+        const std::string v = lower(value);
+        if (v == "host")
+            config_.editorLineEnds = LineEnds::Host;
+        else if (v == "dos")
+            config_.editorLineEnds = LineEnds::Dos;
+        else
+            fail("expected line-ends = host or line-ends = dos");
     }
 
     const DriveLines& driveLines() const { return driveLines_; }
@@ -231,6 +257,7 @@ class Parser {
     std::string section_;
     std::set<std::string> seen_;
     DriveLines driveLines_{};
+    bool drivesNamed_ = false;
 };
 
 // What a drive line names must be there at start, so a typing error shows at once with its
@@ -287,6 +314,13 @@ DriveLines parseMachineIni(std::string_view text, const std::string& fileName,
     std::size_t number = 1;
     while (!text.empty() || number == 1) {
         auto end = text.find('\n');
+        const std::size_t length = std::min(end, text.size());
+        // Told by its number only: a line this long is no setting, and echoing it would
+        // bury the message.
+        if (length > MaxMachineIniLine)
+            throw ConfigError(fileName + ":" + std::to_string(number) +
+                              ": expected a line of at most " + std::to_string(MaxMachineIniLine) +
+                              " characters, this one has " + std::to_string(length));
         parser.line(number, text.substr(0, end));
         if (end == std::string_view::npos) break;
         text.remove_prefix(end + 1);
@@ -308,6 +342,123 @@ std::filesystem::path zelHomeFromEnvironment() {
 
 namespace {
 
+CivilDate localToday() {
+    using namespace std::chrono;
+    const std::time_t now = system_clock::to_time_t(system_clock::now());
+    std::tm local{};
+    localtime_r(&now, &local);
+    return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+}
+
+void writeNewFile(const std::filesystem::path& target, std::string_view content) {
+    std::ofstream out(target, std::ios::binary);
+    out.write(content.data(), static_cast<std::streamsize>(content.size()));
+    if (!out) throw ConfigError(target.string() + ": cannot write the file");
+}
+
+// machine.ini read through one descriptor, so what is checked is what is read: a regular
+// file of bounded size. A FIFO would hang the start, /dev/zero would never end, and a
+// directory or a dangling link must not pass for "no file" with the defaults quietly applied.
+std::optional<std::string> readMachineIni(const std::filesystem::path& ini) {
+    struct stat link {};
+    if (::lstat(ini.c_str(), &link) != 0) {
+        if (errno == ENOENT) return std::nullopt;
+        throw ConfigError(ini.string() + ": cannot read the file (" + std::strerror(errno) + ")");
+    }
+    const int fd = ::open(ini.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT)
+            throw ConfigError(ini.string() + ": expected a regular file, it is a link to nothing");
+        throw ConfigError(ini.string() + ": cannot read the file (" + std::strerror(errno) + ")");
+    }
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        throw ConfigError(ini.string() + ": cannot read the file (" + std::strerror(errno) + ")");
+    if (!S_ISREG(st.st_mode)) {
+        const char* what = S_ISDIR(st.st_mode)    ? "a directory"
+                           : S_ISFIFO(st.st_mode) ? "a FIFO"
+                           : S_ISSOCK(st.st_mode) ? "a socket"
+                                                  : "a device";
+        throw ConfigError(ini.string() + ": expected a regular file, it is " + what);
+    }
+    if (static_cast<std::uintmax_t>(st.st_size) > MaxMachineIniBytes)
+        throw ConfigError(ini.string() + ": expected a file of at most 1 MB, it has " +
+                          std::to_string(st.st_size) + " bytes");
+    std::string text(MaxMachineIniBytes + 1, '\0');
+    std::size_t got = 0;
+    while (got < text.size()) {
+        const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0)
+            throw ConfigError(ini.string() + ": cannot read the file (" + std::strerror(errno) +
+                              ")");
+        if (n == 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    // It grew while being read.
+    if (got > MaxMachineIniBytes)
+        throw ConfigError(ini.string() + ": expected a file of at most 1 MB");
+    text.resize(got);
+    return text;
+}
+
+// The note files keep two-digit years, so the range holds at most 100 years.
+std::string firstStartMachineIni(const CivilDate& today) {
+    const int last = std::max(1999, today.year + 10);
+    const int first = std::max(1992, last - 99);
+    return "; The emulated PC of ZEL Desktop. Lines starting with a semicolon are comments;\r\n"
+           "; remove the semicolon to use a setting. REBOOT reads this file again.\r\n"
+           ";\r\n"
+           "; Without a [drives] section the built-in table below applies. With one, exactly\r\n"
+           "; the drives it names exist: nothing outside them is reachable.\r\n"
+           ";[drives]\r\n"
+           ";A = floppy type=1.44M image=floppy-a.img  ; a diskette image in this directory\r\n"
+           ";C = dir ~                                 ; your home directory\r\n"
+           ";D = dir /                                 ; the whole host\r\n"
+           ";\r\n"
+           ";[devices]\r\n"
+           ";COM1 = /dev/ttyS0\r\n"
+           ";COM2 = /dev/ttyS1\r\n"
+           ";LPT1 = lp                                 ; or: file printer.txt\r\n"
+           ";\r\n"
+           ";[dos]\r\n"
+           ";version = 6.22\r\n"
+           ";path = C:\\BIN\r\n"
+           ";\r\n"
+           ";[editor]\r\n"
+           ";line-ends = host                          ; or dos: only CR LF ends a line\r\n"
+           "\r\n"
+           "; The years the calendar shows and steps through (at most 100).\r\n"
+           "[calendar]\r\n"
+           "years = " +
+           std::to_string(first) + "-" + std::to_string(last) + "\r\n";
+}
+
+// One note in today's month, on a day that is not today, so the first start shows a marked
+// day without announcing anything.
+void writeSampleNote(const std::filesystem::path& home, const CivilDate& today) {
+    using namespace std::chrono;
+    const int day = today.day == 1 ? 2 : 1;
+    const year_month_day first{year{today.year}, month{static_cast<unsigned>(today.month)},
+                               std::chrono::day{1}};
+    if (!first.ok()) return;
+    const int cell = static_cast<int>(weekday{sys_days{first}}.c_encoding()) + day - 1;
+    char name[32];
+    std::snprintf(name, sizeof name, "%02d-%02d-%02d.%03d", today.month, day, today.year % 100,
+                  cell);
+    writeNewFile(home / name, "Welcome to ZEL Desktop. Double-click a day to write its note.\r\n");
+    writeNewFile(home / "dates.dat", std::string(name) + "\r\n");
+}
+
+void writeFirstStartFiles(const std::filesystem::path& home, const CivilDate& today) {
+    writeNewFile(home / "machine.ini", firstStartMachineIni(today));
+    writeSampleNote(home, today);
+}
+
 // DOS names ignore case: a DATES.DAT the desktop wrote is the delivered dates.dat.
 bool hasFileNamedAlike(const std::filesystem::path& dir, std::string_view name) {
     std::error_code ec;
@@ -327,28 +478,30 @@ bool hasFileNamedAlike(const std::filesystem::path& dir, std::string_view name) 
 
 MachineConfig loadMachineConfig(const std::filesystem::path& home,
                                 const std::filesystem::path& userHome) {
+    return loadMachineConfig(home, userHome, localToday());
+}
+
+MachineConfig loadMachineConfig(const std::filesystem::path& home,
+                                const std::filesystem::path& userHome, CivilDate today) {
     std::error_code ec;
     std::filesystem::create_directories(home, ec);
     if (ec || !std::filesystem::is_directory(home)) {
         throw ConfigError(home.string() + ": expected the desktop directory, which cannot be made");
     }
+    auto ini = home / "machine.ini";
+    const bool firstStart = !std::filesystem::exists(std::filesystem::symlink_status(ini, ec)) &&
+                            !hasFileNamedAlike(home, "dates.dat");
     // A delivered file that is missing is seeded, so a desktop directory made beforehand
     // (by an installer or a script) starts with the files too; existing files are never touched.
     for (const SeedFile& seed : seedFiles()) {
         auto target = home / seed.name;
         if (hasFileNamedAlike(home, seed.name)) continue;
-        std::ofstream out(target, std::ios::binary);
-        out.write(seed.content.data(), static_cast<std::streamsize>(seed.content.size()));
-        if (!out) throw ConfigError(target.string() + ": cannot write the file");
+        writeNewFile(target, seed.content);
     }
+    if (firstStart) writeFirstStartFiles(home, today);
     MachineConfig config = MachineConfig::defaults(home, userHome);
-    auto ini = home / "machine.ini";
-    if (std::filesystem::exists(ini, ec)) {
-        std::ifstream in(ini, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        if (!in) throw ConfigError(ini.string() + ": cannot read the file");
-        auto lines = parseMachineIni(text.str(), ini.string(), config, userHome);
+    if (std::optional<std::string> text = readMachineIni(ini)) {
+        auto lines = parseMachineIni(*text, ini.string(), config, userHome);
         checkDrivePaths(config, lines, ini.string());
     }
     return config;
