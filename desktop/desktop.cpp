@@ -43,7 +43,9 @@ void registerDesktop(engine::Engine& e, pc::Machine& machine, Peripherals& devic
                                   }});
     engine::registerModule<format::Waitple>(e);
     engine::registerModule<shell::Ccswitch>(e);
-    engine::registerModule<shell::Rebooter>(e, bios);
+    engine::registerModule<shell::Rebooter>(e, bios, [home = machine.config().home] {
+        return pc::loadMachineConfig(home, pc::userHomeFromEnvironment());
+    });
     clockapp::ClockServices clock;
     clock.now = clockapp::systemTimeOfDay;
     clock.playMusic = [&ports](std::string_view mml) { pc::PlayMusic(ports, mml); };
@@ -60,7 +62,8 @@ void registerDesktop(engine::Engine& e, pc::Machine& machine, Peripherals& devic
     engine::registerModule<notepad::Winmess>(e, notepad::WinmessServices{.bios = bios});
 }
 
-Ending runDesktop(pc::Machine& machine, term::FrontEnd& frontEnd) {
+Ending runDesktop(pc::Machine& machine, term::FrontEnd& frontEnd,
+                  std::optional<pc::MachineConfig>* next) {
     Peripherals devices = Peripherals::open(machine);
     shell::InterpreterCommands commands{machine};
     engine::Engine e{
@@ -70,7 +73,8 @@ Ending runDesktop(pc::Machine& machine, term::FrontEnd& frontEnd) {
     registerDesktop(e, machine, devices);
     try {
         e.run("Winmenu");
-    } catch (const shell::MachineRestart&) {
+    } catch (shell::MachineRestart& restart) {
+        if (next) *next = std::move(restart.config);
         return Ending::Restart;
     }
     return Ending::Quit;
