@@ -65,6 +65,7 @@ class Calen : public engine::Module<Calen, CalenControls> {
     std::string ShownDate;
     std::string ShownMonth;
     std::string ShownYear;
+    int todayCell_ = -1;  // the cell marked as today in this load, -1 for none
 };
 
 }  // namespace calendar
