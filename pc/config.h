@@ -101,6 +101,12 @@ using DriveLines = std::array<std::size_t, 26>;
 DriveLines parseMachineIni(std::string_view text, const std::string& fileName,
                            MachineConfig& config, const std::filesystem::path& userHome);
 
+// Refuses (ConfigError naming the line) a drive line whose directory is missing or no
+// directory, or whose diskette image is neither a regular file nor a block device, or lies in
+// a directory that is missing.
+void checkDrivePaths(const MachineConfig& config, const DriveLines& lines,
+                     const std::string& fileName);
+
 // ZEL_HOME from the environment or the default below the user's home directory.
 std::filesystem::path zelHomeFromEnvironment();
 std::filesystem::path userHomeFromEnvironment();
