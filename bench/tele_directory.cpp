@@ -64,7 +64,7 @@ struct Desk {
 void BM_PeerReadAndSort(benchmark::State& state) {
     Desk desk;
     for (auto _ : state) {
-        std::vector<std::string> lines = phone::ReadTeleFile(*desk.dos);
+        std::vector<std::string> lines = phone::ReadTeleFile(*desk.dos).lines;
         std::sort(lines.begin() + 1, lines.end());
         benchmark::DoNotOptimize(lines);
     }

@@ -278,13 +278,8 @@ void Calen::createNote(int i) {
     std::string t = engine().inputBox(NotePrompt, date, "");
     if (t.empty()) return;
     std::string name = date + "." + cellNumber(i);
-    if (pc::DosError err = writeNote(dos_, name, t); err != pc::DosError::None)
+    if (pc::DosError err = saveNote(dos_, name, t); err != pc::DosError::None)
         return fileFailure("The note could not be saved", err);
-    if (pc::DosError err = addToDatesList(dos_, name); err != pc::DosError::None) {
-        // A note file the list does not name would never be shown.
-        deleteNote(dos_, name);
-        return fileFailure("The note could not be saved", err);
-    }
     c().l1[i].setForeColor(MarkedText);
 }
 
@@ -298,12 +293,12 @@ void Calen::viewAndDelete(int i) {
     if (engine().msgBox("Do you want to DELETE this message?", engine::box::YesNo,
                         "Calendar Request") == engine::box::AnswerNo)
         return;
-    // The list goes first: should it fail, the note and its mark stay as they were.
-    if (pc::DosError err = removeFromDatesList(dos_, name); err != pc::DosError::None)
-        return fileFailure("The note could not be deleted", err);
+    NoteDrop drop = dropNote(dos_, name);
+    if (drop.list != pc::DosError::None)
+        return fileFailure("The note could not be deleted", drop.list);
     c().l1[i].setForeColor(NormalText);
-    if (pc::DosError err = deleteNote(dos_, name); err != pc::DosError::None)
-        fileFailure("The note's file " + name + " could not be deleted", err);
+    if (drop.file != pc::DosError::None)
+        fileFailure("The note's file " + name + " could not be deleted", drop.file);
 }
 
 void Calen::fileFailure(const std::string& what, pc::DosError err) {

@@ -1,5 +1,7 @@
 #include "desktop/desktop.h"
 
+#include <chrono>
+
 #include "calc/calc.h"
 #include "calendar/calen.h"
 #include "clock/clock.h"
@@ -7,6 +9,7 @@
 #include "filemgr/filepro.h"
 #include "format/waitple.h"
 #include "notepad/winmess.h"
+#include "pc/dos/host_replace.h"
 #include "pc/sound/music_macro.h"
 #include "pc/sound/sound_sink.h"
 #include "phone/tele.h"
@@ -64,6 +67,10 @@ void registerDesktop(engine::Engine& e, pc::Machine& machine, Peripherals& devic
 
 Ending runDesktop(pc::Machine& machine, term::FrontEnd& frontEnd,
                   std::optional<pc::MachineConfig>* next) {
+    // Files replaced in the desktop's directory (the notes, their list) by a desktop that was
+    // killed part-way leave temporaries; those older than this start are nobody's.
+    pc::removeAbandonedTemporaries(machine.config().home,
+                                   std::chrono::system_clock::now() - std::chrono::seconds(1));
     Peripherals devices = Peripherals::open(machine);
     shell::InterpreterCommands commands{machine};
     engine::Engine e{

@@ -81,6 +81,23 @@ void ListBox::addItem(std::string item) {
     changed();
 }
 
+void ListBox::addItems(std::vector<std::string> items) {
+    // upper(a) < upper(b), without making either.
+    auto before = [](const std::string& a, const std::string& b) {
+        auto key = [](char c) {
+            return static_cast<unsigned char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+        };
+        return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                            [&](char x, char y) { return key(x) < key(y); });
+    };
+    if (items_.items.empty() && (!sorted_ || std::is_sorted(items.begin(), items.end(), before))) {
+        items_.items = std::move(items);
+    } else {
+        for (auto& item : items) insertItem(items_, std::move(item), sorted_);
+    }
+    changed();
+}
+
 void ListBox::removeItem(int i) {
     eraseItem(items_, i);
     items_.clampTo(height());

@@ -107,6 +107,9 @@ class ListBox : public ScrollingList {
     void setListIndex(int i);  // -1..ListCount-1, else EngineError
     bool sorted() const { return sorted_; }
     void addItem(std::string item);
+    // Many items at once, where addItem one by one would put them; items already in the
+    // list's order, into an empty list, are taken over whole without a copy.
+    void addItems(std::vector<std::string> items);
     void removeItem(int i);  // outside 0..ListCount-1 is an EngineError
     void clear();
     void onClick(Handler h) { click_ = std::move(h); }

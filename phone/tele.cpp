@@ -1,6 +1,7 @@
 #include "phone/tele.h"
 
 #include <algorithm>
+#include <numeric>
 #include <utility>
 
 #include "engine/number_text.h"
@@ -14,13 +15,44 @@ namespace {
 constexpr int Letters = 26;
 constexpr int ButtonsPerRow = 12;
 
-// The order the list keeps its items in: by their text with the letters folded to capitals,
-// equal ones in the order they came.
-std::string sortKey(std::string_view s) {
-    std::string u(s);
-    for (char& ch : u)
-        if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
-    return u;
+// The order the list keeps its items in: by character code with the lower-case letters taken
+// as upper case.
+int caseBlindCompare(std::string_view a, std::string_view b) {
+    auto upper = [](char ch) {
+        auto u = static_cast<unsigned char>(ch);
+        return u >= 'a' && u <= 'z' ? static_cast<unsigned char>(u - 'a' + 'A') : u;
+    };
+    for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i) {
+        if (upper(a[i]) != upper(b[i])) return upper(a[i]) < upper(b[i]) ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+// Sorts in place, equal lines keeping their order, with no second copy of the lines: an
+// order of indexes is sorted, then followed from place to place.
+void sortInListOrder(std::vector<std::string>& lines) {
+    std::vector<std::uint32_t> order(lines.size());
+    std::iota(order.begin(), order.end(), 0u);
+    std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+        int by = caseBlindCompare(lines[a], lines[b]);
+        return by != 0 ? by < 0 : a < b;
+    });
+    // Place k takes the line that was at order[k].
+    std::vector<bool> placed(lines.size());
+    for (std::size_t start = 0; start < lines.size(); ++start) {
+        if (placed[start]) continue;
+        std::string held = std::move(lines[start]);
+        for (std::size_t k = start;;) {
+            placed[k] = true;
+            std::size_t from = order[k];
+            if (from == start) {
+                lines[k] = std::move(held);
+                break;
+            }
+            lines[k] = std::move(lines[from]);
+            k = from;
+        }
+    }
 }
 
 }  // namespace
@@ -86,8 +118,14 @@ void Tele::connect(engine::Form& f) {
 
 void Tele::Tele_Load() {
     // A missing file, or one that cannot be read, is an empty directory; every line the file
-    // holds is kept, however many entries there are.
-    DirectoryLines = ReadTeleFile(dos_);
+    // holds is kept, however many entries there are, up to a file too large to hold.
+    TeleFile file = ReadTeleFile(dos_);
+    if (file.tooLarge)
+        engine().msgBox(std::string(TeleFileName) + " is " + std::to_string(file.tooLarge) +
+                            " bytes; the directory reads files of up to " +
+                            std::to_string(TeleFileLimit) + " bytes.",
+                        engine::box::Ok, "System Message");
+    DirectoryLines = std::move(file.lines);
     if (DirectoryLines.empty()) DirectoryLines.emplace_back();
     fillList();
     if (DirectoryLines[0].substr(0, 1) == "0") {
@@ -100,15 +138,15 @@ void Tele::Tele_Load() {
                               " Telephone Numbers Stored");
 }
 
-// Adds the entry lines in the list's own order, so that each lands at its end: the sorted
-// list then fills in one pass even for thousands of entries.
+// The entry lines hand themselves over to the list, sorted into its own order first, so the
+// list takes them whole and keeps the only copy: even a directory of millions of entries is
+// held once. After the Load only the configuration line is read again.
 void Tele::fillList() {
-    std::vector<std::pair<std::string, std::size_t>> entries;
-    for (std::size_t i = 1; i < DirectoryLines.size(); ++i)
-        if (!DirectoryLines[i].empty()) entries.emplace_back(sortKey(DirectoryLines[i]), i);
-    std::stable_sort(entries.begin(), entries.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (const auto& entry : entries) c().tellist.addItem(DirectoryLines[entry.second]);
+    std::vector<std::string> entries = std::move(DirectoryLines);
+    DirectoryLines = {std::move(entries.front())};
+    std::erase_if(entries, [](const std::string& l) { return l.empty(); });
+    sortInListOrder(entries);
+    c().tellist.addItems(std::move(entries));
 }
 
 void Tele::Command1_Click(int index) {

@@ -191,8 +191,6 @@ InputDecoder::Result InputDecoder::decodePlain(std::size_t at, std::optional<Inp
             return key(Key::Backspace);
         case 0x1B:
             return key(Key::Escape);
-        case 0x00:
-            return Result::Skip;
         default:
             break;
     }

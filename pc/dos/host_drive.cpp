@@ -47,7 +47,7 @@ bool sameUpper(std::string_view a, std::string_view b) {
 std::optional<std::string> ownShortName(const std::string& hostDir, const std::string& name,
                                         const std::string& root) {
     std::string upper = upperAscii(name);
-    if (!isValidShortName(upper)) return std::nullopt;
+    if (!isValidShortName(upper) || isDeviceName(upper)) return std::nullopt;
     // Claims nothing: missing, or a link that leads out and so is not listed.
     auto claimsNothing = [&](std::string_view other, bool mayBeLink) {
         if (!mayBeLink) return false;

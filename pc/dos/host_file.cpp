@@ -15,6 +15,9 @@ namespace pc {
 
 namespace {
 
+// Copies that move at least this much at a time start their bytes for the disk as they go.
+constexpr ssize_t WritebackStep = ssize_t{8} << 20;
+
 class HostFile final : public DriveFile {
   public:
     explicit HostFile(int fd) : fd_(fd) {}
@@ -96,6 +99,10 @@ class HostFile final : public DriveFile {
             if (n == 0) break;
             if (n > 0) {
                 done += static_cast<std::size_t>(n);
+                // The bytes of a large copy start for the disk while it goes on, so that a
+                // flush at the end (a replacement's) finds most of them there.
+                if (n >= WritebackStep)
+                    (void)::sync_file_range(out->fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
                 continue;
             }
             if (errno == EINTR) continue;

@@ -46,8 +46,10 @@ class Fat12Drive final : public Drive {
     DosResult<Found> lookup(const DosPath& path);
     std::unique_ptr<DriveFile> handle(Found& found, OpenMode mode);
     DosError swapIn(const DosPath& dir, const ShortName& temporary, const ShortName& target);
+    void removeAbandonedTemporaries(const DosPath& dir);
 
     std::shared_ptr<Fat12Shared> shared_;
+    int openReplacements_ = 0;
 };
 
 }  // namespace pc

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The DOS prompt after a launched batch file that does not restart the desktop: typed lines
-# run, F3 repeats the last one, Ctrl+C stops a looping batch after asking, EXIT brings the
-# desktop back, and after Quit the terminal is in its normal state.
+# run, F3 repeats the last one, DIR /P pauses per screen, Ctrl+C stops a looping batch after
+# asking, EXIT brings the desktop back, and after Quit the terminal is in its normal state.
 set -uo pipefail
 source "$(dirname "$0")/lib.sh"
 e2e_init "$1"
@@ -35,6 +35,19 @@ for ((i = 0; i < E2E_TIMEOUT * 10; i++)); do
     sleep 0.1
 done
 grep -q 'file(s)' "$DRIVE_C/LIST.TXT" || e2e_fail "DIR did not write its listing to the file"
+
+# DIR /P pauses once the 50 rows of this terminal are full, the listing's head still on it.
+mkdir -p "$DRIVE_C/MANY"
+for ((i = 1; i <= 60; i++)); do : >"$DRIVE_C/MANY/F$i.TXT"; done
+e2e_type "cls"
+e2e_keys Enter
+e2e_type "dir many /p"
+e2e_keys Enter
+e2e_wait_for "Press any key to continue . . ."
+e2e_screen | grep -qF ' Directory of C:\MANY' || e2e_fail "DIR /P let its head scroll away"
+e2e_keys Space
+e2e_wait_for "(continuing C:\MANY)"
+e2e_wait_for "bytes free"
 
 e2e_type "LOOP"
 e2e_keys Enter

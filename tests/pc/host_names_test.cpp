@@ -98,8 +98,8 @@ TEST_F(NamesOverHostTest, AKeptListingShowsWhatAnotherProgramChangedAtTheNextSea
 // The desktop finds its own directory's DOS path by these names at start-up, so each must be
 // the one the directory's listing gives, case variants, aliases and links included.
 TEST_F(NamesOverHostTest, AHostDirectoryIsFoundUnderTheNameItsListingGives) {
-    const std::vector<std::string> dirs = {"zel",     "ZEL",     "Two",      "two", "TWO",
-                                           "Desktop", "desktop", "Zel Home", "solo"};
+    const std::vector<std::string> dirs = {"zel",     "ZEL",     "Two",      "two",  "TWO",
+                                           "Desktop", "desktop", "Zel Home", "solo", "con"};
     for (const auto& dir : dirs) std::filesystem::create_directories(c / dir);
     std::filesystem::create_directories(c / "deep" / "inner");
     std::filesystem::create_symlink(outside.path(), c / "Solo");
@@ -116,6 +116,7 @@ TEST_F(NamesOverHostTest, AHostDirectoryIsFoundUnderTheNameItsListingGives) {
     }
     EXPECT_EQ(*drive.dosPathOf(c / "two"), DosPath{"TWO~2"});
     EXPECT_EQ(*drive.dosPathOf(c / "desktop"), DosPath{"DESKTO~1"});
+    EXPECT_EQ(*drive.dosPathOf(c / "con"), DosPath{"CON~1"}) << "a device's name is no file's";
     EXPECT_EQ(*drive.dosPathOf(c / "solo"), DosPath{"SOLO"}) << "a link leading out claims nothing";
     EXPECT_EQ(*drive.dosPathOf(c / "deep" / "inner"), (DosPath{"DEEP", "INNER"}));
     EXPECT_FALSE(drive.dosPathOf(outside.path()));

@@ -116,7 +116,7 @@ TEST(InputDecoder, TextAndControlKeys) {
         {"\x03", {ch(3, mod::Ctrl)}},
         {"\x1a", {ch(26, mod::Ctrl)}},
         {"\x1c", {ch(0x1c, mod::Ctrl)}},
-        {std::string("\0", 1), {}},
+        {std::string("\0", 1), {ch(0, mod::Ctrl)}},  // Ctrl+@ (Ctrl+2, Ctrl+Space)
         // UTF-8 text arrives as code page 437 bytes; what it lacks is dropped.
         {"\xc3\xa9", {ch(0x82)}},
         {"\xc3\x9c"
