@@ -27,6 +27,12 @@ std::size_t TextEdit::breakLengthAt(std::size_t pos) const {
 void TextEdit::setLineBreaks(LineBreaks breaks) {
     if (breaks == lineBreaks_) return;
     lineBreaks_ = breaks;
+    relayLines();
+}
+
+// The same text broken into lines another way: the caret and the anchor stay off the middle
+// of a CR LF pair and the view within the text.
+void TextEdit::relayLines() {
     rebuildLines();
     caret_ = clampPos(caret_);
     anchor_ = clampPos(anchor_);
@@ -81,10 +87,7 @@ void TextEdit::setCaret(std::size_t pos, bool extendSelection) {
 void TextEdit::setMultiLine(bool multiLine) {
     if (multiLine == multiLine_) return;
     multiLine_ = multiLine;
-    rebuildLines();
-    caret_ = clampPos(caret_);
-    anchor_ = clampPos(anchor_);
-    scrollBy(0, 0);
+    relayLines();
 }
 
 int TextEdit::lineCount() const {

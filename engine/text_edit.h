@@ -179,6 +179,7 @@ class TextEdit {
     void replaceRange(std::size_t pos, std::size_t length, std::string_view with);
     void reindexLines(std::size_t pos, std::size_t oldLength, std::size_t newLength);
     void rebuildLines();
+    void relayLines();
     std::size_t lineEnd(int line) const;
     bool breaksAfter(std::size_t lf) const;            // the byte at lf is the LF that ends a line
     std::size_t breakLengthAt(std::size_t pos) const;  // 0 when no line break starts at pos
