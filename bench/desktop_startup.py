@@ -27,10 +27,11 @@ FRAME_BUDGET = 12 * 1024
 
 
 def desktop_complete(screen):
-    """The last window's caption and the complete bottom border of the control panel."""
+    """The last window's caption and the complete bottom border of the control panel (double
+    while it is the window on top)."""
     bottom = screen.text(pty.ROWS - 1)
     return (any("Calendar/Calculator" in screen.text(r) for r in range(pty.ROWS))
-            and bottom.startswith("└") and "┘" in bottom)
+            and bottom.startswith(("└", "╚")) and ("┘" in bottom or "╝" in bottom))
 
 
 def mc_complete(screen):

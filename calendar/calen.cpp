@@ -143,6 +143,7 @@ void Calen::connect(engine::Form& f) {
     c().yerBbut.onClick(handler(&Calen::yerBbut_Click));
     c().yerFbut.onClick(handler(&Calen::yerFbut_Click));
     c().l1.onDblClick(handler(&Calen::l1_DblClick));
+    f.onKeyPreview([this](const term::KeyEvent& k) { return Calen_KeyPreview(k); });
 }
 
 void Calen::MonBbut_Click() {
@@ -187,6 +188,59 @@ void Calen::Calen_Load() {
         todayCell_ = month.firstWeekday + day - 1;
         c().l1[todayCell_].setBackColor(TodayBack);
     }
+    Shown = month;
+    chooseDay(sys);
+}
+
+// The grid's tab stop goes on the chosen day: the one kept from before, else today in
+// today's month, else the 1st.
+void Calen::chooseDay(const std::string& systemDate) {
+    const bool todayShown =
+        systemDate.substr(0, 2) == ShownMonth && lastTwo(systemDate) == ShownYear;
+    int day = ChosenDay.value_or(todayShown ? numberIn(systemDate.substr(3, 2)) : 1);
+    if (day <= 0) day += Shown.days;
+    ChosenDay = std::clamp(day, 1, std::max(Shown.days, 1));
+    const int chosen = Shown.days > 0 ? chosenCell() : -1;
+    for (int i = 0; i < DayCells; ++i) c().l1[i].setTabStop(i == chosen);
+}
+
+int Calen::chosenCell() const {
+    return Shown.firstWeekday + *ChosenDay - 1;
+}
+
+bool Calen::Calen_KeyPreview(const term::KeyEvent& k) {
+    using term::Key;
+    if (k.mods != 0) return false;
+    bool inGrid = false;
+    for (int i = 0; i < DayCells; ++i) inGrid |= c().l1[i].hasFocus();
+    if (k.key == Key::PageUp || k.key == Key::PageDown) {
+        GridFocused = inGrid;
+        (k.key == Key::PageUp ? c().MonBbut : c().MonFbut).click();
+        return true;
+    }
+    const int by = k.key == Key::Left    ? -1
+                   : k.key == Key::Right ? 1
+                   : k.key == Key::Up    ? -7
+                   : k.key == Key::Down  ? 7
+                                         : 0;
+    if (by == 0 || !inGrid) return false;
+    moveChosenDay(by);
+    return true;
+}
+
+// A day, or a week, on; past either end of the month the month steps as its buttons do.
+void Calen::moveChosenDay(int by) {
+    const int day = *ChosenDay + by;
+    if (day >= 1 && day <= Shown.days) {
+        c().l1[chosenCell()].setTabStop(false);
+        ChosenDay = day;
+        c().l1[chosenCell()].setTabStop(true);
+        c().l1[chosenCell()].setFocus();
+        return;
+    }
+    ChosenDay = day < 1 ? day : day - Shown.days;
+    GridFocused = true;
+    (day < 1 ? c().MonBbut : c().MonFbut).click();
 }
 
 // Colours the cells of the shown month's notes and announces a note for today.
@@ -254,6 +308,8 @@ void Calen::step(Step s) {
     engine().unload("Calen");
     if (engine().isRegistered("Ccswitch")) engine().setFocus("Ccswitch");
     engine().show("Calen");
+    if (std::exchange(GridFocused, false) && engine().isVisible("Calen") && Shown.days > 0)
+        c().l1[chosenCell()].setFocus();
 }
 
 // The date text mm-dd-yy of a cell; shorter than 7 characters for a cell without a day.

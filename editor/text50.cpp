@@ -1,6 +1,7 @@
 #include "editor/text50.h"
 
 #include "editor/text_file.h"
+#include "engine/key_map.h"
 #include "filemgr/dosfile.h"
 #include "filemgr/reader.h"
 
@@ -64,7 +65,24 @@ Text50::Controls Text50::bind(engine::Form& f) {
             f.get<CommandButton>("pastbut")};
 }
 
-void Text50::connect(engine::Form&) {
+void Text50::connect(engine::Form& f) {
+    // The buttons and the file panel by keyboard, the text being the only tab stop; while the
+    // editor is on top, its Alt+Q is its own QUIT.
+    using engine::altKey;
+    using term::Key;
+    f.onKeyPreview(engine::KeyMap()
+                       .press(altKey('N'), c().newbut)
+                       .press(altKey('O'), c().openbut)
+                       .press(altKey('S'), c().savebut)
+                       .press(altKey('P'), c().Command1)
+                       .press(altKey('Q'), c().quitbut)
+                       .press(Key::F2, c().savebut)
+                       .press(Key::F3, c().openbut)
+                       .press(Key::F10, c().quitbut)
+                       .focus(altKey('F'), c().filname)
+                       .focus(altKey('V'), c().Drive1)
+                       .focus(altKey('D'), c().Dir1)
+                       .focus(altKey('L'), c().File1));
     c().Drive1.onChange(handler(&Text50::Drive1_Change));
     c().Dir1.onChange(handler(&Text50::Dir1_Change));
     c().File1.onDblClick(handler(&Text50::File1_DblClick));

@@ -80,6 +80,8 @@ class ScrollingList : public Control {
     ItemList items_;
 
   private:
+    // The row the keyboard is on while the list has the focus and nothing is selected.
+    int cursorRow() const;
     std::optional<std::size_t> reading_;
 };
 

@@ -70,6 +70,11 @@ void TextBox::draw(const Canvas& c) const {
 
 bool TextBox::key(const term::KeyEvent& k) {
     auto before = editor_->revision();
+    // Where Tab can take the focus nowhere else, a multi-line box stores it as text.
+    if (k.key == term::Key::Tab) {
+        const auto order = form().tabOrder();
+        editor_->setAcceptsTab(multiLine_ && order.size() == 1 && order.front() == this);
+    }
     editor_->setInsertMode(engine().insertMode());
     bool used = editor_->handleKey(k, engine().textClipboard());
     engine().setInsertMode(editor_->insertMode());

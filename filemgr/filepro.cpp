@@ -5,6 +5,7 @@
 #include <limits>
 #include <optional>
 
+#include "engine/key_map.h"
 #include "engine/number_text.h"
 #include "filemgr/dosfile.h"
 #include "shell/launch_routines.h"
@@ -120,6 +121,13 @@ void Filepro::connect(engine::Form& f) {
     f.onLoad(handler(&Filepro::Filepro_Load));
     f.onMouseMove(handler(&Filepro::Filepro_MouseMove));
     Controls& k = c();
+    // The buttons far down the tab order by function key (F6 walks the windows).
+    f.onKeyPreview(engine::KeyMap()
+                       .press(term::Key::F3, k.readbut)
+                       .press(term::Key::F5, k.cpybut)
+                       .press(term::Key::F7, k.crebut)
+                       .press(term::Key::F8, k.delbut)
+                       .press(term::Key::F10, k.quitbut));
     k.Drive1.onChange(handler(&Filepro::Drive1_Change));
     k.Drive2.onChange(handler(&Filepro::Drive2_Change));
     k.Dir1.onChange(handler(&Filepro::Dir1_Change));

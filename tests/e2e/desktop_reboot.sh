@@ -11,16 +11,16 @@ printf '[drives]\nC = dir ~\n' >"$ZEL_HOME/machine.ini"
 e2e_start_shell HOME ZEL_HOME ZEL_SPEAKER LC_ALL
 e2e_run "$E2E_BIN/zeldesk"
 e2e_wait_for "Rebooter"
-e2e_wait_row 2 "│ c:"
+e2e_wait_row 2 "║ c:"
 
 # The control panel's drive list opens below its box at row 1; its one item is c:.
 e2e_click 1 13
-e2e_wait_row 3 "│ c: "
+e2e_wait_row 3 "║ c: "
 for letter in a b d; do
-    e2e_screen | grep -q "│ $letter:" && e2e_fail "the drive list shows $letter:"
+    e2e_screen | grep -qE "[│║] $letter:" && e2e_fail "the drive list shows $letter:"
 done
 e2e_keys Escape
-e2e_wait_row 3 "│ C:\\"
+e2e_wait_row 3 "║ C:\\"
 
 clock() { e2e_screen | sed -n 3p | grep -oE '[0-9]+:[0-9]{2}:[0-9]{2} [AP]M'; }
 e2e_click 2 46  # REBOOT

@@ -22,7 +22,7 @@ TEST(Winmess, ShowsItsWindowWithTheTitleInTheComboAndAnIBeam) {
     Pad p;
     p.start();
     EXPECT_EQ(p.t.screenText(PadArea),
-              "+----------- Just a Note ------------+\n"
+              "+=========== Just a Note ============+\n"
               "| Screen Blanker Messages          v |\n"
               "|                                    |\n"
               "| +--------------------------------+ |\n"
@@ -35,7 +35,7 @@ TEST(Winmess, ShowsItsWindowWithTheTitleInTheComboAndAnIBeam) {
               "| |              |  |              | |\n"
               "| +--------------+  +--------------+ |\n"
               "|                                    |\n"
-              "+------------------------------------+\n");
+              "+====================================+\n");
     // Bright white on blue, the note's field on bright blue.
     EXPECT_EQ(p.t.colours({13, 41, 1, 4}), "1F1F1F1F\n");
     EXPECT_EQ(p.t.colours({10, 50, 1, 4}), "9F9F9F9F\n");

@@ -23,7 +23,7 @@ TEST(TeleWindow, OpensBesideTheControlPanelWithItsEntriesSortedAndCounted) {
     desk.open(Sample);
     EXPECT_EQ(desk.t->screenText({2, 37, 35, 41}),
               ".........................................\n"
-              ".+-------- Telephone Directory --------+.\n"
+              ".+======== Telephone Directory ========+.\n"
               ".|      3 Telephone Numbers Stored     |.\n"
               ".|                                     |.\n"
               ".|       NAME           NUMBER         |.\n"
@@ -55,7 +55,7 @@ TEST(TeleWindow, OpensBesideTheControlPanelWithItsEntriesSortedAndCounted) {
               ".||Y||Z||DIAL||DROP||FORCE||  CLOSE  | |.\n"
               ".|+-++-++----++----++-----++---------+ |.\n"
               ".|                                     |.\n"
-              ".+-------------------------------------+.\n"
+              ".+=====================================+.\n"
               ".........................................\n");
     EXPECT_EQ(desk.shown(), (std::vector<std::string>{"Winmenu", "Tele"}));
     EXPECT_EQ(desk.t->form("Tele").mousePointer(), 6);
