@@ -202,12 +202,20 @@ int Engine::State::modal(ModalLayer& layer, ModalBox info) {
             layer.decline();
             break;
         }
-        auto ev = fe.waitEvent(std::nullopt);
-        if (!ev) {
+        // Timers keep running under the box: the wait ends when the next one is due.
+        const auto due = engine.nextTimerDue();
+        const auto before = clock.now();
+        std::optional<std::chrono::nanoseconds> timeout;
+        if (due) timeout = std::max(std::chrono::nanoseconds(0), *due - before);
+        auto ev = fe.waitEvent(timeout);
+        // No input and no time passed: nobody will ever answer (the input has ended, or a
+        // scripted front end has nothing more to give).
+        if (!ev && (fe.inputEnded() || !timeout || clock.now() - before < *timeout / 2)) {
             layer.decline();
             break;
         }
-        layer.handle(*ev);
+        if (ev) layer.handle(*ev);
+        if (!layer.done()) engine.fireTimersUnderBox();
         present();
     }
     return 0;
