@@ -6,11 +6,13 @@ and today's, and a list this large is searched in parts by several threads at on
 first frame is complete and quiet, and the peak resident memory (VmHWM) then.
 
 Goals: the large list adds under 16 MB to the peak memory, and start-up takes under twice as
-long as with the empty list. A missed goal prints "GOAL MISSED: ..."; the exit status is 0.
+long as with the empty list; a list of the same size whose every note falls in the shown
+month also adds under 16 MB. A missed goal prints "GOAL MISSED: ..."; the exit status is 0.
 
 usage: dates_large.py BIN_DIR [RUNS] [MEGABYTES]
 """
 
+import datetime
 import os
 import shutil
 import statistics
@@ -21,10 +23,19 @@ import desktop_pty as pty  # noqa: E402
 from desktop_startup import desktop_complete, QUIET  # noqa: E402
 
 
-def write_list(path, megabytes):
-    """Notes of a long-gone year, none in the shown month: only the reading costs."""
-    block = b"".join(b"%02d-%02d-71.%03d\r\n" % (1 + i % 12, 1 + i % 28, i % 42)
-                     for i in range(4096))
+def write_list(path, megabytes, shown=False):
+    """Notes of a long-gone year, none in the shown month: only the reading costs. Or, shown,
+    every note in the month the desktop shows at start (none today, which would announce)."""
+    if shown:
+        today = datetime.date.today()
+        first = today.replace(day=1)
+        days = [d for d in range(1, 29) if d != today.day]
+        block = b"".join(b"%02d-%02d-%02d.%03d\r\n" % (
+            today.month, d, today.year % 100, (first.isoweekday() % 7) + d - 1)
+            for d in (days[i % len(days)] for i in range(4096)))
+    else:
+        block = b"".join(b"%02d-%02d-71.%03d\r\n" % (1 + i % 12, 1 + i % 28, i % 42)
+                         for i in range(4096))
     with open(path, "wb") as out:
         for _ in range(megabytes * 1024 * 1024 // len(block) + 1):
             out.write(block)
@@ -54,11 +65,14 @@ def main():
     scratch = pty.fresh_home()
     big = os.path.join(scratch, "dates.dat")
     write_list(big, megabytes)
+    shown = os.path.join(scratch, "shown.dat")
+    write_list(shown, megabytes, shown=True)
     try:
-        results = {"empty": [], "large": []}
+        results = {"empty": [], "large": [], "shown": []}
         for _ in range(runs):
             results["empty"].append(measure(bin_dir, None))
             results["large"].append(measure(bin_dir, big))
+            results["shown"].append(measure(bin_dir, shown))
     finally:
         shutil.rmtree(scratch, ignore_errors=True)
     med = {k: (statistics.median(r[0] for r in v), statistics.median(r[1] for r in v))
@@ -75,6 +89,11 @@ def main():
         print(f"GOAL MISSED: the large list adds {extra_mb:.1f} MB of peak memory")
     if ratio >= 2:
         print(f"GOAL MISSED: start-up with the large list takes {ratio:.2f} times as long")
+    shown_mb = (med["shown"][1] - med["empty"][1]) / 1024
+    print(f"a {megabytes} MB list of notes all in the shown month adds {shown_mb:.1f} MB of peak"
+          f" memory (goal under 16)")
+    if shown_mb >= 16:
+        print(f"GOAL MISSED: the list of the shown month adds {shown_mb:.1f} MB of peak memory")
 
 
 if __name__ == "__main__":

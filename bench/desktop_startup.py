@@ -27,10 +27,11 @@ FRAME_BUDGET = 12 * 1024
 
 
 def desktop_complete(screen):
-    """The last window's caption and the complete bottom border of the control panel."""
+    """The last window's caption and the complete bottom border of the control panel (double
+    while it is the window on top)."""
     bottom = screen.text(pty.ROWS - 1)
     return (any("Calendar/Calculator" in screen.text(r) for r in range(pty.ROWS))
-            and bottom.startswith("└") and "┘" in bottom)
+            and bottom.startswith(("└", "╚")) and ("┘" in bottom or "╝" in bottom))
 
 
 def mc_complete(screen):
@@ -121,6 +122,10 @@ def main():
         memory_ratio = median(ours, "kb") / median(peer, "kb")
         print(f"ratio desktop / mc: time {time_ratio:.2f}, memory {memory_ratio:.2f}"
               f" (goal: at most 0.50 each)")
+        pty.figure("startup", "start-up to the first complete screen", median(ours, "ms"),
+                   median(peer, "ms"), "mc")
+        pty.figure("startup-memory", "peak memory at start-up", median(ours, "kb"),
+                   median(peer, "kb"), "mc", "kB")
         if time_ratio > 0.5:
             missed.append(f"start-up takes {time_ratio:.2f} of mc's time (goal 0.50)")
         if memory_ratio > 0.5:

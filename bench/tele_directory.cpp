@@ -1,7 +1,8 @@
 // The telephone directory with 10,000 entries: its Load up to the first frame, and a letter
 // search through the whole list (the letter that matches last, so every item is looked at),
 // each with the frames it sends. The peer is the least any directory must do: read the file
-// and sort its lines. Goal: under 20 ms each, one frame per click.
+// and sort its lines. An in-process micro benchmark; from the click to the screen against less
+// is bench/desktop_tele.py.
 
 #include <benchmark/benchmark.h>
 
@@ -64,7 +65,7 @@ struct Desk {
 void BM_PeerReadAndSort(benchmark::State& state) {
     Desk desk;
     for (auto _ : state) {
-        std::vector<std::string> lines = phone::ReadTeleFile(*desk.dos);
+        std::vector<std::string> lines = phone::ReadTeleFile(*desk.dos).lines.toVector();
         std::sort(lines.begin() + 1, lines.end());
         benchmark::DoNotOptimize(lines);
     }

@@ -26,6 +26,7 @@ constexpr int MarkedText = 12;
 constexpr int NormalText = 14;
 constexpr int EnteringBack = 4;
 constexpr int NormalBack = 1;
+constexpr int TodayBack = 2;
 constexpr int DayCells = 42;
 
 constexpr char LeftTriangle = 17;
@@ -142,6 +143,7 @@ void Calen::connect(engine::Form& f) {
     c().yerBbut.onClick(handler(&Calen::yerBbut_Click));
     c().yerFbut.onClick(handler(&Calen::yerFbut_Click));
     c().l1.onDblClick(handler(&Calen::l1_DblClick));
+    f.onKeyPreview([this](const term::KeyEvent& k) { return Calen_KeyPreview(k); });
 }
 
 void Calen::MonBbut_Click() {
@@ -177,6 +179,68 @@ void Calen::Calen_Load() {
     markNotes(todayText);
     for (int d = 1; d <= month.days; ++d)
         c().l1[month.firstWeekday + d - 1].setCaption(engine::integerToText(d));
+    // Years the machine chose go past the described calendar, which marks no day; there the
+    // current day is shown on green, whatever the range.
+    todayCell_ = -1;
+    const int day = numberIn(sys.substr(3, 2));
+    if (!table_.years().isDefault() && sys.substr(0, 2) == ShownMonth &&
+        lastTwo(sys) == ShownYear && day >= 1 && day <= month.days) {
+        todayCell_ = month.firstWeekday + day - 1;
+        c().l1[todayCell_].setBackColor(TodayBack);
+    }
+    Shown = month;
+    chooseDay(sys);
+}
+
+// The grid's tab stop goes on the chosen day: the one kept from before, else today in
+// today's month, else the 1st.
+void Calen::chooseDay(const std::string& systemDate) {
+    const bool todayShown =
+        systemDate.substr(0, 2) == ShownMonth && lastTwo(systemDate) == ShownYear;
+    int day = ChosenDay.value_or(todayShown ? numberIn(systemDate.substr(3, 2)) : 1);
+    if (day <= 0) day += Shown.days;
+    ChosenDay = std::clamp(day, 1, std::max(Shown.days, 1));
+    const int chosen = Shown.days > 0 ? chosenCell() : -1;
+    for (int i = 0; i < DayCells; ++i) c().l1[i].setTabStop(i == chosen);
+}
+
+int Calen::chosenCell() const {
+    return Shown.firstWeekday + *ChosenDay - 1;
+}
+
+bool Calen::Calen_KeyPreview(const term::KeyEvent& k) {
+    using term::Key;
+    if (k.mods != 0) return false;
+    bool inGrid = false;
+    for (int i = 0; i < DayCells; ++i) inGrid |= c().l1[i].hasFocus();
+    if (k.key == Key::PageUp || k.key == Key::PageDown) {
+        GridFocused = inGrid;
+        (k.key == Key::PageUp ? c().MonBbut : c().MonFbut).click();
+        return true;
+    }
+    const int by = k.key == Key::Left    ? -1
+                   : k.key == Key::Right ? 1
+                   : k.key == Key::Up    ? -7
+                   : k.key == Key::Down  ? 7
+                                         : 0;
+    if (by == 0 || !inGrid) return false;
+    moveChosenDay(by);
+    return true;
+}
+
+// A day, or a week, on; past either end of the month the month steps as its buttons do.
+void Calen::moveChosenDay(int by) {
+    const int day = *ChosenDay + by;
+    if (day >= 1 && day <= Shown.days) {
+        c().l1[chosenCell()].setTabStop(false);
+        ChosenDay = day;
+        c().l1[chosenCell()].setTabStop(true);
+        c().l1[chosenCell()].setFocus();
+        return;
+    }
+    ChosenDay = day < 1 ? day : day - Shown.days;
+    GridFocused = true;
+    (day < 1 ? c().MonBbut : c().MonFbut).click();
 }
 
 // Colours the cells of the shown month's notes and announces a note for today.
@@ -244,6 +308,8 @@ void Calen::step(Step s) {
     engine().unload("Calen");
     if (engine().isRegistered("Ccswitch")) engine().setFocus("Ccswitch");
     engine().show("Calen");
+    if (std::exchange(GridFocused, false) && engine().isVisible("Calen") && Shown.days > 0)
+        c().l1[chosenCell()].setFocus();
 }
 
 // The date text mm-dd-yy of a cell; shorter than 7 characters for a cell without a day.
@@ -258,7 +324,7 @@ void Calen::l1_DblClick(int i) {
         viewAndDelete(i);
     else
         createNote(i);
-    c().l1[i].setBackColor(NormalBack);
+    c().l1[i].setBackColor(i == todayCell_ ? TodayBack : NormalBack);
 }
 
 void Calen::createNote(int i) {
@@ -268,13 +334,8 @@ void Calen::createNote(int i) {
     std::string t = engine().inputBox(NotePrompt, date, "");
     if (t.empty()) return;
     std::string name = date + "." + cellNumber(i);
-    if (pc::DosError err = writeNote(dos_, name, t); err != pc::DosError::None)
+    if (pc::DosError err = saveNote(dos_, name, t); err != pc::DosError::None)
         return fileFailure("The note could not be saved", err);
-    if (pc::DosError err = addToDatesList(dos_, name); err != pc::DosError::None) {
-        // A note file the list does not name would never be shown.
-        deleteNote(dos_, name);
-        return fileFailure("The note could not be saved", err);
-    }
     c().l1[i].setForeColor(MarkedText);
 }
 
@@ -288,12 +349,12 @@ void Calen::viewAndDelete(int i) {
     if (engine().msgBox("Do you want to DELETE this message?", engine::box::YesNo,
                         "Calendar Request") == engine::box::AnswerNo)
         return;
-    // The list goes first: should it fail, the note and its mark stay as they were.
-    if (pc::DosError err = removeFromDatesList(dos_, name); err != pc::DosError::None)
-        return fileFailure("The note could not be deleted", err);
+    NoteDrop drop = dropNote(dos_, name);
+    if (drop.list != pc::DosError::None)
+        return fileFailure("The note could not be deleted", drop.list);
     c().l1[i].setForeColor(NormalText);
-    if (pc::DosError err = deleteNote(dos_, name); err != pc::DosError::None)
-        fileFailure("The note's file " + name + " could not be deleted", err);
+    if (drop.file != pc::DosError::None)
+        fileFailure("The note's file " + name + " could not be deleted", drop.file);
 }
 
 void Calen::fileFailure(const std::string& what, pc::DosError err) {

@@ -4,6 +4,7 @@
 // deleted by double-clicking a day.
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "calendar/month_table.h"
@@ -46,6 +47,9 @@ class Calen : public engine::Module<Calen, CalenControls> {
     void yerBbut_Click();
     void yerFbut_Click();
     void l1_DblClick(int index);
+    // The grid by keyboard: the arrows move the chosen day, Page Up and Page Down step the
+    // month as its buttons do.
+    bool Calen_KeyPreview(const term::KeyEvent& k);
 
     enum class Step { MonthBack, MonthForward, YearBack, YearForward };
 
@@ -57,6 +61,9 @@ class Calen : public engine::Module<Calen, CalenControls> {
     void createNote(int i);
     void viewAndDelete(int i);
     void fileFailure(const std::string& what, pc::DosError err);
+    void chooseDay(const std::string& systemDate);
+    int chosenCell() const;
+    void moveChosenDay(int by);
 
     pc::Dos& dos_;
     std::function<CalendarDate()> today_;
@@ -65,6 +72,13 @@ class Calen : public engine::Module<Calen, CalenControls> {
     std::string ShownDate;
     std::string ShownMonth;
     std::string ShownYear;
+    int todayCell_ = -1;  // the cell marked as today in this load, -1 for none
+    // The keyboard's place in the grid, its one tab stop: a day of the shown month. Before a
+    // step it may lie beyond the month, counted on into the next one or back from the end of
+    // the one before (0 is the last day there).
+    std::optional<int> ChosenDay;
+    MonthEntry Shown;
+    bool GridFocused = false;  // a step from the grid gives the grid the focus again
 };
 
 }  // namespace calendar

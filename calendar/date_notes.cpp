@@ -215,10 +215,70 @@ pc::DosResult<std::uint32_t> endOfLastLine(pc::Dos& dos, std::uint16_t h, std::u
     return std::uint32_t{0};
 }
 
+// Whether the list's last line is `name`: the line a cut-short save may have added already.
+pc::DosResult<bool> listEndsWith(pc::Dos& dos, std::string_view name) {
+    auto opened = dos.open(DatesListName, pc::OpenMode::Read);
+    if (opened.error == DosError::FileNotFound) return false;
+    if (!opened) return opened.error;
+    pc::ScopedHandle handle(dos, opened.value);
+    auto size = endOfText(dos, handle.get());
+    if (!size) return size.error;
+    auto end = endOfLastLine(dos, handle.get(), size.value);
+    if (!end) return end.error;
+    // A whole entry after the last line end counts as the last line.
+    std::uint32_t stop = size.value - end.value == name.size() ? size.value : end.value;
+    std::array<char, 16> tail{};
+    std::uint32_t from = stop > tail.size() ? stop - static_cast<std::uint32_t>(tail.size()) : 0;
+    if (auto at = dos.seek(handle.get(), from, pc::SeekOrigin::Start); !at) return at.error;
+    auto got = dos.read(handle.get(), std::as_writable_bytes(std::span(tail).first(stop - from)));
+    if (!got) return got.error;
+    std::string_view last(tail.data(), got.value);
+    while (!last.empty() && (last.back() == '\r' || last.back() == '\n')) last.remove_suffix(1);
+    return last.ends_with(name) &&
+           (last.size() == name.size() || last[last.size() - name.size() - 1] == '\n' ||
+            last[last.size() - name.size() - 1] == '\r');
+}
+
+constexpr char Saving = '+';
+constexpr char Dropping = '-';
+
+DosError openJournal(pc::Dos& dos, char change, std::string_view name) {
+    std::string entry = change + std::string(name) + std::string(LineEnd);
+    return dos.replaceFile(NotesJournalName, bytesOf(entry));
+}
+
+void closeJournal(pc::Dos& dos) {
+    (void)dos.deleteFile(NotesJournalName);
+}
+
+// Finishes the change a journal names. A change that cannot be finished now keeps its
+// journal for the next read.
+void finishJournal(pc::Dos& dos) {
+    auto entry = firstLine(dos, NotesJournalName);
+    if (!entry) return;
+    std::string_view text = entry.value;
+    std::string_view name = text.empty() ? text : text.substr(1);
+    if (text.empty() || !isDatesEntry(name) || (text[0] != Saving && text[0] != Dropping))
+        return closeJournal(dos);
+    if (text[0] == Saving) {
+        // The note's file is whole or absent; a file there wants its line.
+        if (dos.attributes(name).error == DosError::FileNotFound) return closeJournal(dos);
+        auto named = listEndsWith(dos, name);
+        if (!named) return;
+        if (!named.value && addToDatesList(dos, name) != DosError::None) return;
+        return closeJournal(dos);
+    }
+    if (removeFromDatesList(dos, name) != DosError::None) return;
+    if (dos.deleteFile(name) == DosError::None ||
+        dos.attributes(name).error == DosError::FileNotFound)
+        closeJournal(dos);
+}
+
 }  // namespace
 
 DosError forEachDatesLine(pc::Dos& dos, const std::function<void(std::string_view)>& line) {
     pc::FailDeviceErrors quiet(dos);
+    finishJournal(dos);
     // Should the pending list not settle now, it is still the list to show.
     if (takeUpPendingList(dos) != DosError::None &&
         dos.attributes(NewDatesListName).error == DosError::None)
@@ -230,6 +290,7 @@ DosError forEachDatesLine(pc::Dos& dos, const std::function<void(std::string_vie
 DosError forEachDatesLineLike(pc::Dos& dos, std::span<const LinePattern> patterns,
                               const std::function<void(std::string_view)>& line) {
     pc::FailDeviceErrors quiet(dos);
+    finishJournal(dos);
     DatesScanner scanner(patterns, line);
     if (takeUpPendingList(dos) != DosError::None &&
         dos.attributes(NewDatesListName).error == DosError::None)
@@ -315,6 +376,37 @@ DosError deleteNote(pc::Dos& dos, std::string_view name) {
     pc::FailDeviceErrors quiet(dos);
     DosError e = dos.deleteFile(name);
     return e == DosError::FileNotFound ? DosError::None : e;
+}
+
+DosError saveNote(pc::Dos& dos, std::string_view name, std::string_view text) {
+    pc::FailDeviceErrors quiet(dos);
+    if (DosError e = openJournal(dos, Saving, name); e != DosError::None) return e;
+    if (DosError e = writeNote(dos, name, text); e != DosError::None) {
+        closeJournal(dos);
+        return e;
+    }
+    if (DosError e = addToDatesList(dos, name); e != DosError::None) {
+        // A note file the list does not name would never be shown.
+        deleteNote(dos, name);
+        closeJournal(dos);
+        return e;
+    }
+    closeJournal(dos);
+    return DosError::None;
+}
+
+NoteDrop dropNote(pc::Dos& dos, std::string_view name) {
+    pc::FailDeviceErrors quiet(dos);
+    NoteDrop drop;
+    if (DosError e = openJournal(dos, Dropping, name); e != DosError::None) {
+        drop.list = e;
+        return drop;
+    }
+    // The list goes first: should it fail, the note and its mark stay as they were.
+    drop.list = removeFromDatesList(dos, name);
+    if (drop.list == DosError::None) drop.file = deleteNote(dos, name);
+    closeJournal(dos);
+    return drop;
 }
 
 }  // namespace calendar

@@ -10,7 +10,8 @@
 // line and is written over by the next append. A delete streams every other line into a
 // replacement that takes the list's place whole (see pc::Dos::createReplacement), as a note's
 // file does. A DATES.NEW that an earlier version left behind is a whole list, newer than
-// DATES.DAT, and is taken up as the list by the next read. Nothing holds the whole list in
+// DATES.DAT, and is taken up as the list by the next read, which also finishes a note's change
+// that was cut short (see saveNote). Nothing holds the whole list in
 // memory: it may be far larger than the desktop.
 
 #include <functional>
@@ -63,5 +64,22 @@ pc::DosError writeNote(pc::Dos& dos, std::string_view name, std::string_view tex
 
 // A note file that is already gone counts as deleted.
 pc::DosError deleteNote(pc::Dos& dos, std::string_view name);
+
+// Saving and deleting a note change two files, the note's and the list. While they change,
+// the journal DATES.JNL names the note and the change, so that whatever stops the change
+// part-way (a killed desktop, a power cut) is finished by the next read of the list: every
+// note file the calendar writes is then named by the list, and a deleted note leaves neither
+// its line nor its file.
+inline constexpr std::string_view NotesJournalName = "DATES.JNL";
+
+// writeNote, then addToDatesList; a note whose line cannot be added is removed again.
+pc::DosError saveNote(pc::Dos& dos, std::string_view name, std::string_view text);
+
+struct NoteDrop {
+    pc::DosError list = pc::DosError::None;  // the list still names the note
+    pc::DosError file = pc::DosError::None;  // the list no longer does, but the file stayed
+};
+// removeFromDatesList, then deleteNote.
+NoteDrop dropNote(pc::Dos& dos, std::string_view name);
 
 }  // namespace calendar

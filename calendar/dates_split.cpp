@@ -12,8 +12,9 @@ namespace calendar {
 
 namespace {
 
-// Lines found in a part wait for the parts before it; past this many bytes of them a part
-// gives up, so that a list of nothing but matching lines is not held in memory.
+// Lines found in a part wait for the parts before it, one after another in one text, each
+// ended by a line feed (no line holds one). Past this many bytes of them a part gives up, so
+// that a list of nothing but matching lines is not held in memory but read again in one go.
 constexpr std::size_t FoundMax = std::size_t{1} << 20;
 
 bool lineEnd(std::byte b) {
@@ -41,8 +42,7 @@ pc::DosResult<std::uint64_t> lineStartFrom(const pc::FileReader& reader, std::ui
 
 struct Part {
     std::uint64_t begin = 0, end = 0;
-    std::vector<std::string> found;
-    std::size_t foundBytes = 0;
+    std::string found;
     bool tooMany = false;
     bool endedByCtrlZ = false;
     pc::DosError error = pc::DosError::None;
@@ -62,13 +62,13 @@ void searchPart(const pc::FileReader& reader, std::uint64_t size,
     part.end = std::max(begin.value, end.value);
     DatesScanner scanner(patterns, [&](std::string_view l) {
         if (part.tooMany) return;
-        part.foundBytes += l.size();
-        if (part.foundBytes > FoundMax) {
+        if (part.found.size() + l.size() + 1 > FoundMax) {
             part.tooMany = true;
-            part.found.clear();
+            part.found = {};
             return;
         }
-        part.found.emplace_back(l);
+        part.found.append(l);
+        part.found.push_back('\n');
     });
     for (std::uint64_t at = part.begin; at < part.end && !part.tooMany;) {
         auto space = scanner.space();
@@ -114,8 +114,14 @@ SplitScanResult scanInParts(const pc::FileReader& reader, std::uint64_t size,
         if (found[p].tooMany) return {SplitScan::TooManyFound, pc::DosError::None};
         if (found[p].endedByCtrlZ) last = p + 1;
     }
-    for (std::size_t p = 0; p < std::min(last, parts); ++p)
-        for (const std::string& l : found[p].found) line(l);
+    for (std::size_t p = 0; p < std::min(last, parts); ++p) {
+        std::string_view text = found[p].found;
+        for (std::size_t at = 0; at < text.size();) {
+            std::size_t end = text.find('\n', at);
+            line(text.substr(at, end - at));
+            at = end + 1;
+        }
+    }
     return {};
 }
 

@@ -74,6 +74,7 @@ CommandLine splitCommand(std::string_view line) {
     }
     CommandLine cmd;
     cmd.name = std::string(line.substr(start, i - start));
+    cmd.rest = std::string(line.substr(i));
     while (i < line.size() && isBlank(line[i])) ++i;
     cmd.tail = std::string(line.substr(i));
     while (!cmd.tail.empty() && isBlank(cmd.tail.back())) cmd.tail.pop_back();

@@ -25,6 +25,7 @@ std::vector<std::string> splitWords(std::string_view line);
 struct CommandLine {
     std::string name;  // as typed
     std::string tail;  // the rest, leading blanks dropped
+    std::string rest;  // everything after the name, as typed (ECHO keeps its blanks)
 };
 CommandLine splitCommand(std::string_view line);
 

@@ -20,16 +20,20 @@ std::pair<std::string, std::string_view> firstWord(std::string_view text) {
 
 }  // namespace
 
-CommandInterpreter::Step CommandInterpreter::echoCommand(const std::string& tail) {
-    std::string word = upperText(tail);
-    if (tail.empty())
+CommandInterpreter::Step CommandInterpreter::echoCommand(const std::string& rest) {
+    // One delimiter ends the word ECHO; the message is all that follows it, its leading
+    // blanks included, so indented menus keep their shape. "ECHO." shows an empty line.
+    bool dot = !rest.empty() && rest.front() == '.';
+    std::string message = rest.empty() ? rest : rest.substr(1);
+    std::string word = upperText(trimBlanks(message));
+    if (!dot && word.empty())
         out(echo_ ? "ECHO is on\n" : "ECHO is off\n");
-    else if (word == "OFF")
+    else if (!dot && word == "OFF")
         echo_ = false;
-    else if (word == "ON")
+    else if (!dot && word == "ON")
         echo_ = true;
     else
-        out((tail.front() == '.' ? tail.substr(1) : tail) + "\n");
+        out(message + "\n");
     return Step::Next;
 }
 
@@ -72,8 +76,8 @@ CommandInterpreter::Step CommandInterpreter::ifCommand(const std::string& tail) 
         }
         command = after;
         auto [dir, base] = splitDirectory(name);
-        if (deviceName(name) == DeviceName::Nul) {
-            // "IF EXIST DIR\NUL" asks whether the directory is there.
+        if (dosDevice(name).kind != DosDevice::Kind::None) {
+            // A device is in every directory: "IF EXIST DIR\NUL" asks whether DIR is there.
             holds = isDirectory(dos_, dir.empty() ? std::string(".") : dir);
         } else {
             DiskTransferArea dta;
@@ -164,8 +168,15 @@ CommandInterpreter::Step CommandInterpreter::forCommand(const std::string& tail)
                 line += body[i++];
             }
         }
+        std::size_t depth = batches_.size();
         step = execute(line);
-        if (step == Step::Restart || step == Step::Chained) break;
+        if (step == Step::Called) {
+            // The called batch runs to its end for this item, and may use FOR itself.
+            inFor_ = false;
+            step = runBatches(depth);
+            inFor_ = true;
+        }
+        if (stops(step) || step == Step::Chained) break;
     }
     inFor_ = false;
     return step;
@@ -188,6 +199,7 @@ CommandInterpreter::Step CommandInterpreter::pauseCommand() {
 CommandInterpreter::Step CommandInterpreter::callCommand(const std::string& tail) {
     CommandLine cmd = splitCommand(tail);
     if (cmd.name.empty()) return Step::Next;
+    if (isCommandShellName(cmd.name)) return commandShell(cmd.tail);
     auto found = findProgram(dos_, cmd.name, dosPath(), settings_.desktopDirectory);
     if (!found) {
         say("Bad command or file name\n");

@@ -64,9 +64,10 @@ CommandInterpreter::Step CommandInterpreter::copyCommand(const std::string& tail
         out(splitWords(tail).empty() ? "Required parameter missing\n" : "Too many parameters\n");
         return Step::Failed;
     }
-    // Every source file, in order, with the name it had.
+    // Every source file, in order, with the name and size it had.
     struct Source {
         std::string path, name;
+        std::uint64_t size = 0;
     };
     std::vector<Source> sources;
     bool wildcards = false;
@@ -78,7 +79,7 @@ CommandInterpreter::Step CommandInterpreter::copyCommand(const std::string& tail
         std::size_t before = sources.size();
         for (DosError e = dos_.findFirst(pattern, 0, dta); e == DosError::None;
              e = dos_.findNext(dta))
-            sources.push_back({dir + dta.name(), dta.name()});
+            sources.push_back({dir + dta.name(), dta.name(), dta.size()});
         if (sources.size() == before && plan->sources.size() == 1) {
             out("File not found - " + upperText(s) + "\n" + copiedLine(0));
             return Step::Failed;
@@ -107,11 +108,29 @@ CommandInterpreter::Step CommandInterpreter::copyCommand(const std::string& tail
         if (!writing) return "File not found - " + upperText(path) + "\n";
         return std::string("File creation error\n");
     };
+    std::uint64_t joinedSize = 0;
+    for (const auto& s : sources) joinedSize += s.size;
+
+    // A file being written takes its name's place only when whole (see Dos::createWhole);
+    // the first source that the others are appended to is written in place.
+    struct Output {
+        Dos::WholeFile file;
+        std::string path;
+        bool appending = false;
+    };
+    auto abandon = [&](const Output& o) {
+        dos_.close(o.file.handle);  // a replacement not finished is discarded
+        if (o.file.inPlace && !o.appending) (void)dos_.deleteFile(o.path);
+    };
+    auto finished = [&](const Output& o) {
+        DosError e = o.appending ? dos_.close(o.file.handle) : dos_.finishWhole(o.file);
+        if (e != DosError::None && o.file.inPlace && !o.appending) (void)dos_.deleteFile(o.path);
+        return e;
+    };
 
     std::array<std::byte, ChunkSize> buffer{};
     int copied = 0;
-    std::optional<std::uint16_t> joinedHandle;
-    std::string joinedPath;
+    std::optional<Output> joinedOut;
     for (std::size_t i = 0; i < sources.size(); ++i) {
         const Source& s = sources[i];
         std::string target =
@@ -125,43 +144,39 @@ CommandInterpreter::Step CommandInterpreter::copyCommand(const std::string& tail
                 return Step::Failed;
             }
             (void)dos_.seek(h.value, 0, SeekOrigin::End);
-            joinedHandle = h.value;
-            joinedPath = target;
+            joinedOut = Output{{h.value, true}, target, true};
             continue;
         }
         if (!joined && dos_.sameFile(s.path, target)) {
             out("File cannot be copied onto itself\n" + copiedLine(copied));
             return Step::Failed;
         }
-        if (joined && joinedHandle && dos_.sameFile(s.path, joinedPath)) continue;
+        if (joined && joinedOut && dos_.sameFile(s.path, joinedOut->path)) continue;
         auto in = dos_.open(s.path, OpenMode::Read);
         if (!in) {
             out(failure(in.error, s.path, false));
             continue;
         }
         auto written = dos_.fileTime(in.value);
-        std::uint16_t outHandle;
-        if (joined && joinedHandle) {
-            outHandle = *joinedHandle;
-        } else {
-            auto made = dos_.create(target, 0);
+        Output single;
+        if (!joined || !joinedOut) {
+            auto made = dos_.createWhole(target, [&] { return joined ? joinedSize : s.size; });
             if (!made) {
                 dos_.close(in.value);
                 out(failure(made.error, target, true) + copiedLine(copied));
                 return Step::Failed;
             }
-            outHandle = made.value;
-            if (joined) {
-                joinedHandle = outHandle;
-                joinedPath = target;
-            }
+            single = Output{made.value, target};
+            if (joined) joinedOut = single;
         }
+        const Output& o = joined ? *joinedOut : single;
         DosError problem = DosError::None;
-        bool full = false;
+        bool reading = false;
         for (bool done = false; !done;) {
             auto n = dos_.read(in.value, buffer);
             if (!n) {
                 problem = n.error;
+                reading = true;
                 break;
             }
             std::size_t count = n.value;
@@ -174,35 +189,37 @@ CommandInterpreter::Step CommandInterpreter::copyCommand(const std::string& tail
                         break;
                     }
             }
-            auto w = dos_.write(outHandle, std::span(buffer).first(count));
+            auto w = dos_.write(o.file.handle, std::span(buffer).first(count));
             if (!w || w.value < count) {
                 problem = w ? DosError::DiskFull : w.error;
-                full = !w || w.value < count;
                 break;
             }
         }
         dos_.close(in.value);
-        if (!joined) {
-            if (problem == DosError::None && written)
-                (void)dos_.setFileTime(outHandle, written.value);
-            dos_.close(outHandle);
-        }
         if (problem != DosError::None) {
-            if (joined && joinedHandle) dos_.close(*joinedHandle);
-            // A copy cut short by a full disk leaves nothing half-written behind.
-            if (full && problem == DosError::DiskFull)
-                (void)dos_.deleteFile(joined ? joinedPath : target);
-            out(failure(problem, joined ? joinedPath : target, true) + copiedLine(copied));
+            // A copy cut short leaves what was there before, never a half-written file.
+            abandon(o);
+            out(failure(problem, reading ? s.path : o.path, !reading) + copiedLine(copied));
             return Step::Failed;
         }
-        if (!joined) ++copied;
+        if (!joined) {
+            if (written) (void)dos_.setFileTime(o.file.handle, written.value);
+            if (DosError e = finished(o); e != DosError::None) {
+                out(failure(e, o.path, true) + copiedLine(copied));
+                return Step::Failed;
+            }
+            ++copied;
+        }
     }
-    if (joined && joinedHandle) {
+    if (joinedOut) {
         if (!binary) {
             std::array<std::byte, 1> eof{std::byte{0x1A}};
-            (void)dos_.write(*joinedHandle, eof);
+            (void)dos_.write(joinedOut->file.handle, eof);
         }
-        dos_.close(*joinedHandle);
+        if (DosError e = finished(*joinedOut); e != DosError::None) {
+            out(failure(e, joinedOut->path, true) + copiedLine(0));
+            return Step::Failed;
+        }
         copied = 1;
     }
     out(copiedLine(copied));

@@ -1,5 +1,7 @@
 #include "command/command_dos_machine.h"
 
+#include <system_error>
+
 #include "pc/cpu/dos_program.h"
 #include "pc/cpu/headless_terminal.h"
 #include "pc/machine.h"
@@ -19,7 +21,14 @@ RunResult runOnMachine(Machine& machine, const InterpreterSettings& settings,
         ran = RunDosProgram(machine, program.dosPath, tail, keys);
         output = keys.console();
     } else {
-        std::unique_ptr<DosProgramTerminal> screen = screens();
+        std::unique_ptr<DosProgramTerminal> screen;
+        try {
+            screen = screens();
+        } catch (const std::system_error&) {
+            // Started without a terminal (from a pipe, a service, a script): nothing could
+            // show the program or take its keys.
+            return {false, 0, std::string(NoTerminalMessage)};
+        }
         ran = RunDosProgram(machine, program.dosPath, tail, *screen);
     }
     if (ran.needsGraphics && findHostExecutable(settings.dosboxProgram))

@@ -14,6 +14,10 @@ namespace pc {
 
 class Machine;
 
+// Said when a DOS program would take over the terminal and the process has none.
+inline constexpr std::string_view NoTerminalMessage =
+    "This program needs a terminal, and none is open";
+
 // Makes the screen a DOS program draws on for the time it runs (it owns the terminal then).
 using DosScreenFactory = std::function<std::unique_ptr<DosProgramTerminal>()>;
 

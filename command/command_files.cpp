@@ -1,55 +1,11 @@
-// The interpreter's internal commands on files: CD, DIR, TYPE, DEL, REN, MD and RD (COPY has
-// a file of its own). Every one goes through DOS.
+// The interpreter's internal commands on files: CD, TYPE, DEL, REN, MD and RD (COPY and DIR
+// have files of their own). Every one goes through DOS.
 #include "command/batch_file.h"
 #include "command/command_interpreter.h"
 #include "command/command_text.h"
 #include "pc/dos/dos_path.h"
 
 namespace pc {
-
-namespace {
-
-// DIR /P stops after a screenful of the 50-row text screen, keeping two rows for the notice.
-constexpr int ScreenRows = 50;
-constexpr int PageLines = ScreenRows - 2;
-constexpr std::size_t WideColumns = 5;
-constexpr std::size_t WideWidth = 16;
-
-struct Listed {
-    std::string name;
-    std::uint8_t attributes;
-    std::uint32_t size;
-    DosFileTime written;
-};
-
-// Words and switches of a tail: "/W/P *.TXT" gives the switch letters "WP" and "*.TXT".
-void splitSwitches(std::string_view tail, std::vector<std::string>& words, std::string& switches) {
-    for (auto& word : splitWords(tail)) {
-        std::size_t slash = word.find('/');
-        if (slash > 0) words.push_back(word.substr(0, slash));
-        while (slash != std::string::npos) {
-            std::size_t next = word.find('/', slash + 1);
-            std::string sw = upperText(word.substr(slash + 1, next - slash - 1));
-            switches += sw.empty() ? std::string() : sw.substr(0, 1);
-            slash = next;
-        }
-    }
-}
-
-std::string listingName(const std::string& name) {
-    if (name == "." || name == "..") return leftAligned(name, 12);
-    std::size_t dot = name.find('.');
-    std::string base = dot == std::string::npos ? name : name.substr(0, dot);
-    std::string ext = dot == std::string::npos ? "" : name.substr(dot + 1);
-    return leftAligned(base, 8) + " " + leftAligned(ext, 3);
-}
-
-std::string rtrimmed(std::string s) {
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    return s;
-}
-
-}  // namespace
 
 CommandInterpreter::Step CommandInterpreter::changeDirectory(const std::string& tail) {
     if (tail.empty()) {
@@ -81,87 +37,6 @@ void CommandInterpreter::volumeHeader(int drive) {
     }
     out(label.empty() ? " Volume in drive " + letter + " has no label\n"
                       : " Volume in drive " + letter + " is " + label + "\n");
-}
-
-CommandInterpreter::Step CommandInterpreter::dirCommand(const std::string& tail) {
-    std::vector<std::string> words;
-    std::string switches;
-    splitSwitches(tail, words, switches);
-    bool wide = switches.find('W') != std::string::npos;
-    bool paged = switches.find('P') != std::string::npos && !streams_.capture;
-    std::string pattern = words.empty() ? "*.*" : words.front();
-    if (isDirectory(dos_, pattern)) {
-        pattern = joinPath(pattern, "*.*");
-    } else {
-        auto [dir, base] = splitDirectory(pattern);
-        if (base.empty()) base = "*";
-        if (base.find('.') == std::string::npos) base += ".*";  // "DIR FOO" lists FOO.*
-        pattern = dir + base;
-    }
-    auto [dirPart, basePart] = splitDirectory(pattern);
-    auto where = dos_.resolve(dirPart.empty() ? "." : dirPart);
-    if (!where) {
-        out(where.error == DosError::InvalidDrive ? "Invalid drive specification\n"
-                                                  : "Path not found\n");
-        return Step::Failed;
-    }
-    int drive = where.value.drive;
-
-    std::vector<Listed> entries;
-    DiskTransferArea dta;
-    DosError e = dos_.findFirst(pattern, attr::Directory, dta);
-    if (isDeviceError(e)) {
-        out(deviceErrorText(e, drive, false));
-        return Step::Failed;
-    }
-    for (; e == DosError::None; e = dos_.findNext(dta))
-        entries.push_back({dta.name(), dta.attributes(), dta.size(), dta.written()});
-
-    out("\n");
-    volumeHeader(drive);
-    out(" Directory of " + where.value.text() + "\n\n");
-    if (entries.empty()) {
-        out("File not found\n");
-        return Step::Next;
-    }
-    int lines = 4;
-    auto line = [&](const std::string& text) {
-        out(text + "\n");
-        if (paged && ++lines >= PageLines) {
-            out("Press any key to continue . . .\n");
-            (void)inputKey();
-            out("\n(continuing " + where.value.text() + ")\n");
-            lines = 2;
-        }
-    };
-    std::uint64_t bytes = 0;
-    std::string row;
-    std::size_t column = 0;
-    for (const auto& entry : entries) {
-        bool isDir = entry.attributes & attr::Directory;
-        if (!isDir) bytes += entry.size;
-        if (wide) {
-            row += leftAligned(isDir ? "[" + entry.name + "]" : entry.name, WideWidth);
-            if (++column == WideColumns) {
-                line(rtrimmed(std::move(row)));
-                row.clear();
-                column = 0;
-            }
-            continue;
-        }
-        std::string size = isDir ? " <DIR>        " : rightAligned(groupedNumber(entry.size), 14);
-        line(listingName(entry.name) + size + " " + dirDate(entry.written) + "  " +
-             dirTime(entry.written));
-    }
-    if (!row.empty()) line(rtrimmed(row));
-    line(rightAligned(std::to_string(entries.size()), 9) + " file(s)" +
-         rightAligned(groupedNumber(bytes), 15) + " bytes");
-    std::uint64_t free = 0;
-    if (auto info = dos_.diskFree(drive + 1))
-        free = std::uint64_t{info.value.sectorsPerCluster} * info.value.bytesPerSector *
-               info.value.availableClusters;
-    line(rightAligned(groupedNumber(free), 32) + " bytes free");
-    return Step::Next;
 }
 
 CommandInterpreter::Step CommandInterpreter::typeCommand(const std::string& tail) {

@@ -13,7 +13,8 @@ namespace pc {
 
 namespace {
 
-// CALL nests batches as deep as this before DOS would have run out of memory.
+// CALL nests batches as deep as this before DOS would have run out of memory (counting
+// those that child interpreters' parents hold).
 constexpr std::size_t MaxBatchNesting = 64;
 // The keyboard buffer holds 15 keystrokes; no more wait ahead of the user.
 constexpr std::size_t TypeAheadKeys = 15;
@@ -140,17 +141,15 @@ bool CommandInterpreter::askTerminate() {
     }
 }
 
-LineOutcome CommandInterpreter::runLines(std::string_view first) {
-    // A Ctrl+C pressed before this line was typed belongs to no batch of it.
-    if (settings_.interrupted) (void)settings_.interrupted();
-    noticeShown_ = false;
-    lastProgramFailure_.clear();
-    Step step = executeLine(first);
-    bool failed = step == Step::Failed;
-    while (step != Step::Restart && !batches_.empty()) {
+CommandInterpreter::Step CommandInterpreter::runBatches(std::size_t depth) {
+    Step step = Step::Next;
+    while (batches_.size() > depth) {
         bool interrupted = interruptPending_ || (settings_.interrupted && settings_.interrupted());
         interruptPending_ = false;
-        if (interrupted && askTerminate()) break;
+        if (interrupted && askTerminate()) {
+            batches_.clear();
+            return Step::Terminated;
+        }
         Batch& batch = batches_.back();
         if (batch.next >= batch.lines.size()) {
             batches_.pop_back();  // the end of a CALLed batch returns to its caller
@@ -164,8 +163,18 @@ LineOutcome CommandInterpreter::runLines(std::string_view first) {
         if (quiet) text = trimBlanks(text.substr(1));
         if (echo_ && !quiet) say("\n" + prompt() + std::string(text) + "\n");
         step = executeLine(text);
-        failed = step == Step::Failed;
+        if (stops(step)) return step;
     }
+    return step;
+}
+
+LineOutcome CommandInterpreter::runLines(std::string_view first) {
+    // A Ctrl+C pressed before this line was typed belongs to no batch of it.
+    if (settings_.interrupted) (void)settings_.interrupted();
+    noticeShown_ = false;
+    lastProgramFailure_.clear();
+    Step step = executeLine(first);
+    if (!stops(step) && !batches_.empty()) step = runBatches(0);
     batches_.clear();
     interruptPending_ = false;
     // DOS echoes again at the prompt whatever the batch left.
@@ -178,9 +187,9 @@ LineOutcome CommandInterpreter::runLines(std::string_view first) {
             (void)nextKey();
             say("\n");
         }
-        return LineOutcome::RestartDesktop;
+        return lastOutcome_ = LineOutcome::RestartDesktop;
     }
-    return failed ? LineOutcome::Failed : LineOutcome::Done;
+    return lastOutcome_ = step == Step::Failed ? LineOutcome::Failed : LineOutcome::Done;
 }
 
 CommandInterpreter::Step CommandInterpreter::execute(std::string_view raw) {
@@ -195,13 +204,14 @@ CommandInterpreter::Step CommandInterpreter::execute(std::string_view raw) {
     }
     CommandLine cmd = splitCommand(line);
     bool handled = false;
-    Step step = builtin(upperText(cmd.name), cmd.tail, handled);
+    Step step = builtin(cmd, handled);
     if (handled) return step;
     return program(cmd.name, cmd.tail, false);
 }
 
-CommandInterpreter::Step CommandInterpreter::builtin(const std::string& name,
-                                                     const std::string& tail, bool& handled) {
+CommandInterpreter::Step CommandInterpreter::builtin(const CommandLine& cmd, bool& handled) {
+    const std::string name = upperText(cmd.name);
+    const std::string& tail = cmd.tail;
     handled = true;
     if (name == "CD" || name == "CHDIR") return changeDirectory(tail);
     if (name == "REM") return Step::Next;
@@ -209,7 +219,7 @@ CommandInterpreter::Step CommandInterpreter::builtin(const std::string& name,
         out("\x1b[H\x1b[2J");
         return Step::Next;
     }
-    if (name == "ECHO") return echoCommand(tail);
+    if (name == "ECHO") return echoCommand(cmd.rest);
     if (name == "SET") return setCommand(tail);
     if (name == "IF") return ifCommand(tail);
     if (name == "GOTO") return gotoCommand(tail);
@@ -230,7 +240,8 @@ CommandInterpreter::Step CommandInterpreter::builtin(const std::string& name,
     if (name == "PROMPT") return promptCommand(tail);
     if (name == "DATE") return dateCommand(tail);
     if (name == "TIME") return timeCommand(tail);
-    if (name == "EXIT") return Step::Restart;
+    if (name == "EXIT") return childShells_ > 0 ? Step::Exit : Step::Restart;
+    if (isCommandShellName(cmd.name)) return commandShell(tail);
     handled = false;
     return Step::Next;
 }
@@ -267,14 +278,16 @@ CommandInterpreter::Step CommandInterpreter::runProgramFound(const FoundProgram&
         notice(result.failure);
         return Step::Failed;
     }
-    // A host program that failed or crashed leaves its last words on the screen; DOS
-    // programs report through the errorlevel, which batch files test.
+    // A program that failed or crashed is said in one line when the desktop comes back, so
+    // that its last words can be read first; inside a batch it is only the errorlevel.
     lastProgramFailure_.clear();
-    if (found.kind == ProgramKind::Host && !result.interrupted) {
+    if (!result.interrupted) {
         if (result.signal != 0)
             lastProgramFailure_ = name + " was ended by signal SIG" + sigabbrev_np(result.signal);
-        else if (result.status != 0)
+        else if (result.status != 0 && found.kind == ProgramKind::Host)
             lastProgramFailure_ = name + " ended with exit status " + std::to_string(result.status);
+        else if (result.status != 0)
+            lastProgramFailure_ = name + " ended with ERRORLEVEL " + std::to_string(result.status);
     }
     errorLevel_ = result.status & 0xFF;
     if (result.interrupted && !batches_.empty()) interruptPending_ = true;
@@ -289,7 +302,7 @@ CommandInterpreter::Step CommandInterpreter::startBatch(const std::string& path,
         notice("Bad command or file name");
         return Step::Failed;
     }
-    if (called && batches_.size() >= MaxBatchNesting) {
+    if (called && batches_.size() + parentBatches_ >= MaxBatchNesting) {
         say("Insufficient memory\n");
         return Step::Failed;
     }
@@ -299,7 +312,7 @@ CommandInterpreter::Step CommandInterpreter::startBatch(const std::string& path,
     // A batch started by name replaces the one running: DOS never returns to the first.
     if (!called && !batches_.empty()) batches_.pop_back();
     batches_.push_back(std::move(next));
-    return Step::Chained;
+    return called ? Step::Called : Step::Chained;
 }
 
 }  // namespace pc

@@ -23,8 +23,10 @@
 #include <utility>
 #include <vector>
 
+#include "command/batch_file.h"
 #include "command/command_interpreter_programs.h"
 #include "command/command_parse.h"
+#include "pc/config.h"
 #include "pc/dos/dos.h"
 
 namespace pc {
@@ -42,8 +44,18 @@ struct InterpreterSettings {
     std::filesystem::path dosboxHome{};
     // The next key the user types, nullopt at the end of input; none at all when empty.
     std::function<std::optional<char>()> readKey{};
+    // Runs the reading of one typed line with the terminal held raw throughout, so that keys
+    // typed fast are not echoed twice; the line is read as it is when empty.
+    std::function<std::optional<std::string>(
+        const std::function<std::optional<std::string>()>& readLine)>
+        holdingKeys{};
     // Whether Ctrl+C was pressed since the last call (which clears it).
     std::function<bool()> interrupted{};
+    // The machine's printer on LPT1 and host devices of COM1 to COM4, for "> PRN" and the like.
+    PrinterConfig printer{PrinterConfig::Kind::None, {}};
+    std::array<std::string, 4> serialPorts{};
+    // The rows of the screen, after which DIR /P pauses.
+    int screenRows = 25;
     // The wall clock DATE and TIME show.
     std::function<std::chrono::system_clock::time_point()> now{};
     // Runs a DOS program on the machine's own processor; DOSBox runs it when this is empty.
@@ -72,6 +84,8 @@ class CommandInterpreter {
     std::optional<char> nextKey();
 
     bool echo() const { return echo_; }
+    // How the last line typed or given ended.
+    LineOutcome lastOutcome() const { return lastOutcome_; }
     int errorLevel() const { return errorLevel_; }
     // "C:\ZEL>" for DOS's default $P$G; the PROMPT variable otherwise.
     std::string prompt() const;
@@ -85,7 +99,19 @@ class CommandInterpreter {
         std::unordered_map<std::string, std::size_t> labels;  // upper case, first one wins
         std::size_t next = 0;
     };
-    enum class Step { Next, Failed, Restart, Chained };
+    enum class Step {
+        Next,
+        Failed,
+        Restart,     // the desktop starts again
+        Chained,     // a batch replaced the one running
+        Called,      // a CALLed batch waits to run, then returns
+        Exit,        // EXIT in a child interpreter: back to its parent
+        Terminated,  // Ctrl+C ended every batch
+    };
+    // Whether a step stops the rest of the line and of the batches running.
+    static bool stops(Step step) {
+        return step == Step::Restart || step == Step::Exit || step == Step::Terminated;
+    }
     // Where a command's standard output and input are while it runs.
     struct Streams {
         std::string* capture = nullptr;      // output collected for a file or a pipe
@@ -94,11 +120,14 @@ class CommandInterpreter {
     };
 
     LineOutcome runLines(std::string_view first);
+    // Runs the lines of the batches above depth until they end; a CALL inside FOR runs its
+    // batch through here to its end before the next item.
+    Step runBatches(std::size_t depth);
     bool askTerminate();
     Step executeLine(std::string_view line);
     Step runStage(const PipeStage& stage, const std::string* input, std::string* pipeOut);
     Step execute(std::string_view line);
-    Step builtin(const std::string& name, const std::string& tail, bool& handled);
+    Step builtin(const CommandLine& cmd, bool& handled);
     Step program(const std::string& name, const std::string& tail, bool called);
     Step startBatch(const std::string& path, const std::string& name, const std::string& tail,
                     bool called);
@@ -106,7 +135,7 @@ class CommandInterpreter {
                          const std::string& tail, bool called);
 
     // The batch language.
-    Step echoCommand(const std::string& tail);
+    Step echoCommand(const std::string& rest);
     Step setCommand(const std::string& tail);
     Step ifCommand(const std::string& tail);
     Step gotoCommand(const std::string& tail);
@@ -114,6 +143,9 @@ class CommandInterpreter {
     Step shiftCommand();
     Step pauseCommand();
     Step callCommand(const std::string& tail);
+    // COMMAND: a child interpreter with a copy of the environment, for one line (/C) or
+    // until EXIT; its ERRORLEVEL is the one left.
+    Step commandShell(const std::string& tail);
 
     // The internal commands on files.
     Step changeDirectory(const std::string& tail);
@@ -148,7 +180,10 @@ class CommandInterpreter {
     InterpreterSettings settings_;
     bool echo_ = true;
     int errorLevel_ = 0;
+    LineOutcome lastOutcome_ = LineOutcome::Done;
     bool inFor_ = false;
+    int childShells_ = 0;            // COMMAND interpreters running inside this one
+    std::size_t parentBatches_ = 0;  // the batches their parents hold meanwhile
     bool interruptPending_ = false;  // a program in a batch ended by Ctrl+C
     // A line went wrong in a way the user should read before the desktop covers it.
     bool noticeShown_ = false;

@@ -1,5 +1,6 @@
 #include "command/command_interpreter_process.h"
 
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -181,6 +182,8 @@ InterpreterSettings interpreterSettings(const Machine& machine) {
     InterpreterSettings s{
         machine.desktopDirectory(), withProgramDirectory(machine, machine.dosPathSetting()), {}};
     s.dosboxHome = machine.config().home / "dosbox";
+    s.printer = machine.printer();
+    s.serialPorts = machine.serialPorts();
     for (std::size_t unit = 0; unit < s.disketteImages.size(); ++unit) {
         if (const auto* f = std::get_if<FloppyDriveConfig>(&machine.config().drives[unit]))
             s.disketteImages[unit] = f->image;
@@ -230,11 +233,19 @@ void runInterpreterIfAsked(int argc, char** argv, DosScreenFactory screens) {
     ::sigemptyset(&action.sa_mask);
     ::sigaction(SIGINT, &action, nullptr);
     bool restart = false;
+    int status = 0;
     {
         Machine machine{loadMachineConfigOrExit()};
         applyHandOff(machine.dos(), *handOff);
         InterpreterSettings settings = interpreterSettings(machine);
         settings.readKey = terminalKey;
+        settings.holdingKeys = [](const std::function<std::optional<std::string>()>& read) {
+            RawKeys raw;
+            return read();
+        };
+        winsize size{};
+        if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0)
+            settings.screenRows = size.ws_row;
         if (machine.config().dosPrograms == MachineConfig::DosPrograms::Machine) {
             settings.runOnMachine = [&machine, &screens, base = settings](
                                         const FoundProgram& program, std::string_view tail,
@@ -256,10 +267,13 @@ void runInterpreterIfAsked(int argc, char** argv, DosScreenFactory screens) {
                 (void)!::write(STDOUT_FILENO, text.data(), text.size());
             });
         }
+        // Input that ended after a line that could not run (no terminal for a DOS program,
+        // an unknown name) tells the caller so.
+        if (interpreter.lastOutcome() == LineOutcome::Failed) status = 1;
     }
     // The desktop starts afresh in its start-up state, in its own directory as the batch left it.
     if (restart) execSelf({});
-    std::exit(0);
+    std::exit(status);
 }
 
 }  // namespace pc

@@ -1,7 +1,10 @@
 // Where the interpreter's commands read and write: pipes held between their sides,
-// redirection to and from files through DOS, and the keys and lines a command asks for.
+// redirection to and from files through DOS and to the machine's devices, and the keys and
+// lines a command asks for.
 #include "command/command_interpreter.h"
 #include "command/command_text.h"
+#include "pc/printer.h"
+#include "pc/serial_port.h"
 
 namespace pc {
 
@@ -82,24 +85,53 @@ CommandInterpreter::Step CommandInterpreter::executeLine(std::string_view line) 
         std::string next;
         bool last = i + 1 == stages->size();
         step = runStage((*stages)[i], input, last ? nullptr : &next);
-        if (step == Step::Restart) break;
+        if (stops(step)) break;
         held = std::move(next);
         input = &held;
     }
     return step;
 }
 
+namespace {
+
+// Hands what a command wrote to the printer or serial port it was redirected to, as one
+// print job or one write; what failed, for the user, or nothing.
+std::string sendToDevice(const InterpreterSettings& settings, const DosDevice& device,
+                         std::string_view text) {
+    if (text.empty()) return {};
+    const std::string refused = "Write fault error writing device " + device.name;
+    if (device.kind == DosDevice::Kind::Printer) {
+        if (device.unit != 1) return refused + " (the machine has a printer on LPT1 only)";
+        // The printer ends each job with a line end of its own.
+        if (text.ends_with("\r\n")) text.remove_suffix(2);
+        std::string failed = LinePrinter(settings.printer).print(text);
+        return failed.empty() ? failed : refused + " (" + failed + ")";
+    }
+    SerialStatus status;
+    auto port = SerialPorts(settings.serialPorts)
+                    .open("COM" + std::to_string(device.unit) + ": 2400,N,8,1,DS", status);
+    if (port) status = port->write(text);
+    return status ? std::string() : refused + " (" + status.text + ")";
+}
+
+}  // namespace
+
 CommandInterpreter::Step CommandInterpreter::runStage(const PipeStage& stage,
                                                       const std::string* input,
                                                       std::string* pipeOut) {
+    using Kind = DosDevice::Kind;
     std::string inputText;
     const Redirection& r = stage.redirect;
     bool inputFromConsole = false;
     if (!r.input.empty()) {
-        DeviceName device = deviceName(r.input);
-        if (device == DeviceName::Con) {
-            inputFromConsole = true;
-        } else if (device != DeviceName::Nul) {
+        DosDevice device = dosDevice(r.input);
+        if (device.kind == Kind::Serial) {
+            say("Standard input from " + device.name + " is not supported\n");
+            return Step::Failed;
+        }
+        // NUL and a printer have nothing to read: the input ends at once.
+        inputFromConsole = device.kind == Kind::Con;
+        if (device.kind == Kind::None) {
             auto text = readDosFile(dos_, r.input);
             if (!text) {
                 say("File not found\n");
@@ -111,12 +143,10 @@ CommandInterpreter::Step CommandInterpreter::runStage(const PipeStage& stage,
     }
 
     std::optional<std::uint16_t> handle;
-    bool discard = false, console = false;
+    DosDevice device;
     if (!r.output.empty()) {
-        DeviceName device = deviceName(r.output);
-        discard = device == DeviceName::Nul;
-        console = device == DeviceName::Con;
-        if (!discard && !console) {
+        device = dosDevice(r.output);
+        if (device.kind == Kind::None) {
             auto opened = openForRedirection(dos_, r.output, r.append);
             if (!opened) {
                 say(redirectionFailure(dos_, r.output, opened.error));
@@ -128,9 +158,9 @@ CommandInterpreter::Step CommandInterpreter::runStage(const PipeStage& stage,
 
     std::string captured;
     Streams saved = streams_;
-    if (handle || discard)
+    if (handle || (device.kind != Kind::None && device.kind != Kind::Con))
         streams_.capture = &captured;
-    else if (console)
+    else if (device.kind == Kind::Con)
         streams_.capture = nullptr;
     else if (pipeOut)
         streams_.capture = pipeOut;
@@ -148,6 +178,9 @@ CommandInterpreter::Step CommandInterpreter::runStage(const PipeStage& stage,
             say(redirectionFailure(dos_, r.output, written.error));
         else if (written.value < captured.size() || closed == DosError::DiskFull)
             say("Insufficient disk space\n");
+    } else if (device.kind == Kind::Printer || device.kind == Kind::Serial) {
+        if (auto failed = sendToDevice(settings_, device, captured); !failed.empty())
+            say(failed + "\n");
     }
     return step;
 }

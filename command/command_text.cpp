@@ -39,13 +39,22 @@ std::vector<std::string> splitParameters(std::string_view tail) {
     return words;
 }
 
-DeviceName deviceName(std::string_view path) {
+bool isCommandShellName(std::string_view name) {
+    std::string base = upperText(splitDirectory(name).second);
+    return base == "COMMAND" || base == "COMMAND.COM";
+}
+
+DosDevice dosDevice(std::string_view path) {
+    if (!path.empty() && path.back() == ':') path.remove_suffix(1);
     std::string name = upperText(splitDirectory(path).second);
-    if (!name.empty() && name.back() == ':') name.pop_back();
     if (auto dot = name.find('.'); dot != std::string::npos) name.resize(dot);
-    if (name == "NUL") return DeviceName::Nul;
-    if (name == "CON") return DeviceName::Con;
-    return DeviceName::None;
+    if (!isDeviceName(name)) return {};
+    using Kind = DosDevice::Kind;
+    if (name == "NUL") return {Kind::Nul, 0, name};
+    if (name == "CON") return {Kind::Con, 0, name};
+    if (name == "PRN") return {Kind::Printer, 1, name};
+    if (name == "AUX") return {Kind::Serial, 1, name};
+    return {name.starts_with("LPT") ? Kind::Printer : Kind::Serial, name[3] - '0', name};
 }
 
 std::optional<std::string> readDosFile(Dos& dos, std::string_view path) {

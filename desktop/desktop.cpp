@@ -1,5 +1,7 @@
 #include "desktop/desktop.h"
 
+#include <chrono>
+
 #include "calc/calc.h"
 #include "calendar/calen.h"
 #include "clock/clock.h"
@@ -7,6 +9,7 @@
 #include "filemgr/filepro.h"
 #include "format/waitple.h"
 #include "notepad/winmess.h"
+#include "pc/dos/host_replace.h"
 #include "pc/sound/music_macro.h"
 #include "pc/sound/sound_sink.h"
 #include "phone/tele.h"
@@ -43,7 +46,9 @@ void registerDesktop(engine::Engine& e, pc::Machine& machine, Peripherals& devic
                                   }});
     engine::registerModule<format::Waitple>(e);
     engine::registerModule<shell::Ccswitch>(e);
-    engine::registerModule<shell::Rebooter>(e, bios);
+    engine::registerModule<shell::Rebooter>(e, bios, [home = machine.config().home] {
+        return pc::loadMachineConfig(home, pc::userHomeFromEnvironment());
+    });
     clockapp::ClockServices clock;
     clock.now = clockapp::systemTimeOfDay;
     clock.playMusic = [&ports](std::string_view mml) { pc::PlayMusic(ports, mml); };
@@ -53,13 +58,19 @@ void registerDesktop(engine::Engine& e, pc::Machine& machine, Peripherals& devic
     engine::registerModule<calendar::Calen>(e, machine.dos(), calendar::systemDate,
                                             calendar::YearRange{years.first, years.last});
     auto& files = engine::registerModule<filemgr::Filepro>(e, machine);
-    engine::registerModule<filemgr::Reader>(e, machine.dos(), files.viewer());
-    engine::registerModule<editor::Text50>(e, machine.dos());
+    const pc::LineEnds lineEnds = machine.config().editorLineEnds;
+    engine::registerModule<filemgr::Reader>(e, machine.dos(), files.viewer(), lineEnds);
+    engine::registerModule<editor::Text50>(e, machine.dos(), lineEnds);
     engine::registerModule<phone::Tele>(e, machine.dos(), pc::SerialPorts(machine.serialPorts()));
     engine::registerModule<notepad::Winmess>(e, notepad::WinmessServices{.bios = bios});
 }
 
-Ending runDesktop(pc::Machine& machine, term::FrontEnd& frontEnd) {
+Ending runDesktop(pc::Machine& machine, term::FrontEnd& frontEnd,
+                  std::optional<pc::MachineConfig>* next) {
+    // Files replaced in the desktop's directory (the notes, their list) by a desktop that was
+    // killed part-way leave temporaries; those older than this start are nobody's.
+    pc::removeAbandonedTemporaries(machine.config().home,
+                                   std::chrono::system_clock::now() - std::chrono::seconds(1));
     Peripherals devices = Peripherals::open(machine);
     shell::InterpreterCommands commands{machine};
     engine::Engine e{
@@ -69,7 +80,8 @@ Ending runDesktop(pc::Machine& machine, term::FrontEnd& frontEnd) {
     registerDesktop(e, machine, devices);
     try {
         e.run("Winmenu");
-    } catch (const shell::MachineRestart&) {
+    } catch (shell::MachineRestart& restart) {
+        if (next) *next = std::move(restart.config);
         return Ending::Restart;
     }
     return Ending::Quit;

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
+#include <string_view>
 #include <utility>
-
-#include "pc/cpu/headless_terminal.h"
 
 namespace desktop {
 
@@ -36,25 +36,81 @@ std::uint16_t word(std::uint8_t scan, std::uint8_t ch) {
     return static_cast<std::uint16_t>(scan << 8 | ch);
 }
 
+// The keys of the main block that type a character other than a letter, by the characters
+// they type plain and with Shift: their scan code, the control character Ctrl gives (-1 for
+// none), and the scan code Alt gives (the digit row has codes of its own for Alt).
+struct CharKey {
+    char plain, shifted;
+    std::uint8_t scan;
+    int ctrl;
+    std::uint8_t altScan;
+};
+constexpr std::array<CharKey, 22> CharKeys = {{
+    {'1', '!', 0x02, -1, 0x78},   {'2', '@', 0x03, 0x00, 0x79}, {'3', '#', 0x04, -1, 0x7A},
+    {'4', '$', 0x05, -1, 0x7B},   {'5', '%', 0x06, -1, 0x7C},   {'6', '^', 0x07, 0x1E, 0x7D},
+    {'7', '&', 0x08, -1, 0x7E},   {'8', '*', 0x09, -1, 0x7F},   {'9', '(', 0x0A, -1, 0x80},
+    {'0', ')', 0x0B, -1, 0x81},   {'-', '_', 0x0C, 0x1F, 0x82}, {'=', '+', 0x0D, -1, 0x83},
+    {'[', '{', 0x1A, 0x1B, 0x1A}, {']', '}', 0x1B, 0x1D, 0x1B}, {';', ':', 0x27, -1, 0x27},
+    {'\'', '"', 0x28, -1, 0x28},  {'`', '~', 0x29, -1, 0x29},   {'\\', '|', 0x2B, 0x1C, 0x2B},
+    {',', '<', 0x33, -1, 0x33},   {'.', '>', 0x34, -1, 0x34},   {'/', '?', 0x35, -1, 0x35},
+    {' ', ' ', 0x39, 0x20, 0x39},
+}};
+
+// The letters' scan codes run along the three rows of the keyboard.
+std::uint8_t letterScan(char lower) {
+    static constexpr std::string_view rows[] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};
+    static constexpr std::uint8_t firsts[] = {0x10, 0x1E, 0x2C};
+    for (std::size_t r = 0; r < 3; ++r)
+        if (auto p = rows[r].find(lower); p != std::string_view::npos)
+            return static_cast<std::uint8_t>(firsts[r] + p);
+    return 0;
+}
+
+std::optional<std::uint16_t> characterKey(std::uint8_t ch, bool shift, bool ctrl, bool alt) {
+    // Characters beyond ASCII come as Alt and the keypad types them: no scan code.
+    if (ch >= 0x80) return alt ? std::nullopt : std::optional(word(0, ch));
+    char c = static_cast<char>(ch);
+    // A control character is Ctrl with its key: a letter, or one of the few others.
+    if (ch >= 1 && ch <= 26) c = static_cast<char>('a' + ch - 1), ctrl = true;
+    if (std::isalpha(static_cast<unsigned char>(c))) {
+        const char lower = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        const std::uint8_t scan = letterScan(lower);
+        if (alt) return word(scan, 0);
+        if (ctrl) return word(scan, static_cast<std::uint8_t>(lower - 'a' + 1));
+        const bool upper = std::isupper(static_cast<unsigned char>(c)) != shift;
+        return word(scan, static_cast<std::uint8_t>(upper ? std::toupper(lower) : lower));
+    }
+    for (const CharKey& k : CharKeys) {
+        const bool isControl = ch < 0x20 && k.ctrl == ch;
+        if (k.plain != c && k.shifted != c && !isControl) continue;
+        if (alt) return k.plain == ' ' ? word(k.scan, ' ') : word(k.altScan, 0);
+        if (ctrl || isControl)
+            return k.ctrl < 0 ? std::nullopt
+                              : std::optional(word(k.scan, static_cast<std::uint8_t>(k.ctrl)));
+        const char typed = shift && c == k.plain ? k.shifted : c;
+        return word(k.scan, static_cast<std::uint8_t>(typed));
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<std::uint16_t> biosKeyOf(const KeyEvent& k) {
     const bool shift = k.mods & mod::Shift, ctrl = k.mods & mod::Ctrl, alt = k.mods & mod::Alt;
     switch (k.key) {
-        case Key::Char: {
-            const auto ch = k.ch;
-            // Alt with a letter or digit gives its scan code alone, as on a PC.
-            if (alt) return word(pc::scanCodeOf(static_cast<char>(ch)), 0);
-            return word(pc::scanCodeOf(static_cast<char>(ch)), ch);
-        }
+        case Key::Char:
+            return characterKey(k.ch, shift, ctrl, alt);
         case Key::Enter:
-            return ctrl ? word(0x1C, 0x0A) : word(0x1C, 0x0D);
+            return alt ? word(0x1C, 0) : ctrl ? word(0x1C, 0x0A) : word(0x1C, 0x0D);
         case Key::Escape:
-            return word(0x01, 0x1B);
+            return alt ? word(0x01, 0) : word(0x01, 0x1B);
         case Key::Tab:
-            return shift ? word(0x0F, 0) : word(0x0F, 0x09);
+            return alt     ? word(0xA5, 0)
+                   : ctrl  ? word(0x94, 0)
+                   : shift ? word(0x0F, 0)
+                           : word(0x0F, 0x09);
         case Key::Backspace:
-            return ctrl ? word(0x0E, 0x7F) : word(0x0E, 0x08);
+            return alt ? word(0x0E, 0) : ctrl ? word(0x0E, 0x7F) : word(0x0E, 0x08);
         default:
             break;
     }

@@ -1,7 +1,9 @@
 #include "editor/text50.h"
 
 #include "editor/text_file.h"
+#include "engine/key_map.h"
 #include "filemgr/dosfile.h"
+#include "filemgr/reader.h"
 
 namespace editor {
 
@@ -63,7 +65,24 @@ Text50::Controls Text50::bind(engine::Form& f) {
             f.get<CommandButton>("pastbut")};
 }
 
-void Text50::connect(engine::Form&) {
+void Text50::connect(engine::Form& f) {
+    // The buttons and the file panel by keyboard, the text being the only tab stop; while the
+    // editor is on top, its Alt+Q is its own QUIT.
+    using engine::altKey;
+    using term::Key;
+    f.onKeyPreview(engine::KeyMap()
+                       .press(altKey('N'), c().newbut)
+                       .press(altKey('O'), c().openbut)
+                       .press(altKey('S'), c().savebut)
+                       .press(altKey('P'), c().Command1)
+                       .press(altKey('Q'), c().quitbut)
+                       .press(Key::F2, c().savebut)
+                       .press(Key::F3, c().openbut)
+                       .press(Key::F10, c().quitbut)
+                       .focus(altKey('F'), c().filname)
+                       .focus(altKey('V'), c().Drive1)
+                       .focus(altKey('D'), c().Dir1)
+                       .focus(altKey('L'), c().File1));
     c().Drive1.onChange(handler(&Text50::Drive1_Change));
     c().Dir1.onChange(handler(&Text50::Dir1_Change));
     c().File1.onDblClick(handler(&Text50::File1_DblClick));
@@ -77,7 +96,16 @@ void Text50::connect(engine::Form&) {
     c().quitbut.onClick(handler(&Text50::quitbut_Click));
 }
 
-Text50::Text50(engine::Engine& e, pc::Dos& dos) : Module(e), dos_(dos) {}
+Text50::Text50(engine::Engine& e, pc::Dos& dos, pc::LineEnds lineEnds)
+    : Module(e), dos_(dos), lineEnds_(lineEnds) {}
+
+// A new or failed document ends its lines with CR LF, as DOS does; an opened one as its file.
+void Text50::useLineEnds(bool lfEnds, std::string_view lineEnd) {
+    lfEnds_ = lfEnds;
+    lineEnd_ = lineEnd;
+    c().Text1.setLineEnds(lfEnds ? engine::LineBreaks::CrLfOrLf : engine::LineBreaks::CrLf,
+                          lineEnd);
+}
 
 std::string Text50::documentPath() {
     return DocumentPath(c().File1.path(), c().filname.text());
@@ -104,10 +132,14 @@ void Text50::newbut_Click() {
         return;
     c().Text1.setText("");
     c().filname.setText(Untitled);
+    opened_.reset();
+    useLineEnds(false, "\r\n");
 }
 
 void Text50::openbut_Click() {
     c().Text1.setText("");
+    opened_.reset();
+    useLineEnds(false, "\r\n");
     const std::string path = documentPath();
     if (FileExists(dos_, path) == 0) {
         engine().msgBox("File Not Found", engine::box::Ok, "Error Message");
@@ -120,7 +152,10 @@ void Text50::openbut_Click() {
         beep();
         return;
     }
+    const bool lfEnds = filemgr::LfEndsLines(dos_, path, lineEnds_);
+    useLineEnds(lfEnds, LineEndOf(*text, lfEnds));
     c().Text1.setText(*text);
+    opened_ = std::move(*text);
     beep();
 }
 
@@ -134,7 +169,10 @@ void Text50::savebut_Click() {
         if (!declined) {
             engine::Form& form = e.form("Text50");
             form.setMousePointer(BusyPointer);
-            const pc::DosError failure = SaveTextFile(dos_, path, c().Text1.text());
+            const std::string text = c().Text1.text();
+            const std::string_view trailer =
+                opened_ == text ? std::string_view() : SaveTrailer(text, lineEnd_, lfEnds_);
+            const pc::DosError failure = SaveTextFile(dos_, path, text, trailer);
             form.setMousePointer(DefaultPointer);
             if (failure != pc::DosError::None)
                 e.msgBox("The file was not saved (" + pc::describe(failure) +
@@ -174,6 +212,9 @@ void Text50::Command1_Click() {
 void Text50::quitbut_Click() {
     engine::Engine& e = engine();
     e.unload("Text50");
+    opened_.reset();
+    lfEnds_ = false;
+    lineEnd_ = "\r\n";
     if (e.isRegistered("frmCalc")) e.hide("frmCalc");
 }
 

@@ -48,6 +48,7 @@ class Control {
     void setVisible(bool on);
     int tabIndex() const { return tabIndex_; }
     bool tabStop() const { return tabStop_; }
+    void setTabStop(bool on) { tabStop_ = on; }
     int mousePointer() const { return mousePointer_; }
     void setMousePointer(int shape);
 

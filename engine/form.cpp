@@ -179,7 +179,10 @@ void Form::draw(term::ScreenBuffer& screen, bool active) const {
     c.fillAll(a);
     Rect box{0, 0, o.height, o.width};
     if (windowState_ != 1) {
-        if (border_ == 1 || border_ == 2 || border_ == 4) c.box(box, Line::Single, a);
+        // A single-line frame is drawn double while its window is the one the keyboard works
+        // in, so that window always shows; the colours stay the design's.
+        const Line line = active ? Line::Double : Line::Single;
+        if (border_ == 1 || border_ == 2 || border_ == 4) c.box(box, line, a);
         if (border_ == 3) c.box(box, Line::Double, a);
         if (border_ == 5) c.box(box, Line::Solid, a);
         if (border_ == 2) c.put(o.height - 1, o.width - 1, 0xFE, a);
@@ -276,6 +279,10 @@ void Form::raiseResize() const {
 }
 void Form::raiseMouseMove() const {
     if (mouseMove_) engine_->raise(mouseMove_);
+}
+
+bool Form::previewKey(const term::KeyEvent& k) const {
+    return keyPreview_ && keyPreview_(k);
 }
 
 }  // namespace engine

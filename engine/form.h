@@ -2,6 +2,7 @@
 // A live form: built from its design at Load, thrown away at Unload. Apps reach its controls
 // by name (get, array) and attach their handlers when the form loads.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -74,6 +75,10 @@ class Form {
     void setFocus();
 
     void onLoad(Handler h) { load_ = std::move(h); }
+    // Keys the window handles itself while it is on top (its function keys, Alt with a
+    // letter of its own), before its focused control and before any other window's access
+    // key; the handler says whether it used the key.
+    void onKeyPreview(std::function<bool(const term::KeyEvent&)> h) { keyPreview_ = std::move(h); }
     void onResize(Handler h) { resize_ = std::move(h); }
     void onMouseMove(Handler h) { mouseMove_ = std::move(h); }
 
@@ -90,6 +95,7 @@ class Form {
     void raiseLoad() const;
     void raiseResize() const;
     void raiseMouseMove() const;
+    bool previewKey(const term::KeyEvent& k) const;
     void setVisibleFlag(bool on) { visible_ = on; }
 
   private:
@@ -107,6 +113,7 @@ class Form {
     std::vector<std::unique_ptr<Control>> controls_;
     Control* focused_ = nullptr;
     Handler load_, resize_, mouseMove_;
+    std::function<bool(const term::KeyEvent&)> keyPreview_;
 };
 
 }  // namespace engine

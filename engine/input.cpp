@@ -73,14 +73,15 @@ void Engine::dispatch(const term::InputEvent& event) {
                 focused->key(key);
                 return;
             }
+            if (f->previewKey(key)) return;
             if (key.key == term::Key::Tab && !alt && !(key.mods & term::mod::Ctrl)) {
                 if (!(focused && focused->takesCharacters() && focused->key(key)))
                     f->focusNext((key.mods & term::mod::Shift) != 0);
                 return;
             }
             if (alt && key.key == term::Key::Char) {
-                // Alt and a letter reach any window on screen (Alt+Q quits from anywhere),
-                // the one on top first.
+                // Alt and a letter reach any window on screen (Alt+Q quits from anywhere
+                // the window on top has no Alt+Q of its own), the one on top first.
                 const char letter = upperLetter(key.ch);
                 if (pressAccessKey(*f, letter)) return;
                 for (auto it = s_->z.rbegin(); it != s_->z.rend(); ++it) {

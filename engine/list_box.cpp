@@ -6,32 +6,39 @@
 
 namespace engine {
 
-namespace {
-
-std::string upper(std::string_view s) {
-    std::string u(s);
-    for (char& c : u)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return u;
+bool beforeInUpperCase(std::string_view a, std::string_view b) {
+    auto upper = [](char c) {
+        return static_cast<unsigned char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+    };
+    const std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i)
+        if (upper(a[i]) != upper(b[i])) return upper(a[i]) < upper(b[i]);
+    return a.size() < b.size();
 }
 
-void insertItem(ItemList& list, std::string item, bool sorted) {
-    if (!sorted) {
-        list.items.push_back(std::move(item));
+namespace {
+
+void insertItem(ItemList& list, std::string_view item, bool sorted) {
+    // Items given in order (a file's sorted lines) each land at the end in one comparison.
+    if (!sorted || list.items.empty() || !beforeInUpperCase(item, list.items.back())) {
+        list.items.push_back(item);
         return;
     }
-    std::string key = upper(item);
-    auto at =
-        std::upper_bound(list.items.begin(), list.items.end(), key,
-                         [](const std::string& k, const std::string& e) { return k < upper(e); });
-    int pos = static_cast<int>(at - list.items.begin());
-    list.items.insert(at, std::move(item));
-    if (list.selected >= pos) ++list.selected;
+    std::size_t low = 0, high = list.items.size();
+    while (low < high) {
+        std::size_t mid = low + (high - low) / 2;
+        if (beforeInUpperCase(item, list.items[mid]))
+            high = mid;
+        else
+            low = mid + 1;
+    }
+    list.items.insert(low, item);
+    if (list.selected >= static_cast<int>(low)) ++list.selected;
 }
 
 void eraseItem(ItemList& list, int i) {
     if (i < 0 || i >= list.count()) throw EngineError(Errc::InvalidIndex, "Invalid procedure call");
-    list.items.erase(list.items.begin() + i);
+    list.items.erase(static_cast<std::size_t>(i));
     if (list.selected == i)
         list.selected = -1;
     else if (list.selected > i)
@@ -77,7 +84,21 @@ void ListBox::setListIndex(int i) {
 }
 
 void ListBox::addItem(std::string item) {
-    insertItem(items_, std::move(item), sorted_);
+    insertItem(items_, item, sorted_);
+    changed();
+}
+
+void ListBox::addItems(ItemStore items) {
+    auto inOrder = [&] {
+        for (std::size_t i = 1; i < items.size(); ++i)
+            if (beforeInUpperCase(items[i], items[i - 1])) return false;
+        return true;
+    };
+    if (items_.items.empty() && (!sorted_ || inOrder())) {
+        items_.items = std::move(items);
+    } else {
+        for (std::size_t i = 0; i < items.size(); ++i) insertItem(items_, items[i], sorted_);
+    }
     changed();
 }
 
@@ -112,7 +133,7 @@ void ComboBox::setText(std::string_view text) {
 }
 
 void ComboBox::addItem(std::string item) {
-    insertItem(items_, std::move(item), sorted_);
+    insertItem(items_, item, sorted_);
     changed();
 }
 

@@ -10,15 +10,19 @@
 #include <vector>
 
 #include "engine/control.h"
+#include "engine/item_store.h"
 
 namespace engine {
 
 class TextEdit;
 
 // The item list that list boxes, file lists and drop-downs share: items, selection, scrolling.
+// The order of a sorted list: bytewise, with lower-case letters taken as upper case.
+bool beforeInUpperCase(std::string_view a, std::string_view b);
+
 class ItemList {
   public:
-    std::vector<std::string> items;
+    ItemStore items;
     int selected = -1;
     int topItem = 0;
     bool draggingThumb = false;
@@ -80,6 +84,8 @@ class ScrollingList : public Control {
     ItemList items_;
 
   private:
+    // The row the keyboard is on while the list has the focus and nothing is selected.
+    int cursorRow() const;
     std::optional<std::size_t> reading_;
 };
 
@@ -107,6 +113,9 @@ class ListBox : public ScrollingList {
     void setListIndex(int i);  // -1..ListCount-1, else EngineError
     bool sorted() const { return sorted_; }
     void addItem(std::string item);
+    // Many items at once, where addItem one by one would put them; items already in the
+    // list's order, into an empty list, are taken over whole without a copy.
+    void addItems(ItemStore items);
     void removeItem(int i);  // outside 0..ListCount-1 is an EngineError
     void clear();
     void onClick(Handler h) { click_ = std::move(h); }

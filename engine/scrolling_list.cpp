@@ -30,14 +30,24 @@ void ScrollingList::draw(const Canvas& c) const {
         return;
     }
     const bool focused = hasFocus();
-    // A focused list without a selection still shows where the keyboard is: its first row.
-    const int cursor = focused && items_.selected < 0 && items_.count() > 0 ? items_.topItem : -1;
-    items_.draw(c, attr(), selectionAttr(*this, attr(), focused), true, cursor,
-                selectionAttr(*this, attr(), false));
+    // A focused list without a selection still shows where the keyboard is, its first row, in
+    // the focus colour: Enter acts on that row.
+    items_.draw(c, attr(), selectionAttr(*this, attr(), focused), true, cursorRow(),
+                selectionAttr(*this, attr(), true));
+}
+
+int ScrollingList::cursorRow() const {
+    return hasFocus() && items_.selected < 0 && items_.count() > 0 ? items_.topItem : -1;
 }
 
 bool ScrollingList::key(const term::KeyEvent& k) {
     if (k.key == term::Key::Enter && k.mods == 0) {
+        // On the cursor row of a list with nothing selected, as a double click on it would.
+        if (const int row = cursorRow(); row >= 0) {
+            items_.selected = row;
+            changed();
+            selectionMoved();
+        }
         if (items_.selected >= 0) chosen(items_.selected);
         return true;
     }

@@ -50,6 +50,12 @@ void TextBox::setSelText(std::string_view text) {
     afterEdit(before);
 }
 
+void TextBox::setLineEnds(LineBreaks breaks, std::string_view newline) {
+    editor_->setLineBreaks(breaks);
+    editor_->setNewline(newline);
+    changed();
+}
+
 void TextBox::afterEdit(std::uint64_t revisionBefore) {
     changed();
     if (editor_->revision() != revisionBefore) raise(change_);
@@ -64,6 +70,11 @@ void TextBox::draw(const Canvas& c) const {
 
 bool TextBox::key(const term::KeyEvent& k) {
     auto before = editor_->revision();
+    // Where Tab can take the focus nowhere else, a multi-line box stores it as text.
+    if (k.key == term::Key::Tab) {
+        const auto order = form().tabOrder();
+        editor_->setAcceptsTab(multiLine_ && order.size() == 1 && order.front() == this);
+    }
     editor_->setInsertMode(engine().insertMode());
     bool used = editor_->handleKey(k, engine().textClipboard());
     engine().setInsertMode(editor_->insertMode());

@@ -66,13 +66,16 @@ class RoutineGuard {
 
 // The handles CopyFile holds; each is marked closed before it is closed and the unfinished
 // mark is cleared before the deletion, so a clean-up resumed after a device error never
-// repeats a step. A destination is unfinished from its creation until its last byte is
-// written: whatever stops the copy in between (a full disk, a device error, a failed read)
-// leaves no partial file behind to pass for the whole one.
+// repeats a step. The destination is written beside the file it replaces and takes its place
+// only when whole, so whatever stops the copy (a full disk, a device error, a failed read, a
+// killed process) leaves the old file as it was. Only a diskette too full for both is written
+// in place; that destination is unfinished from its creation until its last byte is written,
+// and removed if the copy stops, so that no partial file passes for the whole one.
 struct CopyState {
     static constexpr int Closed = -1;
     int source = Closed;
     int destination = Closed;
+    bool inPlace = false;
     bool unfinished = false;
 };
 
@@ -86,9 +89,10 @@ std::uint16_t takeHandle(int& slot) {
 void cleanUp(pc::Dos& dos, RoutineGuard& guard, CopyState& s, std::string_view destination) {
     for (;;) {
         try {
+            // Closing an unfinished replacement discards it.
             if (s.destination != CopyState::Closed)
                 guard.gate(dos.close(takeHandle(s.destination)));
-            if (s.unfinished) {
+            if (s.unfinished && s.inPlace) {
                 s.unfinished = false;
                 guard.gate(dos.deleteFile(destination));
             }
@@ -99,12 +103,28 @@ void cleanUp(pc::Dos& dos, RoutineGuard& guard, CopyState& s, std::string_view d
     }
 }
 
-// The copy is whole: it keeps the source's date and time.
-void finish(pc::Dos& dos, RoutineGuard& guard, CopyState& s, std::uint16_t out,
-            pc::DosFileTime written) {
-    s.unfinished = false;
+// The copy is whole: it keeps the source's date and time, and takes the destination's place.
+void finish(pc::Dos& dos, RoutineGuard& guard, CopyState& s, pc::DosFileTime written) {
+    auto out = static_cast<std::uint16_t>(s.destination);
     auto stamped = guard.gate(dos.setFileTime(out, written));
     if (stamped != DosError::None) record(stamped);
+    pc::Dos::WholeFile file{takeHandle(s.destination), s.inPlace};
+    s.unfinished = false;
+    auto done = guard.gate(dos.finishWhole(file));
+    if (done != DosError::None) {
+        record(done);
+        s.unfinished = s.inPlace;
+    }
+}
+
+// The source's length, to plan the copy on a diskette; host files give it whole.
+std::uint64_t sourceSize(pc::Dos& dos, RoutineGuard& guard, std::uint16_t in) {
+    if (auto reader = dos.fileReader(in)) {
+        if (auto size = reader.value->size()) return size.value;
+    }
+    auto end = guard.gate(dos.seek(in, 0, pc::SeekOrigin::End));
+    guard.gate(dos.seek(in, 0, pc::SeekOrigin::Start));
+    return end ? end.value : 0;
 }
 
 // Bytes moved per request when the drives move them themselves: large enough that the
@@ -121,29 +141,31 @@ void transfer(pc::Dos& dos, RoutineGuard& guard, CopyState& s, std::string_view 
     if (!pathFits(destination, 64)) return record(DosError::BadFileName);
     // Creating the destination would cut the source to nothing.
     if (dos.sameFile(source, destination)) return record(DosError::AccessDenied);
-    auto out = guard.gate(dos.create(destination, 0));
+    auto out =
+        guard.gate(dos.createWhole(destination, [&] { return sourceSize(dos, guard, in.value); }));
     if (!out) return record(out.error);
-    s.destination = out.value;
+    s.destination = out.value.handle;
+    s.inPlace = out.value.inPlace;
     s.unfinished = true;
     // Where both drives can, the bytes go from file to file without passing through the
     // buffer; the outcomes are those of the loop below, a full disk included.
     for (bool full = false;;) {
-        auto moved = guard.gate(dos.copyData(in.value, out.value, CopyStep, full));
+        auto moved = guard.gate(dos.copyData(in.value, out.value.handle, CopyStep, full));
         if (!moved && moved.error == DosError::InvalidFunction) break;
         if (!moved) return record(moved.error);
         if (full) return record(DosError::DiskFull);
-        if (moved.value == 0) return finish(dos, guard, s, out.value, written.value);
+        if (moved.value == 0) return finish(dos, guard, s, written.value);
     }
     auto bytes = std::as_writable_bytes(std::span(buffer.data(), buffer.size()));
     for (;;) {
         auto got = guard.gate(dos.read(in.value, bytes));
         if (!got) return record(got.error);
         if (got.value == 0) break;
-        auto put = guard.gate(dos.write(out.value, bytes.first(got.value)));
+        auto put = guard.gate(dos.write(out.value.handle, bytes.first(got.value)));
         if (!put) return record(put.error);
         if (put.value < got.value) return record(DosError::DiskFull);
     }
-    finish(dos, guard, s, out.value, written.value);
+    finish(dos, guard, s, written.value);
 }
 
 }  // namespace

@@ -30,10 +30,14 @@ std::int32_t FileSize(pc::Dos& dos, std::string_view path);
 std::unordered_map<std::string, std::int32_t> FileSizes(pc::Dos& dos, std::string_view directory);
 
 // Copies source to destination in chunks of the buffer's length (more than 64 characters),
-// or file to file by the kernel where both are host files, keeping the source's date and time. A
-// copy that stops part-way (a full disk, a device error, a failed read) leaves no destination
-// behind. A destination that is the source itself, or a read-only file, fails before anything is
-// changed.
+// or file to file by the kernel where both are host files, keeping the source's date and time.
+// An existing destination is replaced whole: it holds the old contents or the new at every
+// instant, and a copy that stops part-way (a full disk, a device error, a failed read, a killed
+// process) leaves it as it was, or no file where there was none. Only on a diskette with room
+// for the new file just in the old one's clusters is it written in place, as DOS does, and
+// removed if the copy stops; a copy that cannot fit even so fails as a full disk before
+// anything is written. A destination that is the source itself, or a read-only file, fails
+// before anything is changed.
 void CopyFile(pc::Dos& dos, std::string_view source, std::string_view destination,
               std::string& buffer);
 

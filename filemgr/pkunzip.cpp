@@ -72,8 +72,13 @@ const char* memberName(archive_entry* e) {
     return name ? name : "";
 }
 
+bool isNameWarning(archive* in) {
+    const char* said = archive_error_string(in);
+    return said && std::string_view(said).find("convert") != std::string_view::npos;
+}
+
 UnzipExit extractAll(archive* in, pc::Dos& dos, std::string_view target,
-                     const UnzipConsole& console) {
+                     const UnzipConsole& console, std::uint64_t limit) {
     std::string why;
     auto into = OpenUnzipTarget(dos, target, why);
     if (!into) {
@@ -88,6 +93,14 @@ UnzipExit extractAll(archive* in, pc::Dos& dos, std::string_view target,
     while ((r = archive_read_next_header(in, &e)) == ARCHIVE_OK || r == ARCHIVE_WARN) {
         ++members;
         std::string name = memberName(e);
+        // A header that disagrees with the archive's directory (sizes, CRC) is a damaged
+        // member; a name that cannot be shown in this locale is only a name.
+        if (r == ARCHIVE_WARN && !isNameWarning(in)) {
+            const char* said = archive_error_string(in);
+            say(console, "PKUNZIP: " + name + ": " + (said ? said : "damaged") + "; not extracted");
+            result = worse(result, UnzipExit::Damaged);
+            continue;
+        }
         auto parts = SafeMemberPath(name);
         if (!parts) {
             say(console, "  Refused:    " + name + " (it would land outside the target)");
@@ -131,12 +144,14 @@ UnzipExit extractAll(archive* in, pc::Dos& dos, std::string_view target,
             }
         }
         say(console, "  Extracting: " + shown);
-        UnzipExit f = into->file(*parts, in, e, why);
+        UnzipExit f = into->file(*parts, in, e, limit, why);
         if (f != UnzipExit::Ok) {
-            say(console, "PKUNZIP: " + shown + ": " + why);
+            say(console, "PKUNZIP: " + shown + ": " + why +
+                             (f == UnzipExit::Skipped ? "" : "; not extracted"));
             result = worse(result, f);
-            // A full or unwritable disk, or an archive that breaks off, ends the run.
-            if (f == UnzipExit::WriteFailed || f == UnzipExit::Damaged) return result;
+            // A full or unwritable disk ends the run; an archive that breaks off ends it at
+            // the next member.
+            if (f == UnzipExit::WriteFailed) return result;
         }
     }
     if (r != ARCHIVE_EOF) {
@@ -189,8 +204,14 @@ std::string ShortMemberName(std::string_view component) {
     return ext.empty() ? base : base + "." + ext;
 }
 
+std::uint64_t MemberLimit(const UnzipOptions& options, std::uint64_t archiveSize) {
+    if (options.ratio == 0) return 0;
+    if (archiveSize > UINT64_MAX / options.ratio) return UINT64_MAX;
+    return std::max(options.floor, archiveSize * options.ratio);
+}
+
 UnzipExit Pkunzip(pc::Dos& dos, std::string_view archivePath, std::string_view target,
-                  const UnzipConsole& console) {
+                  const UnzipConsole& console, const UnzipOptions& options) {
     auto handle = archivePath.empty() ? pc::DosResult<std::uint16_t>{pc::DosError::FileNotFound}
                                       : dos.open(archivePath, pc::OpenMode::Read);
     if (!handle) {
@@ -200,6 +221,9 @@ UnzipExit Pkunzip(pc::Dos& dos, std::string_view archivePath, std::string_view t
         return UnzipExit::NoArchive;
     }
     say(console, "PKUNZIP: extracting " + std::string(archivePath));
+    auto end = dos.seek(handle.value, 0, pc::SeekOrigin::End);
+    (void)dos.seek(handle.value, 0, pc::SeekOrigin::Start);
+    const std::uint64_t limit = MemberLimit(options, end ? end.value : 0);
     auto source = std::make_unique<DosSource>(DosSource{dos, handle.value});
     ArchivePtr in = zipReader();
     archive_read_set_read_callback(in.get(), DosSource::read);
@@ -211,7 +235,7 @@ UnzipExit Pkunzip(pc::Dos& dos, std::string_view archivePath, std::string_view t
         say(console, "PKUNZIP: the archive is damaged or not a zip archive");
         result = UnzipExit::Damaged;
     } else {
-        result = extractAll(in.get(), dos, target, console);
+        result = extractAll(in.get(), dos, target, console, limit);
     }
     in.reset();
     dos.close(handle.value);
@@ -219,13 +243,13 @@ UnzipExit Pkunzip(pc::Dos& dos, std::string_view archivePath, std::string_view t
 }
 
 UnzipExit PkunzipBytes(pc::Dos& dos, std::span<const std::byte> bytes, std::string_view target,
-                       const UnzipConsole& console) {
+                       const UnzipConsole& console, const UnzipOptions& options) {
     ArchivePtr in = zipReader();
     if (archive_read_open_memory(in.get(), bytes.data(), bytes.size()) != ARCHIVE_OK) {
         say(console, "PKUNZIP: the archive is damaged or not a zip archive");
         return UnzipExit::Damaged;
     }
-    return extractAll(in.get(), dos, target, console);
+    return extractAll(in.get(), dos, target, console, MemberLimit(options, bytes.size()));
 }
 
 }  // namespace filemgr

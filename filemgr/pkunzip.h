@@ -7,6 +7,7 @@
 // the user says so.
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <span>
@@ -35,6 +36,17 @@ struct UnzipConsole {
     std::function<char(std::string_view question)> ask;
 };
 
+// A member that expands past `ratio` times the archive's whole size, and past `floor` bytes,
+// is refused as an archive bomb (ratio 0 turns the check off). A member that would not fit in
+// the target's free space is refused before it is written.
+struct UnzipOptions {
+    unsigned ratio = 100;
+    std::uint64_t floor = std::uint64_t{1} << 30;
+};
+
+// The bytes a member of an archive of archiveSize bytes may expand to; 0 for no limit.
+std::uint64_t MemberLimit(const UnzipOptions& options, std::uint64_t archiveSize);
+
 // The components of a member name when it stays inside the target, else nothing. Both "/"
 // and "\" separate; "." components and a trailing separator drop out.
 std::optional<std::vector<std::string>> SafeMemberPath(std::string_view name);
@@ -45,10 +57,10 @@ std::string ShortMemberName(std::string_view component);
 
 // Extracts the archive (a DOS path) into target (a DOS directory, "C:\DL\" or "A:\").
 UnzipExit Pkunzip(pc::Dos& dos, std::string_view archive, std::string_view target,
-                  const UnzipConsole& console);
+                  const UnzipConsole& console, const UnzipOptions& options = {});
 
 // The same over archive bytes in memory, for the fuzz target.
 UnzipExit PkunzipBytes(pc::Dos& dos, std::span<const std::byte> archive, std::string_view target,
-                       const UnzipConsole& console);
+                       const UnzipConsole& console, const UnzipOptions& options = {});
 
 }  // namespace filemgr

@@ -2,12 +2,16 @@
 // of the desktop's machine (its drives from ZEL_HOME/machine.ini), so that the file manager's
 // UNZIP reaches host directories and diskette images alike.
 
+#include <termios.h>
 #include <unistd.h>
 
+#include <charconv>
 #include <cstdio>
 #include <exception>
 #include <iostream>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "filemgr/pkunzip.h"
 #include "pc/config.h"
@@ -15,30 +19,118 @@
 
 namespace {
 
-// One answer from the keyboard: the first letter of a line; end of input keeps the file.
+constexpr std::string_view Help =
+    "pkunzip: extracts a zip archive onto a drive of the ZEL Desktop machine\n"
+    "\n"
+    "usage: pkunzip [--ratio=N] ARCHIVE.ZIP [TARGET\\]\n"
+    "       pkunzip --help     this text\n"
+    "       pkunzip --version  the version\n"
+    "\n"
+    "Extracts every file of the archive into the target directory (the current directory\n"
+    "when none is given); both are DOS paths of the machine in $ZEL_HOME/machine.ini. Before\n"
+    "it overwrites a file it asks, and takes one key: y (yes), n (no), a (yes to all) or\n"
+    "q (stop). A member that expands past N times the archive's size and past 1 GiB is\n"
+    "refused (default 100; --ratio=0 turns the check off).\n"
+    "\n"
+    "exit status: 0 all extracted, 1 some members refused, encrypted or kept, 2 the archive\n"
+    "is damaged, 3 it cannot be opened, 4 the target cannot be reached, 5 the target disk is\n"
+    "full or cannot be written.\n";
+
+char lowered(char ch) {
+    return static_cast<char>(ch >= 'A' && ch <= 'Z' ? ch - 'A' + 'a' : ch);
+}
+
+// The terminal of standard input reads single keys without echo while the question waits,
+// and is given back as it was.
+class SingleKeys {
+  public:
+    SingleKeys() {
+        if (::tcgetattr(STDIN_FILENO, &saved_) != 0) return;
+        termios raw = saved_;
+        raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO | ISIG));
+        raw.c_cc[VMIN] = 1;
+        raw.c_cc[VTIME] = 0;
+        active_ = ::tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0;
+    }
+    ~SingleKeys() {
+        if (active_) ::tcsetattr(STDIN_FILENO, TCSANOW, &saved_);
+    }
+    SingleKeys(const SingleKeys&) = delete;
+    SingleKeys& operator=(const SingleKeys&) = delete;
+    bool active() const { return active_; }
+
+  private:
+    termios saved_{};
+    bool active_ = false;
+};
+
+// One key answers: y, n, a or q. At a terminal other keys are ignored and Ctrl+C or Esc stops;
+// from a file or a pipe the next character that is not blank answers, anything but y, a or q
+// meaning no. The end of input keeps the file.
 char askUser(std::string_view question) {
     std::cout << question << std::flush;
-    std::string line;
-    if (!std::getline(std::cin, line)) {
-        std::cout << "\n";
-        return 'n';
+    SingleKeys keys;
+    char answer = 'n';
+    for (;;) {
+        char ch = 0;
+        if (::read(STDIN_FILENO, &ch, 1) != 1) break;
+        if (keys.active() && (ch == 3 || ch == 27)) {
+            answer = 'q';
+            break;
+        }
+        if (ch == ' ' || ch == '\t' || ch == '\r' || ch == '\n') continue;
+        char key = lowered(ch);
+        bool known = key == 'y' || key == 'n' || key == 'a' || key == 'q';
+        if (known || !keys.active()) {
+            answer = known ? key : 'n';
+            break;
+        }
     }
-    for (char ch : line) {
-        if (ch == ' ' || ch == '\t') continue;
-        char lower = static_cast<char>(ch >= 'A' && ch <= 'Z' ? ch - 'A' + 'a' : ch);
-        return lower == 'y' || lower == 'a' || lower == 'q' ? lower : 'n';
+    std::cout << answer << "\n";
+    return answer;
+}
+
+struct Arguments {
+    filemgr::UnzipOptions options;
+    std::vector<std::string> names;
+};
+
+std::optional<Arguments> parse(int argc, char** argv) {
+    Arguments a;
+    for (int i = 1; i < argc; ++i) {
+        std::string_view arg = argv[i];
+        if (arg.starts_with("--ratio=")) {
+            std::string_view digits = arg.substr(8);
+            auto [end, ec] =
+                std::from_chars(digits.data(), digits.data() + digits.size(), a.options.ratio);
+            if (ec != std::errc() || end != digits.data() + digits.size() || digits.empty())
+                return std::nullopt;
+        } else if (arg.starts_with("--")) {
+            return std::nullopt;
+        } else {
+            a.names.emplace_back(arg);
+        }
     }
-    return 'n';
+    if (a.names.empty() || a.names.size() > 2) return std::nullopt;
+    return a;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2 || argc > 3 || std::string_view(argv[1]) == "/?") {
-        std::cout << "Usage: PKUNZIP ARCHIVE.ZIP [TARGET\\]\n"
-                     "Extracts every file of the archive into the target directory (the current\n"
-                     "directory when none is given). Asks before it overwrites a file.\n";
-        return argc == 2 ? 0 : 4;
+    if (argc == 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "/?")) {
+        std::fwrite(Help.data(), 1, Help.size(), stdout);
+        return 0;
+    }
+    if (argc == 2 && std::string_view(argv[1]) == "--version") {
+        std::puts("pkunzip (ZEL Desktop) " ZEL_VERSION);
+        return 0;
+    }
+    auto args = parse(argc, argv);
+    if (!args) {
+        std::fprintf(stderr,
+                     "usage: pkunzip [--ratio=N] ARCHIVE.ZIP [TARGET\\] (--help says more)\n");
+        return static_cast<int>(filemgr::UnzipExit::BadTarget);
     }
     try {
         pc::MachineConfig config = pc::loadMachineConfigOrExit();
@@ -47,7 +139,9 @@ int main(int argc, char** argv) {
             .say = [](std::string_view line) { std::cout << line << "\n"
                                                          << std::flush; },
             .ask = askUser};
-        auto result = filemgr::Pkunzip(machine.dos(), argv[1], argc == 3 ? argv[2] : ".", console);
+        auto result = filemgr::Pkunzip(machine.dos(), args->names[0],
+                                       args->names.size() == 2 ? args->names[1] : ".", console,
+                                       args->options);
         return static_cast<int>(result);
     } catch (const std::exception& e) {
         std::cerr << "PKUNZIP: " << e.what() << "\n";

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,6 +13,11 @@
 namespace filemgr {
 
 namespace {
+
+std::string reason(archive* a, const char* otherwise) {
+    const char* said = archive_error_string(a);
+    return said ? said : otherwise;
+}
 
 std::string joined(const std::vector<std::string>& parts, char separator) {
     std::string s;
@@ -55,17 +61,58 @@ class HostTarget final : public UnzipTarget {
         return ::fstatat(AT_FDCWD, joined(parts, '/').c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
     }
     UnzipExit directory(const std::vector<std::string>& parts, std::string& why) override {
-        return write(parts, nullptr, AE_IFDIR, 0755, 0, why);
+        return write(parts, nullptr, AE_IFDIR, 0755, 0, 0, why);
     }
     UnzipExit file(const std::vector<std::string>& parts, archive* in, archive_entry* e,
-                   std::string& why) override {
+                   std::uint64_t limit, std::string& why) override {
+        struct statvfs disk {};
+        if (archive_entry_size_is_set(e) && ::statvfs(".", &disk) == 0) {
+            auto needed = static_cast<std::uint64_t>(archive_entry_size(e));
+            auto room = std::uint64_t{disk.f_bavail} * disk.f_frsize;
+            if (needed > room) {
+                why = "needs " + std::to_string(needed) + " bytes, the disk has " +
+                      std::to_string(room) + " free";
+                return UnzipExit::WriteFailed;
+            }
+        }
+        // The member is written under a hidden name beside its own and renamed into place.
+        std::vector<std::string> beside = parts;
+        beside.back() = beside.back().size() <= 200
+                            ? "." + beside.back() + ".zelnew"
+                            : ".zelnew-" + std::to_string(::getpid()) + ".tmp";
+        const bool existing = fileExists(parts);
         mode_t perm = (archive_entry_perm(e) & 0755) | 0600;
-        return write(parts, in, AE_IFREG, perm, archive_entry_mtime(e), why);
+        UnzipExit r = write(beside, in, AE_IFREG, perm, archive_entry_mtime(e), limit, why);
+        if (r != UnzipExit::Ok) return r;
+        std::string temporary = joined(beside, '/');
+        std::string path = joined(parts, '/');
+        // The old file gives way only to contents that will survive a power cut.
+        if (existing && !flushed(temporary)) {
+            why = std::string("cannot be written: ") + std::strerror(errno);
+            ::unlink(temporary.c_str());
+            return UnzipExit::WriteFailed;
+        }
+        if (::rename(temporary.c_str(), path.c_str()) != 0) {
+            const int err = errno;
+            why = std::string("cannot take its place: ") + std::strerror(err);
+            ::unlink(temporary.c_str());
+            return err == EISDIR || err == ENOTEMPTY || err == EEXIST ? UnzipExit::Skipped
+                                                                      : UnzipExit::WriteFailed;
+        }
+        return UnzipExit::Ok;
     }
 
   private:
+    static bool flushed(const std::string& path) {
+        int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) return false;
+        bool ok = ::fsync(fd) == 0;
+        ::close(fd);
+        return ok;
+    }
+
     UnzipExit write(const std::vector<std::string>& parts, archive* in, unsigned type, mode_t perm,
-                    std::time_t mtime, std::string& why) {
+                    std::time_t mtime, std::uint64_t limit, std::string& why) {
         std::string path = joined(parts, '/');
         // A fresh entry of our own: only the name, kind, permissions and time carry over.
         std::unique_ptr<archive_entry, void (*)(archive_entry*)> out(archive_entry_new(),
@@ -75,32 +122,22 @@ class HostTarget final : public UnzipTarget {
         archive_entry_set_perm(out.get(), perm);
         if (mtime) archive_entry_set_mtime(out.get(), mtime, 0);
         if (archive_write_header(disk_, out.get()) < ARCHIVE_WARN) {
-            why = archive_error_string(disk_) ? archive_error_string(disk_) : "cannot be written";
+            why = reason(disk_, "cannot be written");
             return UnzipExit::Skipped;
         }
         UnzipExit result = UnzipExit::Ok;
         if (in) {
-            const void* block = nullptr;
-            std::size_t size = 0;
-            la_int64_t offset = 0;
-            for (;;) {
-                int r = archive_read_data_block(in, &block, &size, &offset);
-                if (r == ARCHIVE_EOF) break;
-                if (r < ARCHIVE_WARN) {
-                    why = archive_error_string(in) ? archive_error_string(in) : "damaged data";
-                    result = UnzipExit::Damaged;
-                    break;
-                }
-                if (archive_write_data_block(disk_, block, size, offset) < ARCHIVE_WARN) {
-                    why = archive_error_string(disk_) ? archive_error_string(disk_)
-                                                      : "cannot be written";
-                    result = UnzipExit::WriteFailed;
-                    break;
-                }
-            }
+            result = ReadMemberData(
+                in, limit, why, [&](const void* block, std::size_t size, la_int64_t offset) {
+                    // A short write (a full disk) is only a warning to libarchive.
+                    if (archive_write_data_block(disk_, block, size, offset) == ARCHIVE_OK)
+                        return true;
+                    why = reason(disk_, "cannot be written");
+                    return false;
+                });
         }
         if (archive_write_finish_entry(disk_) < ARCHIVE_WARN && result == UnzipExit::Ok) {
-            why = archive_error_string(disk_) ? archive_error_string(disk_) : "cannot be written";
+            why = reason(disk_, "cannot be written");
             result = UnzipExit::WriteFailed;
         }
         if (result != UnzipExit::Ok && type == AE_IFREG) ::unlink(path.c_str());
@@ -137,23 +174,31 @@ class DosTarget final : public UnzipTarget {
         return makeDirectories(shortParts(parts), why);
     }
     UnzipExit file(const std::vector<std::string>& parts, archive* in, archive_entry* e,
-                   std::string& why) override {
+                   std::uint64_t limit, std::string& why) override {
         auto names = shortParts(parts);
         if (UnzipExit r = makeDirectories({names.begin(), names.end() - 1}, why);
             r != UnzipExit::Ok)
             return r;
         std::string path = prefix_ + joined(names, '\\');
-        auto out = dos_.create(path, 0);
+        auto size = archive_entry_size_is_set(e) ? archive_entry_size(e) : 0;
+        auto out = dos_.createWhole(path, [size] { return static_cast<std::uint64_t>(size); });
         if (!out) {
-            why = "cannot be created";
+            why = out.error == pc::DosError::DiskFull ? "the disk is full" : "cannot be created";
             return out.error == pc::DosError::AccessDenied ? UnzipExit::Skipped
                                                            : UnzipExit::WriteFailed;
         }
-        UnzipExit result = copyData(in, out.value, why);
-        if (result == UnzipExit::Ok)
-            (void)dos_.setFileTime(out.value, dosTime(archive_entry_mtime(e)));
-        dos_.close(out.value);
-        if (result != UnzipExit::Ok) (void)dos_.deleteFile(path);
+        UnzipExit result = copyData(in, out.value.handle, limit, why);
+        if (result == UnzipExit::Ok) {
+            (void)dos_.setFileTime(out.value.handle, dosTime(archive_entry_mtime(e)));
+            if (dos_.finishWhole(out.value) != pc::DosError::None) {
+                why = "the disk cannot be written";
+                result = UnzipExit::WriteFailed;
+                if (out.value.inPlace) (void)dos_.deleteFile(path);
+            }
+            return result;
+        }
+        dos_.close(out.value.handle);  // an unfinished replacement is discarded
+        if (out.value.inPlace) (void)dos_.deleteFile(path);
         return result;
     }
 
@@ -179,29 +224,22 @@ class DosTarget final : public UnzipTarget {
         }
         return UnzipExit::Ok;
     }
-    UnzipExit copyData(archive* in, std::uint16_t handle, std::string& why) {
-        const void* block = nullptr;
-        std::size_t size = 0;
-        la_int64_t offset = 0;
+    UnzipExit copyData(archive* in, std::uint16_t handle, std::uint64_t limit, std::string& why) {
         la_int64_t written = 0;
         static const std::byte zeros[4096]{};
-        for (;;) {
-            int r = archive_read_data_block(in, &block, &size, &offset);
-            if (r == ARCHIVE_EOF) return UnzipExit::Ok;
-            if (r < ARCHIVE_WARN) {
-                why = archive_error_string(in) ? archive_error_string(in) : "damaged data";
-                return UnzipExit::Damaged;
-            }
-            // A hole before the block is written out as zeros.
-            while (written < offset) {
-                auto n = static_cast<std::size_t>(std::min<la_int64_t>(offset - written, 4096));
-                if (!put(handle, std::span(zeros, n), why)) return UnzipExit::WriteFailed;
-                written += static_cast<la_int64_t>(n);
-            }
-            if (!put(handle, std::span(static_cast<const std::byte*>(block), size), why))
-                return UnzipExit::WriteFailed;
-            written += static_cast<la_int64_t>(size);
-        }
+        return ReadMemberData(
+            in, limit, why, [&](const void* block, std::size_t size, la_int64_t offset) {
+                // A hole before the block is written out as zeros.
+                while (written < offset) {
+                    auto n = static_cast<std::size_t>(std::min<la_int64_t>(offset - written, 4096));
+                    if (!put(handle, std::span(zeros, n), why)) return false;
+                    written += static_cast<la_int64_t>(n);
+                }
+                if (!put(handle, std::span(static_cast<const std::byte*>(block), size), why))
+                    return false;
+                written += static_cast<la_int64_t>(size);
+                return true;
+            });
     }
     bool put(std::uint16_t handle, std::span<const std::byte> data, std::string& why) {
         auto n = dos_.write(handle, data);
@@ -215,6 +253,27 @@ class DosTarget final : public UnzipTarget {
 };
 
 }  // namespace
+
+UnzipExit ReadMemberData(archive* in, std::uint64_t limit, std::string& why,
+                         const std::function<bool(const void*, std::size_t, la_int64_t)>& put) {
+    const void* block = nullptr;
+    std::size_t size = 0;
+    la_int64_t offset = 0;
+    for (;;) {
+        int r = archive_read_data_block(in, &block, &size, &offset);
+        if (r == ARCHIVE_EOF) return UnzipExit::Ok;
+        if (r != ARCHIVE_OK) {
+            why = reason(in, "damaged data");
+            return UnzipExit::Damaged;
+        }
+        if (limit && static_cast<std::uint64_t>(offset) + size > limit) {
+            why = "refused: it expands past " + std::to_string(limit) +
+                  " bytes, far more than the archive holds (--ratio sets the limit)";
+            return UnzipExit::Skipped;
+        }
+        if (!put(block, size, offset)) return UnzipExit::WriteFailed;
+    }
+}
 
 std::unique_ptr<UnzipTarget> OpenUnzipTarget(pc::Dos& dos, std::string_view target,
                                              std::string& why) {

@@ -14,13 +14,17 @@ namespace {
 constexpr int Letters = 26;
 constexpr int ButtonsPerRow = 12;
 
-// The order the list keeps its items in: by their text with the letters folded to capitals,
-// equal ones in the order they came.
-std::string sortKey(std::string_view s) {
-    std::string u(s);
-    for (char& ch : u)
-        if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
-    return u;
+// The order the list keeps its items in: by character code with the lower-case letters taken
+// as upper case.
+int caseBlindCompare(std::string_view a, std::string_view b) {
+    auto upper = [](char ch) {
+        auto u = static_cast<unsigned char>(ch);
+        return u >= 'a' && u <= 'z' ? static_cast<unsigned char>(u - 'a' + 'A') : u;
+    };
+    for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i) {
+        if (upper(a[i]) != upper(b[i])) return upper(a[i]) < upper(b[i]) ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
 }  // namespace
@@ -86,10 +90,15 @@ void Tele::connect(engine::Form& f) {
 
 void Tele::Tele_Load() {
     // A missing file, or one that cannot be read, is an empty directory; every line the file
-    // holds is kept, however many entries there are.
-    DirectoryLines = ReadTeleFile(dos_);
-    if (DirectoryLines.empty()) DirectoryLines.emplace_back();
-    fillList();
+    // holds is kept, however many entries there are, up to a file too large to hold.
+    TeleFile file = ReadTeleFile(dos_);
+    if (file.tooLarge)
+        engine().msgBox(std::string(TeleFileName) + " is " + std::to_string(file.tooLarge) +
+                            " bytes; the directory reads files of up to " +
+                            std::to_string(TeleFileLimit) + " bytes.",
+                        engine::box::Ok, "System Message");
+    DirectoryLines = {file.lines.empty() ? std::string() : std::string(file.lines[0])};
+    fillList(std::move(file.lines));
     if (DirectoryLines[0].substr(0, 1) == "0") {
         c().dialbut.setVisible(false);
         c().DROPBUT.setVisible(false);
@@ -100,15 +109,14 @@ void Tele::Tele_Load() {
                               " Telephone Numbers Stored");
 }
 
-// Adds the entry lines in the list's own order, so that each lands at its end: the sorted
-// list then fills in one pass even for thousands of entries.
-void Tele::fillList() {
-    std::vector<std::pair<std::string, std::size_t>> entries;
-    for (std::size_t i = 1; i < DirectoryLines.size(); ++i)
-        if (!DirectoryLines[i].empty()) entries.emplace_back(sortKey(DirectoryLines[i]), i);
-    std::stable_sort(entries.begin(), entries.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (const auto& entry : entries) c().tellist.addItem(DirectoryLines[entry.second]);
+// The entry lines hand themselves over to the list, sorted into its own order first, so the
+// list takes them whole and keeps the only copy: even a directory of millions of entries is
+// held once, in one buffer. After the Load only the configuration line is read again.
+void Tele::fillList(engine::ItemStore lines) {
+    if (!lines.empty()) lines.erase(0);
+    lines.keepIf([](std::string_view l) { return !l.empty(); });
+    lines.sort([](std::string_view a, std::string_view b) { return caseBlindCompare(a, b) < 0; });
+    c().tellist.addItems(std::move(lines));
 }
 
 void Tele::Command1_Click(int index) {

@@ -1,5 +1,6 @@
 #include "phone/tele_file.h"
 
+#include <algorithm>
 #include <array>
 #include <span>
 
@@ -11,44 +12,103 @@ namespace {
 
 constexpr char CtrlZ = 26;
 
+// The file's length, told by the host where it can be larger than a DOS seek reports.
+pc::DosResult<std::uint64_t> lengthOf(pc::Dos& dos, std::uint16_t h) {
+    if (auto reader = dos.fileReader(h)) return reader.value->size();
+    auto end = dos.seek(h, 0, pc::SeekOrigin::End);
+    if (!end) return end.error;
+    if (auto start = dos.seek(h, 0, pc::SeekOrigin::Start); !start) return start.error;
+    return std::uint64_t{end.value};
+}
+
 }  // namespace
 
-std::vector<std::string> TextLines(std::string_view text) {
-    if (auto end = text.find(CtrlZ); end != std::string_view::npos) text = text.substr(0, end);
-    std::vector<std::string> lines;
+void TextLineSplitter::hold(std::string_view part) {
+    if (part.empty()) return;
+    pendingAny_ = true;
+    if (!countOnly_) pending_.append(part);
+}
+
+void TextLineSplitter::emit() {
+    // A line that grew over several pieces keeps no more room than it holds.
+    if (pending_.capacity() > pending_.size() + pending_.size() / 4) pending_.shrink_to_fit();
+    line_(std::move(pending_));
+    pending_ = {};
+    pendingAny_ = false;
+}
+
+bool TextLineSplitter::take(std::string_view piece) {
+    if (ended_) return false;
+    if (auto z = piece.find(CtrlZ); z != std::string_view::npos) {
+        piece = piece.substr(0, z);
+        ended_ = true;
+    }
+    if (afterCr_ && !piece.empty() && piece.front() == '\n') piece.remove_prefix(1);
+    afterCr_ = false;
     std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find_first_of("\r\n", start);
+    while (start < piece.size()) {
+        // A plain scan: find_first_of looks each byte up in the set of two.
+        auto at = std::find_if(piece.begin() + static_cast<std::ptrdiff_t>(start), piece.end(),
+                               [](char c) { return c == '\r' || c == '\n'; });
+        std::size_t end = at == piece.end() ? std::string_view::npos
+                                            : static_cast<std::size_t>(at - piece.begin());
         if (end == std::string_view::npos) {
-            lines.emplace_back(text.substr(start));
+            hold(piece.substr(start));
             break;
         }
-        lines.emplace_back(text.substr(start, end - start));
-        start = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+        hold(piece.substr(start, end - start));
+        emit();
+        if (piece[end] == '\r') {
+            if (end + 1 == piece.size()) afterCr_ = true;
+            if (end + 1 < piece.size() && piece[end + 1] == '\n') ++end;
+        }
+        start = end + 1;
     }
+    return !ended_;
+}
+
+void TextLineSplitter::finish() {
+    if (pendingAny_) emit();
+}
+
+std::vector<std::string> TextLines(std::string_view text) {
+    std::vector<std::string> lines;
+    TextLineSplitter split([&](std::string l) { lines.push_back(std::move(l)); });
+    split.take(text);
+    split.finish();
     return lines;
 }
 
-std::vector<std::string> ReadTeleFile(pc::Dos& dos) {
+TeleFile ReadTeleFile(pc::Dos& dos) {
     pc::FailDeviceErrors quiet(dos);
-    auto handle = dos.open(TeleFileName, pc::OpenMode::Read);
-    if (!handle) return {};
-    std::string text;
-    std::array<std::byte, 4096> buffer{};
-    bool failed = false;
+    auto opened = dos.open(TeleFileName, pc::OpenMode::Read);
+    if (!opened) return {};
+    pc::ScopedHandle handle(dos, opened.value);
+    auto length = lengthOf(dos, handle.get());
+    if (!length) return {};
+    if (length.value > TeleFileLimit) return {{}, length.value};
+    TeleFile file;
+    std::array<char, 65536> buffer{};
+    // A first pass counts the lines, so that the table of them is made once at its size.
+    std::size_t count = 0;
+    TextLineSplitter counter([&](std::string) { ++count; }, true);
     for (;;) {
-        auto got = dos.read(handle.value, buffer);
-        if (!got) {
-            failed = true;
-            break;
-        }
-        if (got.value == 0) break;
-        text.append(reinterpret_cast<const char*>(buffer.data()), got.value);
+        auto got = dos.read(handle.get(), std::as_writable_bytes(std::span(buffer)));
+        if (!got) return {};
+        if (got.value == 0 || !counter.take(std::string_view(buffer.data(), got.value))) break;
     }
-    dos.close(handle.value);
-    // Half a directory would look whole; a file that fails part way reads as none.
-    if (failed) return {};
-    return TextLines(text);
+    counter.finish();
+    if (auto start = dos.seek(handle.get(), 0, pc::SeekOrigin::Start); !start) return {};
+    file.lines.reserve(count, static_cast<std::size_t>(length.value));
+    TextLineSplitter split([&](std::string l) { file.lines.push_back(l); });
+    for (;;) {
+        auto got = dos.read(handle.get(), std::as_writable_bytes(std::span(buffer)));
+        // Half a directory would look whole; a file that fails part way reads as none.
+        if (!got) return {};
+        if (got.value == 0 || !split.take(std::string_view(buffer.data(), got.value))) break;
+    }
+    split.finish();
+    return file;
 }
 
 }  // namespace phone

@@ -162,6 +162,8 @@ void Winmenu::formatbut_Click() {
             e.msgBox("Format Failed", engine::box::Ok, "System Error Message");
     }
     e.hide("Waitple");
+    // The result is on the screen before the tune takes its ticks.
+    e.redraw();
     if (playTune_) playTune_(10);
 }
 

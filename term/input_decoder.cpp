@@ -1,5 +1,6 @@
 #include "term/input_decoder.h"
 
+#include <algorithm>
 #include <array>
 #include <span>
 #include <vector>
@@ -133,6 +134,47 @@ void addAlt(std::optional<InputEvent>& event) {
     }
 }
 
+// A key code (a character's code point, or 9, 13, 27, 127 for Tab, Enter, Escape and
+// Backspace) with xterm's modifier parameter. Shift is already in a character's code; Ctrl
+// with a letter gives its control code, as the plain bytes do, so a key means the same
+// whether the terminal sends it in this form or not.
+std::optional<KeyEvent> modifiedKey(int code, int modifiers) {
+    std::uint8_t mods = modsFromParameter(modifiers);
+    switch (code) {
+        case 9:
+            return KeyEvent{Key::Tab, 0, mods};
+        case 13:
+            return KeyEvent{Key::Enter, 0, mods};
+        case 27:
+            return KeyEvent{Key::Escape, 0, mods};
+        case 8:
+        case 127:
+            return KeyEvent{Key::Backspace, 0, mods};
+        default:
+            break;
+    }
+    if (code < 0x20 || code == 0x7F || code > 0x10FFFF) return std::nullopt;
+    mods &= static_cast<std::uint8_t>(~mod::Shift);
+    if (code >= 0x80) {
+        const auto byte = unicodeToCp437(static_cast<char32_t>(code));
+        if (!byte) return std::nullopt;
+        return KeyEvent{Key::Char, *byte, mods};
+    }
+    auto ch = static_cast<std::uint8_t>(code);
+    if ((modsFromParameter(modifiers) & mod::Shift) && ch >= 'a' && ch <= 'z')
+        ch = static_cast<std::uint8_t>(ch - 'a' + 'A');
+    if ((mods & mod::Ctrl) && ((ch >= 'a' && ch <= 'z') || (ch >= '@' && ch <= '_'))) ch &= 0x1F;
+    if ((mods & mod::Ctrl) && (ch == ' ' || ch == '2')) ch = 0;  // Ctrl+@ as the NUL byte
+    // Ctrl+I, Ctrl+M, Ctrl+H and Ctrl+[ are Tab, Enter, Backspace and Escape, as their bytes
+    // are where the terminal sends no sequence.
+    const std::uint8_t alt = mods & mod::Alt;
+    if (ch == '\t') return KeyEvent{Key::Tab, 0, alt};
+    if (ch == '\r') return KeyEvent{Key::Enter, 0, alt};
+    if (ch == 0x08) return KeyEvent{Key::Backspace, 0, alt};
+    if (ch == 0x1B) return KeyEvent{Key::Escape, 0, alt};
+    return KeyEvent{Key::Char, ch, mods};
+}
+
 int utf8Length(std::uint8_t lead) {
     if (lead >= 0xC2 && lead <= 0xDF) return 2;
     if (lead >= 0xE0 && lead <= 0xEF) return 3;
@@ -143,7 +185,14 @@ int utf8Length(std::uint8_t lead) {
 }  // namespace
 
 void InputDecoder::feed(std::string_view bytes, TimePoint now) {
-    if (buffer_.empty()) heldSince_ = now;
+    if (bytes.empty()) return;
+    if (!holding()) heldSince_ = now;
+    // Bytes already decoded go before more come; what is held is short (at most one read's
+    // worth and an unfinished sequence).
+    base_ += start_;
+    buffer_.erase(0, start_);
+    start_ = 0;
+    if (!buffer_.empty() && buffer_.back() == Esc) readEnds_.push_back(base_ + buffer_.size() - 1);
     buffer_.append(bytes);
     now_ = now;
 }
@@ -152,29 +201,55 @@ void InputDecoder::expire() {
     expired_ = true;
 }
 
+bool InputDecoder::splitAfter(std::size_t at) const {
+    const std::uint64_t p = position(at);
+    return std::find(readEnds_.begin(), readEnds_.end(), p) != readEnds_.end();
+}
+
 std::optional<InputEvent> InputDecoder::next() {
-    while (!buffer_.empty()) {
+    while (holding()) {
+        in_ = std::string_view(buffer_).substr(start_);
         std::optional<InputEvent> event;
         std::size_t used = 0;
         const Result r = decode(event, used);
         if (r == Result::Incomplete) return std::nullopt;
-        buffer_.erase(0, used);
+        start_ += used;
         heldSince_ = now_;
-        // Expiry covers only the bytes held when it was declared.
-        if (buffer_.empty()) expired_ = false;
+        std::erase_if(readEnds_, [this](std::uint64_t p) { return p < position(0); });
+        if (!holding()) {
+            // Expiry covers only the bytes held when it was declared.
+            expired_ = false;
+            base_ += start_;
+            buffer_.clear();
+            start_ = 0;
+        }
         if (r == Result::Event) return event;
     }
     return std::nullopt;
 }
 
 InputDecoder::Result InputDecoder::decode(std::optional<InputEvent>& event, std::size_t& used) {
-    if (buffer_[0] == Esc) return decodeEscape(event, used);
+    if (discarding_) {
+        // The rest of a dropped sequence: its parameters and intermediates, then its final
+        // byte; anything else ends it and is read as itself.
+        std::size_t i = 0;
+        while (i < in_.size() && in_[i] >= 0x20 && in_[i] <= 0x3F) ++i;
+        if (i < in_.size()) {
+            discarding_ = false;
+            if (in_[i] >= 0x40 && in_[i] <= 0x7E) ++i;
+        }
+        if (i > 0) {
+            used = i;
+            return Result::Skip;
+        }
+    }
+    if (in_[0] == Esc) return decodeEscape(event, used);
     return decodePlain(0, event, used);
 }
 
 InputDecoder::Result InputDecoder::decodePlain(std::size_t at, std::optional<InputEvent>& event,
                                                std::size_t& used) {
-    const auto b = static_cast<std::uint8_t>(buffer_[at]);
+    const auto b = static_cast<std::uint8_t>(in_[at]);
     used = at + 1;
     auto key = [&event](Key k, std::uint8_t ch = 0, std::uint8_t mods = 0) {
         event = KeyEvent{k, ch, mods};
@@ -191,8 +266,6 @@ InputDecoder::Result InputDecoder::decodePlain(std::size_t at, std::optional<Inp
             return key(Key::Backspace);
         case 0x1B:
             return key(Key::Escape);
-        case 0x00:
-            return Result::Skip;
         default:
             break;
     }
@@ -200,12 +273,12 @@ InputDecoder::Result InputDecoder::decodePlain(std::size_t at, std::optional<Inp
     if (b < 0x80) return key(Key::Char, b);
     const int length = utf8Length(b);
     if (length == 0) return Result::Skip;
-    if (buffer_.size() < at + static_cast<std::size_t>(length)) {
+    if (in_.size() < at + static_cast<std::size_t>(length)) {
         return expired_ ? Result::Skip : Result::Incomplete;
     }
     char32_t cp = b & (0xFF >> (length + 1));
     for (int i = 1; i < length; ++i) {
-        const auto c = static_cast<std::uint8_t>(buffer_[at + static_cast<std::size_t>(i)]);
+        const auto c = static_cast<std::uint8_t>(in_[at + static_cast<std::size_t>(i)]);
         if ((c & 0xC0) != 0x80) return Result::Skip;
         cp = (cp << 6) | (c & 0x3F);
     }
@@ -217,58 +290,83 @@ InputDecoder::Result InputDecoder::decodePlain(std::size_t at, std::optional<Inp
 
 InputDecoder::Result InputDecoder::decodeEscape(std::optional<InputEvent>& event,
                                                 std::size_t& used) {
-    if (buffer_.size() == 1) {
-        if (!expired_) return Result::Incomplete;
+    const auto escapeKey = [&] {
         event = KeyEvent{Key::Escape, 0, 0};
         used = 1;
         return Result::Event;
-    }
-    const char second = buffer_[1];
+    };
+    if (in_.size() == 1) return expired_ ? escapeKey() : Result::Incomplete;
+    const char second = in_[1];
     if (second == '[') return decodeCsi(0, event, used);
     if (second == 'O') return decodeSs3(0, event, used);
+    // A terminal sends Alt and a key in one write; Escape pressed before a key is two keys.
+    if (splitAfter(0)) return escapeKey();
     if (second == Esc) {
         // ESC ESC [ ... is how rxvt sends Alt with a cursor key; anything else is two Escapes.
-        if (buffer_.size() == 2 && !expired_) return Result::Incomplete;
-        if (buffer_.size() > 2 && (buffer_[2] == '[' || buffer_[2] == 'O')) {
-            const Result r =
-                buffer_[2] == '[' ? decodeCsi(1, event, used) : decodeSs3(1, event, used);
+        if (in_.size() == 2 && !expired_) return Result::Incomplete;
+        if (in_.size() > 2 && (in_[2] == '[' || in_[2] == 'O')) {
+            const Result r = in_[2] == '[' ? decodeCsi(1, event, used) : decodeSs3(1, event, used);
             addAlt(event);
             return r;
         }
-        event = KeyEvent{Key::Escape, 0, 0};
-        used = 1;
-        return Result::Event;
+        return escapeKey();
     }
     const Result r = decodePlain(1, event, used);
     addAlt(event);
     return r;
 }
 
+// ESC and one byte that waited in vain for the rest of a sequence: Alt with that byte when
+// one read brought both, else the Escape key alone (the byte is read next, as typed).
+InputDecoder::Result InputDecoder::cutShort(std::size_t at, std::optional<InputEvent>& event,
+                                            std::size_t& used) {
+    if (splitAfter(at)) {
+        event = KeyEvent{Key::Escape, 0, 0};
+        used = at + 1;
+    } else {
+        event = KeyEvent{Key::Char, static_cast<std::uint8_t>(in_[at + 1]), mod::Alt};
+        used = at + 2;
+    }
+    return Result::Event;
+}
+
+InputDecoder::Result InputDecoder::tooLong(std::size_t i, std::size_t& used) {
+    used = i;
+    discarding_ = true;
+    return Result::Skip;
+}
+
+std::size_t InputDecoder::resumeScan(std::size_t at, std::size_t from) const {
+    if (pendingAt_ != position(at)) return from;
+    return std::max<std::size_t>(from, static_cast<std::size_t>(pendingScanned_ - position(0)));
+}
+
+InputDecoder::Result InputDecoder::waitForMore(std::size_t at, std::size_t scanned) {
+    pendingAt_ = position(at);
+    pendingScanned_ = position(scanned);
+    return Result::Incomplete;
+}
+
 InputDecoder::Result InputDecoder::decodeCsi(std::size_t at, std::optional<InputEvent>& event,
                                              std::size_t& used) {
     std::size_t i = at + 2;
-    if (i == buffer_.size()) {
-        if (!expired_) return Result::Incomplete;
-        event = KeyEvent{Key::Char, '[', mod::Alt};
-        used = i;
-        return Result::Event;
-    }
-    if (buffer_[i] == 'M') return decodeX10Mouse(at, event, used);
-    if (buffer_[i] == '[') {
+    if (i == in_.size()) return expired_ ? cutShort(at, event, used) : Result::Incomplete;
+    if (in_[i] == 'M') return decodeX10Mouse(at, event, used);
+    if (in_[i] == '[') {
         // The Linux console's F1-F5: ESC [ [ A to E.
-        if (i + 1 == buffer_.size())
+        if (i + 1 == in_.size())
             return expired_ ? (used = i + 1, Result::Skip) : Result::Incomplete;
         used = i + 2;
-        const char c = buffer_[i + 1];
+        const char c = in_[i + 1];
         if (c < 'A' || c > 'E') return Result::Skip;
         event = KeyEvent{static_cast<Key>(static_cast<int>(Key::F1) + (c - 'A')), 0, 0};
         return Result::Event;
     }
-    const bool mouse = buffer_[i] == '<';
-    const bool privateMarker = buffer_[i] >= '<' && buffer_[i] <= '?';
+    const bool mouse = in_[i] == '<';
+    const bool privateMarker = in_[i] >= '<' && in_[i] <= '?';
     const std::size_t paramStart = i;
-    while (i < buffer_.size()) {
-        const char c = buffer_[i];
+    for (i = resumeScan(at, i); i < in_.size(); ++i) {
+        const char c = in_[i];
         // rxvt ends a shifted editing key with '$', which is otherwise an intermediate.
         if (c == '$' && !privateMarker) break;
         if (c >= 0x40 && c <= 0x7E) break;
@@ -276,16 +374,18 @@ InputDecoder::Result InputDecoder::decodeCsi(std::size_t at, std::optional<Input
             used = i;
             return Result::Skip;
         }
-        ++i;
+        if (i - at >= MaxSequence) return tooLong(i, used);
     }
-    if (i == buffer_.size()) {
-        if (!expired_) return Result::Incomplete;
+    if (i == in_.size()) {
+        if (!expired_) return waitForMore(at, i);
+        // What still comes of a sequence that time cut short is its tail, not typing.
+        discarding_ = true;
         used = i;
         return Result::Skip;
     }
     used = i + 1;
-    const char final = buffer_[i];
-    const std::string_view paramText = std::string_view(buffer_).substr(paramStart, i - paramStart);
+    const char final = in_[i];
+    const std::string_view paramText = in_.substr(paramStart, i - paramStart);
     const std::vector<int> params = splitParameters(paramText);
     if (mouse) {
         if ((final != 'M' && final != 'm') || params.size() < 3) return Result::Skip;
@@ -294,6 +394,16 @@ InputDecoder::Result InputDecoder::decodeCsi(std::size_t at, std::optional<Input
     }
     if (privateMarker || paramText.find_first_of(" !\"#%&'()*+,-./") != std::string_view::npos) {
         return Result::Skip;
+    }
+    // A key with modifiers in xterm's modifyOtherKeys form and in the fixed CSI u form.
+    std::optional<KeyEvent> other;
+    if (final == '~' && params.size() >= 3 && params[0] == 27)
+        other = modifiedKey(params[2], params[1]);
+    if (final == 'u') other = modifiedKey(params[0], params.size() > 1 ? params[1] : 1);
+    if (final == 'u' || other) {
+        if (!other) return Result::Skip;
+        event = *other;
+        return Result::Event;
     }
     const std::uint8_t mods = params.size() > 1 ? modsFromParameter(params[1]) : 0;
     if (final == '~' || final == '$' || final == '^' || final == '@') {
@@ -319,19 +429,19 @@ InputDecoder::Result InputDecoder::decodeCsi(std::size_t at, std::optional<Input
 InputDecoder::Result InputDecoder::decodeSs3(std::size_t at, std::optional<InputEvent>& event,
                                              std::size_t& used) {
     const std::size_t start = at + 2;
-    std::size_t i = start;
-    while (i < buffer_.size() && buffer_[i] >= '0' && buffer_[i] <= '9') ++i;
-    if (i == buffer_.size()) {
-        if (!expired_) return Result::Incomplete;
+    std::size_t i = resumeScan(at, start);
+    for (; i < in_.size() && in_[i] >= '0' && in_[i] <= '9'; ++i)
+        if (i - at >= MaxSequence) return tooLong(i, used);
+    if (i == in_.size()) {
+        if (!expired_) return waitForMore(at, i);
+        if (i == start) return cutShort(at, event, used);
+        discarding_ = true;
         used = i;
-        if (i > start) return Result::Skip;
-        event = KeyEvent{Key::Char, 'O', mod::Alt};
-        return Result::Event;
+        return Result::Skip;
     }
     used = i + 1;
-    const std::vector<int> params =
-        splitParameters(std::string_view(buffer_).substr(start, i - start));
-    const FinalKey* f = findFinal(Ss3Finals, buffer_[i]);
+    const std::vector<int> params = splitParameters(in_.substr(start, i - start));
+    const FinalKey* f = findFinal(Ss3Finals, in_[i]);
     if (!f) return Result::Skip;
     event = keyWithMods(*f, modsFromParameter(params[0]));
     return Result::Event;
@@ -339,15 +449,13 @@ InputDecoder::Result InputDecoder::decodeSs3(std::size_t at, std::optional<Input
 
 InputDecoder::Result InputDecoder::decodeX10Mouse(std::size_t at, std::optional<InputEvent>& event,
                                                   std::size_t& used) {
-    if (buffer_.size() < at + 6) {
+    if (in_.size() < at + 6) {
         if (!expired_) return Result::Incomplete;
-        used = buffer_.size();
+        used = in_.size();
         return Result::Skip;
     }
     used = at + 6;
-    auto value = [this, at](std::size_t i) {
-        return static_cast<std::uint8_t>(buffer_[at + i]) - 32;
-    };
+    auto value = [this, at](std::size_t i) { return static_cast<std::uint8_t>(in_[at + i]) - 32; };
     const int code = value(3);
     const bool release = (code & 3) == 3 && (code & (32 | 64)) == 0;
     event = mouseEvent(code, value(4), value(5), release);

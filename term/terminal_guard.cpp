@@ -15,12 +15,16 @@
 namespace term {
 namespace {
 
-// Alternate screen, cursor hidden, mouse buttons, drags, all motion, SGR reports.
+// Alternate screen, cursor hidden, mouse buttons, drags, all motion, SGR reports, and keys
+// with their modifiers (modifyOtherKeys level 2: Ctrl+Tab, Ctrl+Enter, Alt+letter as
+// sequences of their own). A terminal that does not know a request ignores it.
 constexpr std::string_view Enter =
-    "\x1b[?1049h\x1b[?25l\x1b[?1000h\x1b[?1002h\x1b[?1003h\x1b[?1006h";
-// Mouse off, the terminal's own pointer shape, attributes reset, cursor shown, normal screen.
+    "\x1b[?1049h\x1b[?25l\x1b[?1000h\x1b[?1002h\x1b[?1003h\x1b[?1006h\x1b[>4;2m";
+// The keys as the terminal had them, mouse off, the terminal's own pointer shape, attributes
+// reset, cursor shown, normal screen.
 constexpr std::string_view Restore =
-    "\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l\x1b]22;\x1b\\\x1b[0m\x1b[?25h\x1b[?1049l";
+    "\x1b[>4m\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l\x1b]22;\x1b\\\x1b[0m\x1b[?25h"
+    "\x1b[?1049l";
 
 // Every catchable signal whose default action ends the process or dumps core; the real-time
 // signals follow at run time. SIGPIPE is not among them: it is ignored, and a failed write

@@ -134,6 +134,20 @@ class Dos {
     DosError commitReplacement(std::uint16_t handle);
     // The same at one go; on any error `path` keeps what it held.
     DosError replaceFile(std::string_view path, std::span<const std::byte> contents);
+    // Not a DOS service: a handle that is to become `path` once `size()` bytes are written,
+    // for a copy (the size is asked for only where it decides the plan). It is a replacement (see
+    // createReplacement) wherever the medium has room for the old file and the new one at once.
+    // Where a diskette has room for the new file only in the old one's clusters, the old file is
+    // cut and written over in place as DOS does (`inPlace`: close it to finish, delete it to undo).
+    // Where not even that, DiskFull before anything is touched.
+    struct WholeFile {
+        std::uint16_t handle = 0;
+        bool inPlace = false;
+    };
+    DosResult<WholeFile> createWhole(std::string_view path,
+                                     const std::function<std::uint64_t()>& size);
+    // Ends a handle of createWhole: commits a replacement, closes a file written in place.
+    DosError finishWhole(const WholeFile& file);
 
     DosError deleteFile(std::string_view path);                   // 41h
     DosError rename(std::string_view from, std::string_view to);  // 56h

@@ -91,7 +91,7 @@ DosResult<std::size_t> Dos::copyData(std::uint16_t from, std::uint16_t to, std::
     if (!in || !out) return impl_->fail<DosResult<std::size_t>>(DosError::InvalidHandle);
     full = false;
     return impl_->request(out->drive, true,
-                          [&] { return in->file->copyTo(*out->file, max, full); });
+                          [&] { return in->file->copyTo(out->file->dataFile(), max, full); });
 }
 
 DosResult<std::uint32_t> Dos::seek(std::uint16_t handle, std::int64_t offset, SeekOrigin origin) {

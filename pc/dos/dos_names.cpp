@@ -158,6 +158,14 @@ bool isValidShortName(std::string_view name) {
     return true;
 }
 
+bool isDeviceName(std::string_view shortName) {
+    std::string_view base = shortName.substr(0, shortName.find('.'));
+    if (base == "CON" || base == "PRN" || base == "AUX" || base == "NUL") return true;
+    if (base.size() != 4 || base[3] < '1') return false;
+    return (base.starts_with("LPT") && base[3] <= '3') ||
+           (base.starts_with("COM") && base[3] <= '4');
+}
+
 std::optional<std::string> canonicalShortName(std::string_view component, bool allowWildcards) {
     auto dot = component.find('.');
     std::string_view base = component.substr(0, dot);
@@ -206,7 +214,7 @@ std::vector<std::string> assignShortNames(std::span<const std::string> sortedHos
     ClaimedNames taken(out);
     for (std::size_t i = 0; i < sortedHostNames.size(); ++i) {
         out[i] = upperAscii(sortedHostNames[i]);
-        if (!isValidShortName(out[i]) || !taken.claim(i)) out[i].clear();
+        if (!isValidShortName(out[i]) || isDeviceName(out[i]) || !taken.claim(i)) out[i].clear();
     }
     // Where the search for a free number left off, per alias stem, so that a thousand names
     // sharing a prefix do not each try every number from 1.

@@ -19,6 +19,10 @@ bool isShortNameChar(char c);
 // An upper-case name of 1 to 8 allowed characters, optionally a dot and 1 to 3 more.
 bool isValidShortName(std::string_view name);
 
+// Whether an upper-case short name is one of DOS's devices (CON, PRN, AUX, NUL, LPT1-3, COM1-4),
+// whatever its extension: DOS opens the device, so no file can be reached by that name.
+bool isDeviceName(std::string_view shortName);
+
 // The name DOS makes of one path component: upper-cased, each field cut to its length as DOS
 // does, checked character by character. With allowWildcards, '*' and '?' may appear.
 // Empty when DOS would refuse the name.

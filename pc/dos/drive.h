@@ -54,6 +54,8 @@ class DriveFile {
         (void)full;
         return DosError::InvalidFunction;
     }
+    // The file that holds the bytes, for copyTo: a wrapper gives the file it writes through.
+    virtual DriveFile& dataFile() { return *this; }
 };
 
 // A new file written beside the one it is to replace. commit() swaps it in whole and ends it;
@@ -61,6 +63,9 @@ class DriveFile {
 class ReplacementFile : public DriveFile {
   public:
     virtual DosError commit() = 0;
+    // Where the replacement creates its file, no old contents are at stake: it may then take
+    // its name without first waiting for its bytes to reach the disk, as any new file does.
+    virtual void skipFlushForNewFile() {}
 };
 
 // A replacement written through a file of the drive's own: reading, writing and the times go
@@ -81,6 +86,7 @@ class ForwardingReplacement : public ReplacementFile {
     DosResult<DosFileTime> writtenTime() override { return file_->writtenTime(); }
     DosError setWrittenTime(DosFileTime t) override { return file_->setWrittenTime(t); }
     DosError flush() override { return file_->flush(); }
+    DriveFile& dataFile() override { return file_->dataFile(); }
 
   protected:
     std::unique_ptr<DriveFile> file_;
@@ -141,6 +147,18 @@ class Drive {
     // The host file or directory behind a path, where there is one (host-directory drives);
     // the command interpreter runs host programs through it.
     virtual std::optional<std::filesystem::path> hostPath(const DosPath& path) = 0;
+
+    // What makes a file the same file however it is reached (two drives over one host
+    // directory, or links): none where the drive's paths are its only names.
+    struct Identity {
+        std::uint64_t device = 0;
+        std::uint64_t inode = 0;
+        bool operator==(const Identity&) const = default;
+    };
+    virtual std::optional<Identity> identity(const DosPath& path) {
+        (void)path;
+        return std::nullopt;
+    }
 
     // Told the count of entries read so far, every ListingStep of them, while a directory is
     // read from the medium, so that whoever waits on a long listing can show that it works.

@@ -15,6 +15,9 @@ namespace pc {
 
 namespace {
 
+// Copies that move at least this much at a time start their bytes for the disk as they go.
+constexpr ssize_t WritebackStep = ssize_t{8} << 20;
+
 class HostFile final : public DriveFile {
   public:
     explicit HostFile(int fd) : fd_(fd) {}
@@ -87,7 +90,7 @@ class HostFile final : public DriveFile {
 
     DosResult<std::size_t> copyTo(DriveFile& to, std::size_t max, bool& full) override {
         auto* out = dynamic_cast<HostFile*>(&to);
-        if (!out) return DosError::InvalidFunction;
+        if (!out) return copyInWrites(to, max, full);
         std::size_t done = 0;
         while (done < max) {
             ssize_t n = kernelCopy_
@@ -96,6 +99,10 @@ class HostFile final : public DriveFile {
             if (n == 0) break;
             if (n > 0) {
                 done += static_cast<std::size_t>(n);
+                // The bytes of a large copy start for the disk while it goes on, so that a
+                // flush at the end (a replacement's) finds most of them there.
+                if (n >= WritebackStep)
+                    (void)::sync_file_range(out->fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
                 continue;
             }
             if (errno == EINTR) continue;
@@ -136,6 +143,29 @@ class HostFile final : public DriveFile {
   private:
     // One large read and its write, for when the kernel cannot copy: -1 with errno set on a
     // failure before anything was written.
+    // Another drive's file (a diskette's) is given the bytes in large writes: each write costs
+    // it a look at its table and directory, whatever its length. A short write is a full disk.
+    DosResult<std::size_t> copyInWrites(DriveFile& to, std::size_t max, bool& full) {
+        constexpr std::size_t Chunk = std::size_t{256} << 10;
+        if (buffer_.size() < Chunk) buffer_.resize(Chunk);
+        std::size_t done = 0;
+        while (done < max) {
+            auto room =
+                std::as_writable_bytes(std::span(buffer_)).first(std::min(max - done, Chunk));
+            auto got = read(room);
+            if (!got) return got.error;
+            if (got.value == 0) break;
+            auto put = to.write(room.first(got.value));
+            if (!put) return put.error;
+            done += put.value;
+            if (put.value < got.value) {
+                full = true;
+                break;
+            }
+        }
+        return done;
+    }
+
     ssize_t bufferedCopy(HostFile& out, std::size_t max) {
         constexpr std::size_t Chunk = std::size_t{1} << 20;
         if (buffer_.empty()) buffer_.resize(Chunk);

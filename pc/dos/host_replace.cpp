@@ -1,5 +1,6 @@
 #include "pc/dos/host_replace.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -7,6 +8,11 @@
 
 #include <atomic>
 #include <cerrno>
+#include <map>
+#include <mutex>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "pc/dos/host_errors.h"
 #include "pc/dos/host_file.h"
@@ -34,6 +40,8 @@ class HostReplacement final : public ForwardingReplacement {
         return DosError::None;
     }
 
+    void skipFlushForNewFile() override { flush_ = old_.has_value(); }
+
     DosError commit() override {
         if (dirfd_ < 0) return DosError::InvalidHandle;
         DosError e = swapIn();
@@ -54,14 +62,14 @@ class HostReplacement final : public ForwardingReplacement {
             if (::fchmod(syncFd_, old_->mode & 07777) != 0)
                 return dosErrorFromErrno(errno, HostOp::Write);
         }
-        if (::fsync(syncFd_) != 0) return syncError(errno);
+        if (flush_ && ::fsync(syncFd_) != 0) return syncError(errno);
         if (DosError e = file_->close(); e != DosError::None) return e;
         if (::renameat(dirfd_, temporary_.c_str(), dirfd_, target_.c_str()) != 0)
             return dosErrorFromErrno(errno, HostOp::Write);
         temporary_.clear();  // it is the target now
         // The rename is done; a directory that cannot be flushed (some file systems refuse)
         // still holds the new file.
-        (void)::fsync(dirfd_);
+        if (flush_) (void)::fsync(dirfd_);
         return DosError::None;
     }
 
@@ -89,6 +97,7 @@ class HostReplacement final : public ForwardingReplacement {
     std::string temporary_;
     std::string target_;
     std::optional<HostOwnership> old_;
+    bool flush_ = true;
 };
 
 std::atomic<unsigned> counter{0};
@@ -116,13 +125,86 @@ int openUsualTemporary(int dirfd, const std::string& name, mode_t mode) {
     return -1;
 }
 
+// The names this file gives temporaries: ".NAME.zelnew" and ".zelnew-PID-N.tmp".
+bool isTemporaryName(std::string_view name) {
+    if (name.size() < 2 || name[0] != '.') return false;
+    return name.ends_with(".zelnew") || (name.starts_with(".zelnew-") && name.ends_with(".tmp"));
+}
+
+// Removes one temporary that no writer holds and that is older than `before`. The lock is
+// taken on the file found by the name, and the name must still be that file when it goes.
+bool removeIfAbandoned(int dirfd, const char* name, std::chrono::system_clock::time_point before) {
+    int fd = ::openat(dirfd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat held {};
+    bool gone = false;
+    if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) &&
+        std::chrono::system_clock::from_time_t(held.st_mtim.tv_sec) < before &&
+        ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        struct stat named {};
+        if (::fstatat(dirfd, name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+            named.st_ino == held.st_ino && named.st_dev == held.st_dev)
+            gone = ::unlinkat(dirfd, name, 0) == 0;
+    }
+    ::close(fd);
+    return gone;
+}
+
+// Whether the directory has not been swept for leftovers lately: many files replaced in one
+// large directory (a copy of many files) read it once, not once each.
+bool dueForSweep(int dirfd) {
+    struct stat st {};
+    if (::fstat(dirfd, &st) != 0) return false;
+    static std::mutex guard;
+    static std::map<std::pair<dev_t, ino_t>, std::chrono::steady_clock::time_point> swept;
+    const auto now = std::chrono::steady_clock::now();
+    std::lock_guard lock(guard);
+    auto& last = swept[{st.st_dev, st.st_ino}];
+    if (last != std::chrono::steady_clock::time_point{} && now - last < std::chrono::minutes(1))
+        return false;
+    last = now;
+    return true;
+}
+
 }  // namespace
+
+std::size_t removeAbandonedTemporaries(int dirfd, std::chrono::system_clock::time_point before) {
+    int listing = ::openat(dirfd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listing < 0) return 0;
+    DIR* dir = ::fdopendir(listing);
+    if (!dir) {
+        ::close(listing);
+        return 0;
+    }
+    std::vector<std::string> found;
+    while (const dirent* e = ::readdir(dir)) {
+        if (isTemporaryName(e->d_name)) found.emplace_back(e->d_name);
+    }
+    ::closedir(dir);
+    std::size_t removed = 0;
+    for (const auto& name : found) removed += removeIfAbandoned(dirfd, name.c_str(), before);
+    return removed;
+}
+
+std::size_t removeAbandonedTemporaries(const std::filesystem::path& dir,
+                                       std::chrono::system_clock::time_point before) {
+    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return 0;
+    std::size_t removed = removeAbandonedTemporaries(fd, before);
+    ::close(fd);
+    return removed;
+}
 
 DosResult<std::unique_ptr<ReplacementFile>> makeHostReplacement(int dirfd, std::string target,
                                                                 std::optional<HostOwnership> old) {
     // A dot-file is hidden from DOS listings while it is written. Until the commit only the
     // user may read it: the old file may be private.
     const mode_t mode = old ? 0600 : 0666;
+    // What killed writers left in this directory goes first; a temporary younger than a
+    // second may be one that another writer has just made and not yet locked.
+    if (dueForSweep(dirfd))
+        removeAbandonedTemporaries(dirfd,
+                                   std::chrono::system_clock::now() - std::chrono::seconds(1));
     std::string usual = "." + target + ".zelnew";
     if (int fd = openUsualTemporary(dirfd, usual, mode); fd >= 0) {
         return std::unique_ptr<ReplacementFile>(

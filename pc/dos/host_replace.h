@@ -6,6 +6,9 @@
 
 #include <sys/types.h>
 
+#include <chrono>
+#include <cstddef>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,6 +22,13 @@ struct HostOwnership {
     uid_t uid = 0;
     gid_t gid = 0;
 };
+
+// Removes the temporaries of replacements in the directory that their writers abandoned (a
+// killed process, a power cut): those no writer holds locked and that were last written
+// before `before`. Gives how many went.
+std::size_t removeAbandonedTemporaries(int dirfd, std::chrono::system_clock::time_point before);
+std::size_t removeAbandonedTemporaries(const std::filesystem::path& dir,
+                                       std::chrono::system_clock::time_point before);
 
 // dirfd is the target's directory (the replacement owns it from now on); `old` is the
 // ownership of the file being replaced, none for a new one.

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -13,11 +14,12 @@ namespace {
 
 class Fat12Replacement final : public ForwardingReplacement {
   public:
-    Fat12Replacement(std::unique_ptr<DriveFile> file, std::function<DosError()> swap,
-                     std::function<void()> discard)
+    Fat12Replacement(std::unique_ptr<DriveFile> file, std::function<DosError(bool)> swap,
+                     std::function<void()> discard, std::function<void()> ended)
         : ForwardingReplacement(std::move(file)),
           swap_(std::move(swap)),
-          discard_(std::move(discard)) {}
+          discard_(std::move(discard)),
+          ended_(std::move(ended)) {}
     ~Fat12Replacement() override { close(); }
     Fat12Replacement(const Fat12Replacement&) = delete;
     Fat12Replacement& operator=(const Fat12Replacement&) = delete;
@@ -27,27 +29,58 @@ class Fat12Replacement final : public ForwardingReplacement {
         open_ = false;
         file_->close();
         discard_();
+        ended_();
         return DosError::None;
     }
     DosError commit() override {
         if (!open_) return DosError::InvalidHandle;
         open_ = false;
         file_->close();
-        DosError e = swap_();
+        DosError e = swap_(flushNew_);
         if (e != DosError::None) discard_();
+        ended_();
         return e;
     }
+    void skipFlushForNewFile() override { flushNew_ = false; }
 
   private:
-    std::function<DosError()> swap_;
+    std::function<DosError(bool)> swap_;
+    bool flushNew_ = true;
     std::function<void()> discard_;
+    std::function<void()> ended_;
     bool open_ = true;
 };
 
+// Whether an entry is the temporary of a replacement: a hidden file ZELNEW.nnn.
+bool isTemporary(DirEntryView e) {
+    const std::string name = displayName(e.name());
+    return (e.attributes() & (attr::Hidden | attr::Directory)) == attr::Hidden &&
+           name.size() == 10 && name.starts_with("ZELNEW.") &&
+           std::all_of(name.begin() + 7, name.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
 }  // namespace
+
+// A writer killed part-way leaves its temporary behind, holding clusters. While none of this
+// drive's own replacements is open, every temporary in the directory is such a one.
+void Fat12Drive::removeAbandonedTemporaries(const DosPath& dir) {
+    if (openReplacements_ > 0) return;
+    auto parent = directory(dir);
+    if (!parent) return;
+    std::vector<std::string> left;
+    for (auto i : parent.value.liveSlots())
+        if (isTemporary(parent.value.slot(i)))
+            left.push_back(displayName(parent.value.slot(i).name()));
+    for (const auto& name : left) {
+        DosPath path = dir;
+        path.push_back(name);
+        (void)remove(path);
+    }
+}
 
 DosResult<std::unique_ptr<ReplacementFile>> Fat12Drive::createReplacement(const DosPath& target) {
     auto held = shared_->volume.hold();
+    if (!target.empty()) removeAbandonedTemporaries(DosPath(target.begin(), target.end() - 1));
     auto found = lookup(target);
     if (!found) return found.error;
     auto& f = found.value;
@@ -69,14 +102,18 @@ DosResult<std::unique_ptr<ReplacementFile>> Fat12Drive::createReplacement(const 
     auto created = create(temporaryPath, attr::Hidden);
     if (!created) return created.error;
     const ShortName targetName = f.name;
-    auto swap = [this, dir, tmp = *temporary, targetName] { return swapIn(dir, tmp, targetName); };
+    auto swap = [this, dir, tmp = *temporary, targetName](bool flushNew) {
+        return swapIn(dir, tmp, targetName, flushNew);
+    };
     auto discard = [this, temporaryPath] { remove(temporaryPath); };
-    return std::unique_ptr<ReplacementFile>(std::make_unique<Fat12Replacement>(
-        std::move(created.value), std::move(swap), std::move(discard)));
+    ++openReplacements_;
+    return std::unique_ptr<ReplacementFile>(
+        std::make_unique<Fat12Replacement>(std::move(created.value), std::move(swap),
+                                           std::move(discard), [this] { --openReplacements_; }));
 }
 
-DosError Fat12Drive::swapIn(const DosPath& dir, const ShortName& temporary,
-                            const ShortName& target) {
+DosError Fat12Drive::swapIn(const DosPath& dir, const ShortName& temporary, const ShortName& target,
+                            bool flushNew) {
     auto held = shared_->volume.hold();
     auto& volume = shared_->volume;
     if (auto e = volume.refresh(); e != DosError::None) return e;
@@ -87,15 +124,19 @@ DosError Fat12Drive::swapIn(const DosPath& dir, const ShortName& temporary,
     if (!fresh) return DosError::FileNotFound;  // the diskette was changed meanwhile
     auto old = d.find(target);
     auto n = d.slot(*fresh);
-    // The new contents and their chain reach the diskette before any entry names them.
-    if (auto e = volume.sync(); e != DosError::None) return e;
     if (!old) {
-        // A new file: renaming the entry in place is a single sector written.
+        // A new file: renaming the entry in place is a single sector written. Like any new
+        // file, one whose copy asked for no flush holds no old contents a cut could lose.
+        if (flushNew) {
+            if (auto e = volume.sync(); e != DosError::None) return e;
+        }
         n.setName(target);
         n.setAttributes(attr::Archive);
         if (auto e = d.store(volume, *fresh); e != DosError::None) return e;
-        return volume.sync();
+        return flushNew ? volume.sync() : DosError::None;
     }
+    // The new contents and their chain reach the diskette before any entry names them.
+    if (auto e = volume.sync(); e != DosError::None) return e;
     auto o = d.slot(*old);
     if ((o.attributes() & (attr::Directory | attr::ReadOnly)) != 0) return DosError::AccessDenied;
     auto oldChain = volume.chain(o.firstCluster());

@@ -142,7 +142,7 @@ TEST(CalcWindow, DrawsItsDesignWithTheCommaOfTheLocale) {
     CalcWindow w(fixed(","));
     w.enter("12 , 5", false);
     EXPECT_EQ(w.driver().screenText({27, 44, 20, 31}),
-              "+-------- Calculator ---------+\n"
+              "+======== Calculator =========+\n"
               "|                             |\n"
               "| +-------------------------+ |\n"
               "| |                     12,5| |\n"
@@ -161,7 +161,7 @@ TEST(CalcWindow, DrawsItsDesignWithTheCommaOfTheLocale) {
               "| |   0    || , |  | = || % | |\n"
               "| +--------++---+  +---++---+ |\n"
               "|                             |\n"
-              "+-----------------------------+\n");
+              "+=============================+\n");
 }
 
 TEST(CalcWindow, ALongDisplayShowsItsLastDigitsBehindAMark) {

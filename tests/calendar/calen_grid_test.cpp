@@ -44,7 +44,7 @@ TEST(CalendarGrid, JuneNinetyThreeAsDrawn) {
     // The first step button holds the focus, marked by the engine with triangles either side.
     desk.t->engine().setFocus("Calen");
     EXPECT_EQ(desk.t->screenText({27, 43, 23, 32}),
-              "+---------- Calendar ----------+\n"
+              "+========== Calendar ==========+\n"
               "|  <  >     JUNE 93      <  >  |\n"
               "|                              |\n"
               "|  S   M   T   W   T   F   S   |\n"
@@ -66,7 +66,7 @@ TEST(CalendarGrid, JuneNinetyThreeAsDrawn) {
               "| +--++--++--++--++--++--++--+ |\n"
               "| |  ||  ||  ||  ||  ||  ||  | |\n"
               "| +--++--++--++--++--++--++--+ |\n"
-              "+------------------------------#\n");
+              "+==============================#\n");
 }
 
 struct Steps {
@@ -178,6 +178,106 @@ TEST(CalendarGrid, AMachineSetUpForOtherYearsShowsThemAndTheYearButtonsCycleThro
     EXPECT_EQ(leap.days(), monthCells(2, 29));
     leap.t->click("Calen.MonFbut");
     EXPECT_EQ(leap.heading(), "MARCH 00");
+}
+
+// With years of the machine's choosing the current day is marked on green, in its own month
+// only, and keeps the mark after a note is written on it; the described 1992 to 1999 calendar
+// marks no day.
+TEST(CalendarGrid, TodayIsMarkedInAConfiguredRangeOnly) {
+    auto backOf = [](Desk& d, int cell) {
+        return d.t->get<engine::Label>("Calen.l1(" + std::to_string(cell) + ")").backColor();
+    };
+    auto marked = [&](Desk& d) {
+        std::vector<int> cells;
+        for (int i = 0; i < 42; ++i)
+            if (backOf(d, i) != 1) cells.push_back(i);
+        return cells;
+    };
+    Desk range({2027, 1, 2}, calendar::YearRange{1992, 2037});
+    range.start();
+    EXPECT_EQ(marked(range), std::vector<int>{6}) << "2 January 2027, a Saturday";
+    range.t->answerNextInput("Call the bank");
+    range.t->doubleClick("Calen.l1(6)");
+    EXPECT_EQ(marked(range), std::vector<int>{6});
+    range.t->click("Calen.MonFbut");
+    EXPECT_EQ(marked(range), std::vector<int>{}) << "February";
+    range.t->click("Calen.MonBbut");
+    EXPECT_EQ(marked(range), std::vector<int>{6});
+
+    Desk described({1993, 6, 15});
+    described.start();
+    EXPECT_EQ(marked(described), std::vector<int>{});
+}
+
+}  // namespace
+
+namespace {
+
+// The day cell that has the keyboard's focus, by its caption; empty for none.
+std::string focusedDay(Desk& desk) {
+    for (int i = 0; i < 42; ++i)
+        if (desk.cell(i).hasFocus()) return desk.cell(i).caption();
+    return {};
+}
+
+TEST(CalendarGrid, TheGridIsOneTabStopOnTheChosenDayAndTheArrowsMoveIt) {
+    Desk desk({1993, 6, 15});
+    desk.start();
+    desk.t->engine().setFocus("Calen");
+    // After the four step buttons, today; one more Tab goes round to the first button.
+    for (int i = 0; i < 4; ++i) desk.t->press(term::Key::Tab);
+    EXPECT_EQ(focusedDay(desk), "15");
+    desk.t->press(term::Key::Tab);
+    EXPECT_TRUE(desk.t->get<engine::CommandButton>("Calen.MonBbut").hasFocus());
+    desk.t->press(term::Key::Tab, term::mod::Shift);
+    EXPECT_EQ(focusedDay(desk), "15");
+    const std::pair<term::Key, const char*> moves[] = {
+        {term::Key::Right, "16"}, {term::Key::Down, "23"}, {term::Key::Left, "22"},
+        {term::Key::Up, "15"},    {term::Key::Up, "8"},    {term::Key::Up, "1"}};
+    for (const auto& [k, day] : moves) {
+        desk.t->press(k);
+        EXPECT_EQ(focusedDay(desk), day);
+    }
+    // Enter there is a double click: a note for 1 June.
+    desk.t->answerNextInput("first of June");
+    desk.t->press(term::Key::Enter);
+    EXPECT_EQ(desk.file("06-01-93.002"), "first of June\r\n");
+}
+
+TEST(CalendarGrid, ArrowsPastTheMonthAndThePageKeysStepTheMonthKeepingTheGridsFocus) {
+    struct Case {
+        calendar::CalendarDate today;  // where the grid's stop starts
+        term::Key key;
+        std::string heading;
+        std::string day;
+    } cases[] = {
+        {{1993, 6, 15}, term::Key::PageDown, "JULY 93", "15"},
+        {{1993, 6, 15}, term::Key::PageUp, "MAY 93", "15"},
+        {{1993, 1, 31}, term::Key::PageDown, "FEBUARY 93", "28"},
+        {{1993, 6, 1}, term::Key::Left, "MAY 93", "31"},
+        {{1993, 6, 30}, term::Key::Right, "JULY 93", "1"},
+        {{1993, 6, 29}, term::Key::Down, "JULY 93", "6"},
+        {{1993, 6, 3}, term::Key::Up, "MAY 93", "27"},
+        {{1993, 12, 31}, term::Key::Right, "JANUARY 94", "1"},
+    };
+    for (const Case& c : cases) {
+        Desk desk(c.today);
+        desk.start();
+        desk.t->engine().setFocus("Calen");
+        for (int i = 0; i < 4; ++i) desk.t->press(term::Key::Tab);
+        desk.t->press(c.key);
+        const std::string what = desk.heading() + " after key " + std::to_string(int(c.key));
+        EXPECT_EQ(desk.heading(), c.heading) << what;
+        EXPECT_EQ(focusedDay(desk), c.day) << what;
+        EXPECT_EQ(desk.t->engine().activeForm()->name(), "Calen") << what;
+    }
+    // From a step button the page keys step the month too, and the focus stays off the grid.
+    Desk desk({1993, 6, 15});
+    desk.start();
+    desk.t->engine().setFocus("Calen");
+    desk.t->press(term::Key::PageDown);
+    EXPECT_EQ(desk.heading(), "JULY 93");
+    EXPECT_EQ(focusedDay(desk), "");
 }
 
 }  // namespace

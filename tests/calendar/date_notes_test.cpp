@@ -217,8 +217,13 @@ namespace {
 TEST_F(NotesOnMay19, ADayCellTakesANoteFromTheKeyboardAlone) {
     desk.start();
     desk.t->engine().setFocus("Calen");
-    // Past the four step buttons the day cells follow in order; May 1993 starts on cell 6.
-    for (int i = 0; i < 4 + 6; ++i) desk.t->press(term::Key::Tab);
+    // Past the four step buttons the grid's one stop is today, 19 May (cell 24); the arrows
+    // go to the 1st (cell 6), two weeks up and four days left.
+    for (int i = 0; i < 4; ++i) desk.t->press(term::Key::Tab);
+    ASSERT_TRUE(desk.cell(24).hasFocus());
+    for (term::Key k : {term::Key::Up, term::Key::Up, term::Key::Left, term::Key::Left,
+                        term::Key::Left, term::Key::Left})
+        desk.t->press(k);
     ASSERT_TRUE(desk.cell(6).hasFocus());
     desk.t->answerNextInput("first of May");
     desk.t->press(term::Key::Enter);

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <random>
 #include <string>
@@ -13,6 +14,7 @@
 
 #include "calendar/date_notes.h"
 #include "calendar_desk.h"
+#include "pc/dos/host_replace.h"
 
 namespace {
 
@@ -99,6 +101,103 @@ TEST(KilledWhileSaving, LeavesEveryFileOldOrNewNeverPartial) {
         names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"05-20-93.025", "DATES.DAT"}));
+}
+
+// The notes' directory as a restart finds it: the names of its files, sorted.
+std::vector<std::string> namesIn(const std::filesystem::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+struct HostDos {
+    explicit HostDos(const std::filesystem::path& home) {
+        std::vector<std::unique_ptr<pc::Drive>> drives(26);
+        drives[2] = std::make_unique<pc::HostDrive>(home);
+        dos = std::make_unique<pc::Dos>(std::move(drives), pc::DosVersionNumber{}, 2);
+    }
+    std::unique_ptr<pc::Dos> dos;
+};
+
+// A save or a delete cut short at each step, as the journal then names it: the next read of
+// the list finishes it, so the list names every note file and no line outlives its file.
+TEST(CutShortChanges, AreFinishedByTheNextRead) {
+    struct Case {
+        const char* what;
+        const char* journal;
+        const char* list;
+        bool file;
+        const char* listAfter;
+        bool fileAfter;
+    } cases[] = {
+        {"save before the note's file", "+05-20-93.025", "05-03-93.008\r\n", false,
+         "05-03-93.008\r\n", false},
+        {"save before the line", "+05-20-93.025", "05-03-93.008\r\n", true,
+         "05-03-93.008\r\n05-20-93.025\r\n", true},
+        {"save after the line", "+05-20-93.025", "05-03-93.008\r\n05-20-93.025\r\n", true,
+         "05-03-93.008\r\n05-20-93.025\r\n", true},
+        {"delete before the list", "-05-20-93.025", "05-20-93.025\r\n05-03-93.008\r\n", true,
+         "05-03-93.008\r\n", false},
+        {"delete before the file", "-05-20-93.025", "05-03-93.008\r\n", true, "05-03-93.008\r\n",
+         false},
+        {"a journal of nothing known", "?junk", "05-03-93.008\r\n", true, "05-03-93.008\r\n", true},
+    };
+    for (const auto& k : cases) {
+        pc::TempDirectory home;
+        home.write("DATES.DAT", k.list);
+        home.write("DATES.JNL", std::string(k.journal) + "\r\n");
+        if (k.file) home.write("05-20-93.025", "Note\r\n");
+        HostDos h(home.path());
+        auto list = calendar::readDatesList(*h.dos);
+        EXPECT_EQ(list.error, pc::DosError::None) << k.what;
+        EXPECT_EQ(pc::TempDirectory::read(home.path() / "DATES.DAT"), k.listAfter) << k.what;
+        EXPECT_EQ(std::filesystem::exists(home.path() / "05-20-93.025"), k.fileAfter) << k.what;
+        EXPECT_FALSE(std::filesystem::exists(home.path() / "DATES.JNL")) << k.what;
+    }
+}
+
+// The calendar's own saves and deletes, killed at random instants a hundred times, each
+// followed by a restart (the desktop's sweep of its directory, then a read of the list):
+// nothing is orphaned. Every line names a note file there, every note file is named by a
+// line, and nothing else is left beside them.
+TEST(KilledWhileSaving, LeavesNoOrphanedNoteOrTemporaryAfterARestart) {
+    pc::TempDirectory home;
+    home.write("DATES.DAT", "05-03-93.008\r\n");
+    home.write("05-03-93.008", "Kept\r\n");
+    const char* names[] = {"05-20-93.025", "05-21-93.026"};
+    std::mt19937 random(20270102);
+    for (int run = 0; run < 100; ++run) {
+        pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            HostDos h(home.path());
+            for (unsigned n = 0;; ++n) {
+                const char* name = names[n % 2];
+                calendar::saveNote(*h.dos, name, std::string(1 + n % 3000, 'n'));
+                if (n % 3 != 0) calendar::dropNote(*h.dos, name);
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(random() % 30000));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+
+        pc::removeAbandonedTemporaries(home.path(), std::chrono::system_clock::now());
+        HostDos h(home.path());
+        auto list = calendar::readDatesList(*h.dos);
+        ASSERT_EQ(list.error, pc::DosError::None);
+        std::vector<std::string> expected{"DATES.DAT"};
+        for (const auto& line : list.lines) {
+            EXPECT_TRUE(std::filesystem::exists(home.path() / line))
+                << "run " << run << ": " << line;
+            if (std::find(expected.begin(), expected.end(), line) == expected.end())
+                expected.push_back(line);
+        }
+        std::sort(expected.begin(), expected.end());
+        ASSERT_EQ(namesIn(home.path()), expected) << "run " << run;
+    }
 }
 
 // A real file system that fills up: saving over a note or deleting one fails with the disk

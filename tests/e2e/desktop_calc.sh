@@ -10,7 +10,7 @@ e2e_wait_for "Calendar/Calculator"
 
 # "Calculator" on the switch panel: client rows 22-24, columns 59-70.
 e2e_click 23 64
-e2e_wait_for "─ Calculator ─"
+e2e_wait_for "═ Calculator ═"  # on top: the double frame of the active window
 
 readout() { e2e_screen | sed -n 31p; }
 expect_readout() {

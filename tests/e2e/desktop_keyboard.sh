@@ -22,7 +22,7 @@ e2e_screen | grep -qF "ZEL Desktop V1.10" || e2e_fail "a letter typed into a lis
 # control panel. Five F6 bring the switch panel up with its first button focused.
 for ((i = 0; i < 5; i++)); do e2e_keys F6; done
 e2e_keys Tab Enter
-e2e_wait_for "─ Calculator ─"
+e2e_wait_for "═ Calculator ═"  # on top: the double frame of the active window
 readout() { e2e_screen | sed -n 31p; }
 e2e_type "2+3="
 for ((i = 0; i < 50; i++)); do

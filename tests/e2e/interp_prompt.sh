@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
 # The DOS prompt after a launched batch file that does not restart the desktop: typed lines
-# run, F3 repeats the last one, Ctrl+C stops a looping batch after asking, EXIT brings the
-# desktop back, and after Quit the terminal is in its normal state.
+# run, F3 repeats the last one, DIR /P pauses per screen, Ctrl+C stops a looping batch after
+# asking, EXIT brings the desktop back, and after Quit the terminal is in its normal state.
 set -uo pipefail
 source "$(dirname "$0")/lib.sh"
 e2e_init "$1"
 source "$(dirname "$0")/launch_lib.sh"
 
 printf '@echo off\r\necho ready for typing\r\n' >"$DRIVE_C/GO.BAT"
-printf '@echo off\r\n:top\r\ngoto top\r\n' >"$DRIVE_C/LOOP.BAT"
+printf '@echo off\r\necho looping\r\n:top\r\ngoto top\r\n' >"$DRIVE_C/LOOP.BAT"
 
 e2e_start_shell HOME ZEL_HOME ZEL_SPEAKER LC_ALL
 e2e_run "$E2E_BIN/zeldesk"
@@ -36,9 +36,23 @@ for ((i = 0; i < E2E_TIMEOUT * 10; i++)); do
 done
 grep -q 'file(s)' "$DRIVE_C/LIST.TXT" || e2e_fail "DIR did not write its listing to the file"
 
+# DIR /P pauses once the 50 rows of this terminal are full, the listing's head still on it.
+mkdir -p "$DRIVE_C/MANY"
+for ((i = 1; i <= 60; i++)); do : >"$DRIVE_C/MANY/F$i.TXT"; done
+e2e_type "cls"
+e2e_keys Enter
+e2e_type "dir many /p"
+e2e_keys Enter
+e2e_wait_for "Press any key to continue . . ."
+e2e_screen | grep -qF ' Directory of C:\MANY' || e2e_fail "DIR /P let its head scroll away"
+e2e_keys Space
+e2e_wait_for "(continuing C:\MANY)"
+e2e_wait_for "bytes free"
+
 e2e_type "LOOP"
 e2e_keys Enter
-sleep 0.5
+# Ctrl+C must come once the batch runs: typed at the prompt, it is only a key there.
+e2e_wait_for "looping"
 e2e_keys C-c
 e2e_wait_for "Terminate batch job (Y/N)?"
 e2e_type "y"

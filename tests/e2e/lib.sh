@@ -98,6 +98,27 @@ e2e_wait_for() {
     e2e_fail "timed out waiting for: $text"
 }
 
+# e2e_wait_row ROW PREFIX [SECONDS]: waits until screen row ROW (1 is the top) begins with
+# PREFIX: for a state whose text an earlier state shows elsewhere on the screen too.
+e2e_wait_row() {
+    local row=$1 prefix=$2 limit=$((${3:-$E2E_TIMEOUT} * 10)) i
+    for ((i = 0; i < limit; i++)); do
+        [[ $(e2e_screen | sed -n "${row}p") == "$prefix"* ]] && return 0
+        sleep 0.1
+    done
+    e2e_fail "timed out waiting for row $row to begin with: $prefix"
+}
+
+# e2e_wait_line LINE [SECONDS]: waits until a row of the screen is exactly the line.
+e2e_wait_line() {
+    local line=$1 limit=$((${2:-$E2E_TIMEOUT} * 10)) i
+    for ((i = 0; i < limit; i++)); do
+        e2e_screen | grep -qxF -- "$line" && return 0
+        sleep 0.1
+    done
+    e2e_fail "timed out waiting for the line: $line"
+}
+
 # e2e_wait_gone TEXT [SECONDS]: waits until the screen no longer shows the text.
 e2e_wait_gone() {
     local text=$1 limit=$((${2:-$E2E_TIMEOUT} * 10)) i
@@ -142,8 +163,9 @@ e2e_click_report() {
 e2e_move() { e2e_bytes "\\033[<35;$(($2 + 1));$(($1 + 1))M"; }
 
 # e2e_check_sane: after the program has ended, the pane's terminal must be back in its normal
-# modes: normal screen, cursor shown, no mouse reports, and a line discipline that echoes
-# and edits (checked with stty in the pane's shell), with nothing left on the command line.
+# modes: normal screen, cursor shown, no mouse reports, keys without modifyOtherKeys, and a
+# line discipline that echoes and edits (checked with stty in the pane's shell), with nothing
+# left on the command line.
 e2e_check_sane() {
     [[ $(e2e_format alternate_on) == 0 ]] || e2e_fail "still on the alternate screen"
     [[ $(e2e_format cursor_flag) == 1 ]] || e2e_fail "cursor still hidden"
@@ -171,6 +193,15 @@ e2e_check_sane() {
     done
     [[ $modes == "echo icanon icrnl iexten isig opost :modes" ]] ||
         e2e_fail "terminal modes not restored: $modes"
+    # The keys are the terminal's own again: Ctrl+Enter is no modifyOtherKeys sequence. The
+    # keys go once the shell runs the line, so the terminal reads them a line at a time.
+    e2e_run "clear; echo :ready; cat -v; echo :keys"
+    e2e_wait_line ":ready"
+    e2e_keys C-Enter
+    e2e_type "z"
+    e2e_keys Enter C-d
+    e2e_wait_line ":keys"
+    e2e_screen | grep -qF "13;5" && e2e_fail "the terminal still sends modifyOtherKeys sequences"
     e2e_run "clear"
-    e2e_wait_gone ":modes"
+    e2e_wait_gone ":keys"
 }

@@ -38,13 +38,15 @@ TEST(Panel, ShowsTheFilePanelBelowTheDocument) {
               "+==============================================================================+\n");
 }
 
-TEST(Panel, TabStaysInTheDocument) {
+// The document is the window's only tab stop: Tab keeps the focus there and is stored.
+TEST(Panel, TabIsStoredInTheDocument) {
     Desk desk;
     desk.open();
     desk.t->click("Text50.Text1");
     desk.t->press(term::Key::Tab);
     desk.t->type("x");
-    EXPECT_EQ(desk.text().text(), "x");
+    EXPECT_EQ(desk.text().text(), "\tx");
+    EXPECT_TRUE(desk.text().hasFocus());
 }
 
 TEST(Panel, NewAsksAndOnYesEmptiesTheDocumentAndItsName) {
@@ -117,6 +119,70 @@ TEST(Quit, UnloadsTheEditorAndHidesTheCalculator) {
     desk.open();
     EXPECT_EQ(desk.text().text(), "");
     EXPECT_EQ(desk.name().text(), "untitled.txt");
+}
+
+}  // namespace
+
+namespace {
+
+// The buttons by keyboard while the editor is on top: each key does what a click does, its
+// questions included (each declined here), and Alt+Q is the editor's QUIT.
+TEST(Panel, KeysPressTheButtonsAsClicksDo) {
+    struct Case {
+        const char* name;
+        term::KeyEvent key;
+        const char* box;  // the first question or message, or nullptr when the editor closed
+    } cases[] = {
+        {"F2", {term::Key::F2, 0, 0}, "System Message: Are You Sure?"},
+        {"Alt+S", term::KeyEvent{term::Key::Char, 's', term::mod::Alt},
+         "System Message: Are You Sure?"},
+        {"F3", {term::Key::F3, 0, 0}, "Error Message: File Not Found"},
+        {"Alt+O", term::KeyEvent{term::Key::Char, 'O', term::mod::Alt},
+         "Error Message: File Not Found"},
+        {"Alt+N", term::KeyEvent{term::Key::Char, 'n', term::mod::Alt}, "Message: Are You Sure?"},
+        {"Alt+P", term::KeyEvent{term::Key::Char, 'p', term::mod::Alt},
+         "System Message: Make Sure Printer is Ready"},
+        {"F10", {term::Key::F10, 0, 0}, nullptr},
+        {"Alt+Q", term::KeyEvent{term::Key::Char, 'q', term::mod::Alt}, nullptr},
+    };
+    for (const Case& c : cases) {
+        Desk desk;
+        desk.open();
+        desk.text().setText("draft");
+        desk.t->engine().dispatch(c.key);
+        if (c.box) {
+            EXPECT_EQ(desk.lastMessage(), c.box) << c.name;
+            EXPECT_EQ(desk.t->boxes().size(), 1u) << c.name;
+        } else {
+            EXPECT_FALSE(desk.t->engine().isLoaded("Text50")) << c.name;
+            EXPECT_TRUE(desk.t->boxes().empty()) << c.name;
+        }
+    }
+}
+
+TEST(Panel, AFileNamedSavedAndOpenedAgainByKeyboardAlone) {
+    Desk desk;
+    desk.open();
+    desk.t->type("hello");
+    // Alt+F goes to the file name; Tab comes back to the text, the only tab stop.
+    desk.t->alt('f');
+    ASSERT_TRUE(desk.name().hasFocus());
+    desk.t->press(term::Key::Home);
+    desk.t->press(term::Key::End, term::mod::Shift);
+    desk.t->type("NOTE.TXT");
+    desk.t->press(term::Key::Tab);
+    ASSERT_TRUE(desk.text().hasFocus());
+    desk.t->answerNextBox(engine::box::AnswerYes);
+    desk.t->press(term::Key::F2);
+    EXPECT_EQ(edtest::hostFile(desk.c() / "NOTE.TXT"), "hello\r\n");
+    desk.t->type(" again");
+    desk.t->press(term::Key::F3);
+    EXPECT_EQ(desk.text().text(), "hello\r\n");
+    // The file list by keyboard: Alt+L, then Enter on its cursor row names its first file.
+    desk.name().setText("OTHER.TXT");
+    desk.t->alt('l');
+    desk.t->press(term::Key::Enter);
+    EXPECT_EQ(desk.name().text(), "NOTE.TXT");
 }
 
 }  // namespace

@@ -96,7 +96,7 @@ TEST(FormStates, MessageBoxFromLoadHandlerAppearsBeforeTheForm) {
     // At the box the screen held the desktop and the box only: the form came after it.
     const auto& atBox = t.screenAtLastBox();
     EXPECT_EQ(atBox.at(0, 0).ch, 176);
-    EXPECT_EQ(t.screen().at(0, 0).ch, 0xDA);
+    EXPECT_EQ(t.screen().at(0, 0).ch, 0xC9);  // the corner of the window on top
 }
 
 TEST(FormStates, StartShowsTheStartupFormAfterItsLoadWhenItsDesignIsVisible) {

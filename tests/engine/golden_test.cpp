@@ -79,7 +79,7 @@ TEST(GoldenScreens, EveryControlKind) {
     t.start("Kinds");
     t.get<engine::PictureBox>("Kinds.picTrap").setFocus();
     EXPECT_EQ(t.screenText({0, 0, 20, 44}),
-              "+--------------- All Kinds ----------------+\n"
+              "+=============== All Kinds ================+\n"
               "|+ Disk Format Tool +  +----------+        |\n"
               "||( ) 360KB 5.25    |  |   Quit   |        |\n"
               "||(*) 1.44MB 3.5    |  +----------+        |\n"
@@ -98,7 +98,7 @@ TEST(GoldenScreens, EveryControlKind) {
               "|                      two        #        |\n"
               "|                      three      :        |\n"
               "|                      four       v        |\n"
-              "+------------------------------------------+\n");
+              "+==========================================+\n");
     // Access letters in setting 0's yellow, the drop-down arrow reversed.
     EXPECT_EQ(
         t.colours({0, 0, 8, 44}),

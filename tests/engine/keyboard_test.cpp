@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/key_map.h"
 #include "engine/test_driver.h"
 
 namespace {
@@ -16,6 +17,7 @@ using enum engine::ControlKind;
 struct KeyboardDesk : ::testing::Test {
     engine::TestDriver t;
     bool quit = false;
+    std::vector<int> chosen;  // the list's double clicks, by the selection they acted on
 
     void SetUp() override {
         t.engine().registerForm(
@@ -32,6 +34,8 @@ struct KeyboardDesk : ::testing::Test {
                           row("optC", OptionButton, "C", 8, 12, 1, 5)}},
             [this](engine::Form& f) {
                 f.get<engine::CommandButton>("cmdQuit").onClick([this] { quit = true; });
+                auto& names = f.get<engine::ListBox>("lstNames");
+                names.onDblClick([this, &names] { chosen.push_back(names.listIndex()); });
             });
         for (const char* name : {"Frame", "Quill", "alpha", "Queue", "beta"}) {
             t.engine().registerForm({.name = name, .top = 20, .left = 0, .height = 4, .width = 10});
@@ -107,11 +111,28 @@ TEST_F(KeyboardDesk, AFocusedListWithNothingSelectedShowsItsCursorOnItsFirstRow)
     EXPECT_NE(cursor, plain) << "the focused list shows no cursor row";
     t.press(term::Key::Down);
     EXPECT_EQ(selected(), 0);
-    EXPECT_NE(t.screen().at(1, 1).attr, plain);
+    EXPECT_EQ(t.screen().at(1, 1).attr, cursor) << "the cursor is not in the focus colour";
     // Without the focus nothing is marked.
     t.press(term::Key::Tab);
     t.get<engine::ListBox>("frmList.lstNames").setListIndex(-1);
     EXPECT_EQ(t.screen().at(1, 1).attr, plain);
+}
+
+TEST_F(KeyboardDesk, EnterOnTheCursorRowActsOnItAsADoubleClick) {
+    auto& names = t.get<engine::ListBox>("frmList.lstNames");
+    for (const char* item : {"Cherry", "Date", "Elder"}) names.addItem(item);
+    names.showItem(7);  // scrolled: the cursor is on the first row shown
+    ASSERT_EQ(names.topIndex(), 2);
+    t.press(term::Key::Enter);
+    EXPECT_EQ(chosen, std::vector<int>{2});
+    EXPECT_EQ(selected(), 2);
+    t.press(term::Key::Down);
+    t.press(term::Key::Enter);
+    EXPECT_EQ(chosen, (std::vector<int>{2, 3}));
+    // An empty list has no row to act on.
+    while (names.listCount() > 0) names.removeItem(0);
+    t.press(term::Key::Enter);
+    EXPECT_EQ(chosen.size(), 2u);
 }
 
 }  // namespace
@@ -124,6 +145,108 @@ TEST_F(KeyboardDesk, AltAndALetterReachTheWindowThatHasItWhateverWindowIsOnTop) 
     t.alt('q');
     EXPECT_TRUE(quit);
     EXPECT_EQ(t.engine().activeForm()->name(), "frmList");
+}
+
+}  // namespace
+
+namespace {
+
+// The window the keyboard works in is the one with a double frame; the colours stay.
+TEST_F(KeyboardDesk, TheWindowOnTopHasADoubleFrameTheOthersASingleOne) {
+    constexpr std::uint8_t Single = 0xDA, Double = 0xC9;  // top-left corners
+    t.engine().show("alpha");
+    const auto corner = [this](int row) { return t.screen().at(row, 0); };
+    EXPECT_EQ(corner(20).ch, Double);
+    EXPECT_EQ(corner(0).ch, Single);
+    const std::uint8_t inactive = corner(0).attr;
+    t.press(term::Key::F6);
+    EXPECT_EQ(corner(0).ch, Double);
+    EXPECT_EQ(corner(20).ch, Single);
+    EXPECT_EQ(corner(0).attr, inactive);
+}
+
+// A window's own keys, while it is on top, come before its controls' and before the access
+// keys of the windows under it.
+TEST_F(KeyboardDesk, AWindowsOwnKeysPressItsButtonsAndMoveItsFocus) {
+    int saved = 0, quitHere = 0;
+    t.engine().registerForm(
+        {.name = "frmEdit",
+         .top = 25,
+         .left = 0,
+         .height = 12,
+         .width = 40,
+         .controls = {row("txtDoc", TextBox, "", 0, 0, 5, 30, {}, {.multiLine = true}),
+                      row("txtName", TextBox, "A.TXT", 6, 0, 1, 12, {}, {.tabStop = false}),
+                      row("cmdSave", CommandButton, "SAVE", 7, 0, 3, 8, {}, {.tabStop = false}),
+                      row("cmdQuit", CommandButton, "QUIT", 7, 10, 3, 8, {}, {.tabStop = false})}},
+        [&](engine::Form& f) {
+            auto& save = f.get<engine::CommandButton>("cmdSave");
+            auto& quitButton = f.get<engine::CommandButton>("cmdQuit");
+            save.onClick([&] { ++saved; });
+            quitButton.onClick([&] { ++quitHere; });
+            f.onKeyPreview(engine::KeyMap()
+                               .press(engine::altKey('s'), save)
+                               .press(term::Key::F2, save)
+                               .press(engine::altKey('Q'), quitButton)
+                               .focus(engine::altKey('F'), f.get<engine::TextBox>("txtName")));
+        });
+    t.engine().show("frmEdit");
+    auto& doc = t.get<engine::TextBox>("frmEdit.txtDoc");
+    ASSERT_TRUE(doc.hasFocus());
+    t.press(term::Key::F2);
+    t.alt('S');
+    t.alt('s');
+    EXPECT_EQ(saved, 3);
+    EXPECT_EQ(doc.text(), "") << "a key of the window reached its text";
+    t.alt('q');
+    EXPECT_EQ(quitHere, 1);
+    EXPECT_FALSE(quit) << "Alt+Q went to the window underneath";
+    t.alt('f');
+    EXPECT_TRUE(t.get<engine::TextBox>("frmEdit.txtName").hasFocus());
+    // A disabled button's key does nothing, and reaches nothing else either.
+    t.get<engine::CommandButton>("frmEdit.cmdSave").setEnabled(false);
+    t.press(term::Key::F2);
+    EXPECT_EQ(saved, 3);
+    // Under another window its keys are not its own: Alt+Q is the control panel's again.
+    t.engine().show("alpha");
+    t.press(term::Key::F2);
+    EXPECT_EQ(saved, 3);
+    t.alt('q');
+    EXPECT_TRUE(quit);
+    EXPECT_EQ(quitHere, 1);
+}
+
+// Tab in a multi-line text box that is its window's only tab stop is stored as text; with
+// another stop in the window it moves the focus.
+TEST(Keyboard, TabInTheOnlyTabStopIsStoredElseItMovesTheFocus) {
+    struct Case {
+        const char* name;
+        bool multiLine;
+        bool otherStop;
+        const char* text;
+        bool keepsFocus;
+    } cases[] = {
+        {"multi-line, the only stop", true, false, "\tx", true},
+        {"multi-line, another stop", true, true, "", false},
+        {"one line, the only stop", false, false, "x", true},
+    };
+    for (const Case& c : cases) {
+        engine::TestDriver t;
+        t.engine().registerForm(
+            {.name = "frmText",
+             .height = 12,
+             .width = 40,
+             .visible = true,
+             .controls = {
+                 row("txtDoc", TextBox, "", 0, 0, 5, 30, {}, {.multiLine = c.multiLine}),
+                 row("cmdOk", CommandButton, "OK", 6, 0, 3, 8, {}, {.tabStop = c.otherStop})}});
+        t.start("frmText");
+        t.press(term::Key::Tab);
+        t.type("x");
+        auto& doc = t.get<engine::TextBox>("frmText.txtDoc");
+        EXPECT_EQ(doc.text(), c.text) << c.name;
+        EXPECT_EQ(doc.hasFocus(), c.keepsFocus) << c.name;
+    }
 }
 
 }  // namespace

@@ -64,6 +64,26 @@ TEST(CopyFileDeviceError, PartWayLeavesNoDestinationOnAHostDriveOrADiskette) {
     EXPECT_EQ(desk.mtype("BIG.BIN").output, bytes(300000));
 }
 
+TEST(CopyFileDeviceError, PartWayOverAGoodFileLeavesItByteForByte) {
+    BadSourceDiskette k;
+    Desk& desk = k.desk;
+    const std::string old = bytes(5000) + "old";
+    write(desk.user / "OLD.BIN", old);
+    ASSERT_EQ(
+        sh("mcopy -i " + q(desk.image) + " " + q(desk.user / "OLD.BIN") + " ::BIG.BIN").exitCode,
+        0);
+    write(desk.d / "BIG.BIN", old);
+    for (const char* destination : {"A:\\BIG.BIN", "D:\\BIG.BIN"}) {
+        CopyFile(desk.machine->dos(), "B:\\BIG.BIN", destination, k.buffer);
+        EXPECT_EQ(LastCallFailed(), -1) << destination;
+    }
+    EXPECT_EQ(desk.mtype("BIG.BIN").output, old);
+    EXPECT_EQ(desk.mdir().output, "::/BIG.BIN\n");
+    EXPECT_EQ(sh("fsck.fat -n " + q(desk.image)).exitCode, 0);
+    EXPECT_EQ(fmtest::sh("cat " + q(desk.d / "BIG.BIN")).output, old);
+    EXPECT_EQ(std::distance(fs::directory_iterator(desk.d.path()), {}), 1);
+}
+
 TEST(CopyFileDeviceError, CopyButtonStopsThereKeepingTheFilesCopiedBefore) {
     BadSourceDiskette k;
     Desk& desk = k.desk;

@@ -195,21 +195,31 @@ TEST_F(DosFileRoutines, CopyFileFailuresTouchNothing) {
         << "no destination was created";
 }
 
-TEST_F(DosFileRoutines, CopyFileOntoAFullDiskLeavesNoDestination) {
+// A disk that fills part-way leaves the destination as it was: no file where there was none,
+// the old file byte for byte where there was one, and no temporary beside it.
+TEST_F(DosFileRoutines, CopyFileOntoAFullDiskLeavesTheDestinationAsItWas) {
     c.write("big.bin", std::string(20000, 'b'));
-    struct rlimit saved {};
-    ::getrlimit(RLIMIT_FSIZE, &saved);
-    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = saved;
-    small.rlim_cur = 9000;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    CopyFile(*dos, "C:\\BIG.BIN", "D:\\BIG.BIN", buffer);
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, oldHandler);
-    EXPECT_EQ(LastCallFailed(), -1);
-    EXPECT_EQ(LastErrorNumber(), static_cast<std::uint16_t>(DosError::DiskFull));
-    EXPECT_FALSE(std::filesystem::exists(d / "BIG.BIN"));
-    EXPECT_EQ(std::filesystem::file_size(c / "big.bin"), 20000u);
+    for (bool existing : {false, true}) {
+        if (existing) d.write("BIG.BIN", std::string(5000, 'o'));
+        struct rlimit saved {};
+        ::getrlimit(RLIMIT_FSIZE, &saved);
+        auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit small = saved;
+        small.rlim_cur = 9000;
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        CopyFile(*dos, "C:\\BIG.BIN", "D:\\BIG.BIN", buffer);
+        ::setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, oldHandler);
+        EXPECT_EQ(LastCallFailed(), -1) << existing;
+        EXPECT_EQ(LastErrorNumber(), static_cast<std::uint16_t>(DosError::DiskFull)) << existing;
+        EXPECT_EQ(std::filesystem::exists(d / "BIG.BIN"), existing);
+        if (existing) {
+            EXPECT_EQ(TempDirectory::read(d / "BIG.BIN"), std::string(5000, 'o'));
+        }
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(d.path()), {}),
+                  existing ? 1 : 0);
+        EXPECT_EQ(std::filesystem::file_size(c / "big.bin"), 20000u);
+    }
 }
 
 TEST_F(DosFileRoutines, DeleteMakeDirAndRenameRecordTheirOutcome) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -122,6 +124,27 @@ TEST(FileproTags, JoinNamesToARootWithoutAnExtraBackslashAndCountMissingFilesAsM
     EXPECT_EQ(desk.label("tagamountlab"), "-1/ 1");
 }
 
+// Sizes past 2 GB: each file counts at most the 2,147,483,647 bytes DOS can give, and so does
+// the total, which never wraps into a negative number (sparse files, no disk used).
+TEST(FileproTags, ATotalPastTwoGigabytesIsCappedLikeOneFile) {
+    Desk desk;
+    for (const char* n : {"HALF1.BIN", "HALF2.BIN"}) {
+        write(desk.c / "BIG" / n, "");
+        fs::resize_file(desk.c / "BIG" / n, 1'500'000'000);
+    }
+    write(desk.c / "BIG" / "HUGE.BIN", "");
+    fs::resize_file(desk.c / "BIG" / "HUGE.BIN", 3'000'000'000);
+    desk.start();
+    desk.setDir("Dir1", "C:\\BIG");
+    desk.tag("HALF1.BIN");
+    EXPECT_EQ(desk.label("tagamountlab"), " 1500000000/ 1");
+    desk.tag("HALF2.BIN");
+    EXPECT_EQ(desk.label("tagamountlab"), " 2147483647/ 2");
+    desk.click("clearbut");
+    desk.tag("HUGE.BIN");
+    EXPECT_EQ(desk.label("tagamountlab"), " 2147483647/ 1");
+}
+
 TEST(FileproTags, GoWithASourceChangeButStayWithADestinationChange) {
     Desk desk;
     write(desk.c / "A.TXT", "a");
@@ -191,6 +214,54 @@ TEST(FileproQuit, UnloadsTheWindowAndTheViewerAndOpensAfreshNextTime) {
     desk.start();
     EXPECT_EQ(desk.t->get<engine::FileListBox>("Filepro.File1").path(), "C:\\");
     EXPECT_EQ(desk.tags(), Names{});
+}
+
+}  // namespace
+
+namespace {
+
+// What a button did, as far as the user can tell.
+struct Outcome {
+    std::vector<std::string> boxes{};
+    std::vector<std::string> commands{};
+    std::vector<std::string> source{}, destination{};
+    bool open = false;
+    bool viewer = false;
+    bool operator==(const Outcome&) const = default;
+};
+
+Outcome pressed(const std::function<void(fmtest::Desk&)>& press) {
+    fmtest::Desk desk;
+    fmtest::write(desk.c / "A.TXT", "some text\r\n");
+    desk.start();
+    desk.setDir("Dir2", "D:\\");
+    desk.tag("A.TXT");
+    press(desk);
+    Outcome o{.commands = desk.commands.lines,
+              .open = desk.t->engine().isLoaded("Filepro"),
+              .viewer = desk.t->engine().isVisible("Reader")};
+    for (const auto& b : desk.t->boxes()) o.boxes.push_back(b.title + ": " + b.text);
+    for (const auto& e : std::filesystem::directory_iterator(desk.c.path()))
+        o.source.push_back(e.path().filename().string());
+    for (const auto& e : std::filesystem::directory_iterator(desk.d.path()))
+        o.destination.push_back(e.path().filename().string());
+    std::sort(o.source.begin(), o.source.end());
+    return o;
+}
+
+TEST(FileproKeys, FunctionKeysDoWhatAClickOnTheirButtonDoes) {
+    const std::pair<term::Key, const char*> keys[] = {{term::Key::F3, "readbut"},
+                                                      {term::Key::F5, "cpybut"},
+                                                      {term::Key::F7, "crebut"},
+                                                      {term::Key::F8, "delbut"},
+                                                      {term::Key::F10, "quitbut"}};
+    const Outcome untouched = pressed([](fmtest::Desk&) {});
+    for (const auto& [key, button] : keys) {
+        const Outcome clicked = pressed([b = button](fmtest::Desk& d) { d.click(b); });
+        const Outcome typed = pressed([k = key](fmtest::Desk& d) { d.t->press(k); });
+        EXPECT_NE(clicked, untouched) << button << " shows nothing of its work here";
+        EXPECT_EQ(typed, clicked) << button;
+    }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -46,7 +47,9 @@ struct BatchMachine {
     std::string out, keys;
     std::size_t keyPos = 0;
 
-    explicit BatchMachine(std::string imageKilobytes = "1440", bool writeProtect = false) {
+    // `configure` changes the machine's table before it starts (its printer, its ports).
+    explicit BatchMachine(std::string imageKilobytes = "1440", bool writeProtect = false,
+                          const std::function<void(pc::MachineConfig&)>& configure = {}) {
         fs::create_directories(c / "ZEL");
         fs::create_directories(c / "BIN");
         image = user / "a.img";
@@ -59,6 +62,7 @@ struct BatchMachine {
             image};
         config.drives[2] = pc::DirDriveConfig{c.path()};
         config.dosPath = "C:\\BIN";
+        if (configure) configure(config);
         machine = std::make_unique<pc::Machine>(std::move(config), clock);
         pc::InterpreterSettings s = pc::interpreterSettings(*machine);
         s.dosboxProgram = "no-such-dosbox-program";

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <ostream>
 
 #include "interp/batch_fixture.h"
 
@@ -86,6 +87,32 @@ const BatchCase Cases[] = {
      "T two",
      "in subr one\nback two\nLabel not found\n",
      {}},
+    {"EchoKeepsTheBlanksAfterItsOneDelimiter",
+     {{"T.BAT",
+       "@echo off\r\necho   1. Start\r\necho\t  2. Quit\r\necho.\r\necho.  dot\r\n"
+       "echo  off  \r\necho\r\necho on\r\n@echo   \r\n"}},
+     "T",
+     "  1. Start\n  2. Quit\n\n  dot\nECHO is off\nECHO is on\n",
+     {}},
+    {"ForRunsACalledBatchForEveryItem",
+     {{"T.BAT", "@echo off\r\nfor %%i in (1 2 3) do call S %%i\r\necho after\r\n"},
+      {"S.BAT", "@echo off\r\nfor %%j in (a b) do echo %1%%j\r\nif %1==2 echo two\r\n"}},
+     "T",
+     "1a\n1b\n2a\n2b\ntwo\n3a\n3b\nafter\n",
+     {}},
+    {"CommandRunsOneLineInAChildWithItsOwnEnvironment",
+     {{"T.BAT",
+       "@echo off\r\nset WHO=parent\r\ncommand /c C one > OUT.TXT\r\necho back in %WHO%\r\n"
+       "type OUT.TXT\r\n"},
+      {"C.BAT", "@echo off\r\nset WHO=child\r\necho %WHO% %1\r\nexit\r\necho never\r\n"}},
+     "T",
+     "back in parent\nchild one\r\n",
+     {{"OUT.TXT", "child one\r\n"}}},
+    {"ABatchStartingItselfThroughCommandRunsOutOfMemory",
+     {{"Z.BAT", "@echo off\r\necho z\r\ncommand /c z\r\n"}},
+     "Z",
+     "z\nz\nz\nz\nz\nz\nz\nz\nz\nInsufficient memory\n",
+     {}},
     {"ChainingNeverReturns",
      {{"T.BAT", "@NEXT a\r\n@echo never\r\n"}, {"NEXT.BAT", "@echo next %1\r\n"}},
      "T",
@@ -110,6 +137,14 @@ struct Where {
     const char* name;
     std::string directory;  // the working directory of the batch
 };
+
+// A failing case is named by its drive and its case, not by a dump of its bytes.
+void PrintTo(const Where& w, std::ostream* os) {
+    *os << w.name;
+}
+void PrintTo(const BatchCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class BatchTable : public ::testing::TestWithParam<std::tuple<Where, BatchCase>> {};
 

@@ -31,6 +31,8 @@ const OracleCase Cases[] = {
      ":end\r\necho.\r\necho done\r\nrem nothing\r\nif exist T.BAT echo T is there\r\n"
      "if not exist Q.BAT echo no Q\r\n",
      "a b c"},
+    {"EchoKeepsItsBlanks", "@echo off\r\necho   indented\r\necho.\r\necho.  dot\r\necho x y\r\n",
+     ""},
 };
 
 TEST(DosBoxOracle, BatchLanguageOutputMatches) {

@@ -296,24 +296,36 @@ TEST_F(InterpreterTest, DosProgramRunsThroughDosBoxInTheSameDirectory) {
 namespace {
 
 TEST_F(InterpreterTest, AProgramThatFailedIsSaidAndAKeyAwaitedBeforeTheDesktopComesBack) {
+    // A DOS program's "mov ax, 4C03h / int 21h", and the same that ends with 0.
+    const std::string dosExit3("\xb8\x03\x4c\xcd\x21", 5), dosExit0("\xb8\x00\x4c\xcd\x21", 5);
     struct Case {
-        const char* program;  // the host script's body after #!/bin/sh
+        const char* file;     // in D:\SUB
+        std::string program;  // a host script's body after #!/bin/sh, or a DOS program
         std::string said;     // what comes before the desktop, "" when nothing
     } cases[] = {
-        {"exit 0", ""},
-        {"exit 3", "GAME.EXE ended with exit status 3\n"},
-        {"kill -SEGV $$", "GAME.EXE was ended by signal SIGSEGV\n"},
+        {"GAME.EXE", "exit 0", ""},
+        {"GAME.EXE", "exit 3", "GAME.EXE ended with exit status 3\n"},
+        {"GAME.EXE", "kill -SEGV $$", "GAME.EXE was ended by signal SIGSEGV\n"},
+        {"GAME.COM", dosExit0, ""},
+        {"GAME.COM", dosExit3, "GAME.COM ended with ERRORLEVEL 3\n"},
     };
     for (const Case& k : cases) {
-        writeFile(d / "SUB" / "GAME.EXE", std::string("#!/bin/sh\n") + k.program + "\n");
-        ::chmod((d / "SUB" / "GAME.EXE").c_str(), 0755);
-        writeFile(c / "ZEL" / "zel.bat",
-                  "@echo off\r\nD:\r\ncd D:\\SUB\r\nGAME.EXE\r\nC:\r\nzeldesk.exe\r\n");
+        fs::remove(d / "SUB" / "GAME.EXE");
+        fs::remove(d / "SUB" / "GAME.COM");
+        bool host = std::string_view(k.file).ends_with(".EXE");
+        writeFile(d / "SUB" / k.file, host ? "#!/bin/sh\n" + k.program + "\n" : k.program);
+        if (host) ::chmod((d / "SUB" / k.file).c_str(), 0755);
+        writeFile(c / "ZEL" / "zel.bat", std::string("@echo off\r\nD:\r\ncd D:\\SUB\r\n") + k.file +
+                                             "\r\nC:\r\nzeldesk.exe\r\n");
         int keys = 0;
         pc::InterpreterSettings s = settings();
         s.readKey = [&keys]() -> std::optional<char> {
             ++keys;
             return ' ';
+        };
+        s.runOnMachine = [this, base = s](const pc::FoundProgram& program, std::string_view tail,
+                                          const pc::ChildStdio& stdio) {
+            return pc::runOnMachine(*machine, base, {}, program, tail, stdio);
         };
         pc::CommandInterpreter interpreter(machine->dos(), s);
         out.clear();

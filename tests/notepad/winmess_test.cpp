@@ -22,7 +22,7 @@ TEST(Winmess, ShowsItsWindowWithTheTitleInTheComboAndAnIBeam) {
     Pad p;
     p.start();
     EXPECT_EQ(p.t.screenText(PadArea),
-              "+----------- Just a Note ------------+\n"
+              "+=========== Just a Note ============+\n"
               "| Screen Blanker Messages          v |\n"
               "|                                    |\n"
               "| +--------------------------------+ |\n"
@@ -35,7 +35,7 @@ TEST(Winmess, ShowsItsWindowWithTheTitleInTheComboAndAnIBeam) {
               "| |              |  |              | |\n"
               "| +--------------+  +--------------+ |\n"
               "|                                    |\n"
-              "+------------------------------------+\n");
+              "+====================================+\n");
     // Bright white on blue, the note's field on bright blue.
     EXPECT_EQ(p.t.colours({13, 41, 1, 4}), "1F1F1F1F\n");
     EXPECT_EQ(p.t.colours({10, 50, 1, 4}), "9F9F9F9F\n");
@@ -91,7 +91,7 @@ struct NoteCase {
 
 TEST(Winmess, ScreenBlankScrollsTheNotePlusOneSpaceOrTheBannerForAnEmptyNote) {
     const std::vector<NoteCase> cases = {
-        {"", 25, "ZEL Desktop, (C) 1993", 51 + 23},
+        {"", 31, "ZEL Desktop, Tinderbo", 51 + 23},  // after the nine blanks
         {"On Break ", 22, "On Break             ", 10 + 23},
         {"On Break ", 29, "k                    ", 10 + 23},
         {" ", 10, std::string(21, ' '), 2 + 23},

@@ -92,6 +92,9 @@ TEST(DosNames, AliasesFollowTheBuildingRules) {
         {{"README.TXT", "readme.txt"}, {"README.TXT", "README~1.TXT"}},
         {{"LONGNA~1.TEX", "longname.text"}, {"LONGNA~1.TEX", "LONGNA~2.TEX"}},
         {{"Makefile", "makefile.am"}, {"MAKEFILE", "MAKEFILE.AM"}},
+        // DOS opens its devices by these names, so files are reached by an alias.
+        {{"COM4", "aux.txt", "com5", "lpt4.c", "prn"},
+         {"COM4~1", "AUX~1.TXT", "COM5", "LPT4.C", "PRN~1"}},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(assignShortNames(c.hosts), c.expected) << c.hosts.front();

@@ -1,16 +1,20 @@
 // Replacing a file whole, on host directories and on diskette images: the target holds the
 // old contents or the new, never a mixture, and a failed or discarded replacement leaves no
 // trace beside it.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
 #include "diskette/image_tools.h"
 #include "pc/bios_diskette.h"
 #include "pc/dos/host_drive.h"
+#include "pc/dos/host_replace.h"
 #include "pc/dos_fixture.h"
 #include "pc/fat12/fat12_drive.h"
 
@@ -92,6 +96,30 @@ TEST_F(ReplaceOnHost, RefusalsLeaveEverythingAsItWas) {
     dos->close(plain.value);
 }
 
+// Only what a killed writer abandoned goes: a temporary that its writer still holds locked,
+// one written since the cut-off, and files that only look alike all stay.
+TEST_F(ReplaceOnHost, AbandonedTemporariesAreRemovedAndNothingElse) {
+    const auto now = std::chrono::system_clock::now();
+    auto aged = [&](const char* name) {
+        putHost(c.path() / name, "left");
+        struct timespec times[2] = {{0, UTIME_OMIT}, {805'000'000, 0}};  // May 1995
+        ::utimensat(AT_FDCWD, (c.path() / name).c_str(), times, 0);
+    };
+    aged(".NOTE.TXT.zelnew");
+    aged(".zelnew-41-7.tmp");
+    aged(".HELD.TXT.zelnew");
+    aged("KEEP.zelnew");
+    aged(".zelnew-notes");
+    putHost(c.path() / ".FRESH.TXT.zelnew", "being written");
+    int held = ::open((c.path() / ".HELD.TXT.zelnew").c_str(), O_RDONLY);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    EXPECT_EQ(removeAbandonedTemporaries(c.path(), now - std::chrono::seconds(1)), 2u);
+    ::close(held);
+    EXPECT_EQ(hostNames(c.path()),
+              (std::vector<std::string>{".FRESH.TXT.zelnew", ".HELD.TXT.zelnew", ".zelnew-notes",
+                                        "KEEP.zelnew"}));
+}
+
 TEST_F(ReplaceOnHost, ALinkInsideTheDriveKeepsPointingAtTheReplacedFile) {
     putHost(c.path() / "REAL.TXT", "old");
     fs::create_symlink("REAL.TXT", c.path() / "LINK.TXT");
@@ -162,6 +190,26 @@ TEST_F(ReplaceOnDiskette, ADiscardOrAFullDisketteKeepsTheOldFile) {
     EXPECT_EQ(dos->replaceFile("A:\\NOTE.TXT", bytes(tooBig)), DosError::DiskFull);
     EXPECT_EQ(type("NOTE.TXT"), "old");
     EXPECT_EQ(listing(), "::/NOTE.TXT\n");
+    expectClean();
+}
+
+// What a writer killed part-way leaves, its hidden temporary holding clusters, goes with the
+// next replacement in that directory; a file that only looks alike stays.
+TEST_F(ReplaceOnDiskette, ATemporaryLeftByAKilledWriterGoesWithTheNextReplacement) {
+    auto host = dir / "left";
+    std::ofstream(host, std::ios::binary) << std::string(100 * 1024, 'x');
+    for (const char* name : {"ZELNEW.000", "ZELNEW.TXT"}) {
+        auto r = diskette_test::mtool("mcopy", image(), host.string() + " ::" + name);
+        ASSERT_EQ(r.exitCode, 0) << r.output;
+        r = diskette_test::mtool("mattrib", image(), std::string("+h ::") + name);
+        ASSERT_EQ(r.exitCode, 0) << r.output;
+    }
+    auto before = dos->diskFree(1);
+    ASSERT_EQ(dos->replaceFile("A:\\NOTE.TXT", bytes("note")), DosError::None);
+    EXPECT_EQ(diskette_test::mtool("mdir", image(), "-a -b ::").output,
+              "::/NOTE.TXT\n::/ZELNEW.TXT\n");
+    EXPECT_EQ(dos->diskFree(1).value.availableClusters,
+              before.value.availableClusters + 200 - 1);  // 100 KB freed, one sector taken
     expectClean();
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "phone/tele_file.h"
 #include "tele_desk.h"
 
 namespace {
@@ -22,7 +23,7 @@ TEST(TeleWindow, OpensBesideTheControlPanelWithItsEntriesSortedAndCounted) {
     desk.open(Sample);
     EXPECT_EQ(desk.t->screenText({2, 37, 35, 41}),
               ".........................................\n"
-              ".+-------- Telephone Directory --------+.\n"
+              ".+======== Telephone Directory ========+.\n"
               ".|      3 Telephone Numbers Stored     |.\n"
               ".|                                     |.\n"
               ".|       NAME           NUMBER         |.\n"
@@ -54,7 +55,7 @@ TEST(TeleWindow, OpensBesideTheControlPanelWithItsEntriesSortedAndCounted) {
               ".||Y||Z||DIAL||DROP||FORCE||  CLOSE  | |.\n"
               ".|+-++-++----++----++-----++---------+ |.\n"
               ".|                                     |.\n"
-              ".+-------------------------------------+.\n"
+              ".+=====================================+.\n"
               ".........................................\n");
     EXPECT_EQ(desk.shown(), (std::vector<std::string>{"Winmenu", "Tele"}));
     EXPECT_EQ(desk.t->form("Tele").mousePointer(), 6);
@@ -146,6 +147,40 @@ TEST(TeleLoad, ListsTheNonEmptyEntryLinesAndHidesTheDialerWhenSwitchedOff) {
             EXPECT_EQ(desk.t->control(button).visible(), c.dialer) << c.why << " " << button;
         EXPECT_TRUE(desk.t->boxes().empty()) << c.why;
     }
+}
+
+// A directory file past the largest the window reads is refused, by its size, before a byte
+// of it is read; the window opens empty. (The file is sparse: it costs no disk.)
+TEST(TeleLoad, AFileTooLargeToHoldIsRefusedWithItsSize) {
+    Desk desk;
+    desk.open("1,2,555\r\n");
+    desk.t->click("Tele.telehide");
+    std::filesystem::resize_file(desk.home / "tele.dat", phone::TeleFileLimit + 1);
+    desk.t->click("Winmenu.telswbut");
+    ASSERT_EQ(desk.t->boxes().size(), 1u);
+    EXPECT_EQ(desk.t->lastBox()->text,
+              "TELE.DAT is 67108865 bytes; the directory reads files of up to 67108864 bytes.");
+    EXPECT_TRUE(desk.items().empty());
+    EXPECT_EQ(desk.count(), " 0 Telephone Numbers Stored");
+}
+
+// The file is read in pieces: a line end, a CR LF or a Ctrl-Z split between two pieces reads
+// as in one piece.
+TEST(TeleFile, LinesSplitAcrossPiecesReadAsInOne) {
+    for (std::string text : {std::string("1,2,555\r\nAda\r\nBo\rCy\nDee"),
+                             std::string("x\r\n\r\ny\r"), std::string("a\r\nb\x1a\r\nc")}) {
+        const auto whole = phone::TextLines(text);
+        for (std::size_t cut = 0; cut <= text.size(); ++cut) {
+            std::vector<std::string> lines;
+            phone::TextLineSplitter split([&](std::string l) { lines.push_back(std::move(l)); });
+            if (split.take(std::string_view(text).substr(0, cut)))
+                split.take(std::string_view(text).substr(cut));
+            split.finish();
+            EXPECT_EQ(lines, whole) << "cut at " << cut << " of " << text.size();
+        }
+    }
+    EXPECT_EQ(phone::TextLines("1,2,555\r\nAda\r\nBo\rCy\nDee"),
+              (std::vector<std::string>{"1,2,555", "Ada", "Bo", "Cy", "Dee"}));
 }
 
 // Entries in list order: S names at positions 4 and 9, lower-case s names between them.

@@ -116,7 +116,7 @@ TEST(InputDecoder, TextAndControlKeys) {
         {"\x03", {ch(3, mod::Ctrl)}},
         {"\x1a", {ch(26, mod::Ctrl)}},
         {"\x1c", {ch(0x1c, mod::Ctrl)}},
-        {std::string("\0", 1), {}},
+        {std::string("\0", 1), {ch(0, mod::Ctrl)}},  // Ctrl+@ (Ctrl+2, Ctrl+Space)
         // UTF-8 text arrives as code page 437 bytes; what it lacks is dropped.
         {"\xc3\xa9", {ch(0x82)}},
         {"\xc3\x9c"
@@ -214,6 +214,49 @@ TEST(InputDecoder, FunctionKeysInEveryForm) {
     });
 }
 
+// What a terminal sends for keys with modifiers once asked for modifyOtherKeys (xterm's
+// CSI 27;m;k~) or in the fixed CSI u form (CSI k;m u), tmux's among them.
+TEST(InputDecoder, KeysWithModifiersInModifyOtherKeysAndCsiUForms) {
+    check({
+        {"\x1b[27;5;9~", {key(Key::Tab, mod::Ctrl)}},
+        {"\x1b[9;5u", {key(Key::Tab, mod::Ctrl)}},
+        {"\x1b[27;6;9~", {key(Key::Tab, mod::Ctrl | mod::Shift)}},
+        {"\x1b[9;6u", {key(Key::Tab, mod::Ctrl | mod::Shift)}},
+        {"\x1b[9;2u", {key(Key::Tab, mod::Shift)}},
+        {"\x1b[27;5;13~", {key(Key::Enter, mod::Ctrl)}},
+        {"\x1b[13;5u", {key(Key::Enter, mod::Ctrl)}},
+        {"\x1b[27;3;113~", {ch('q', mod::Alt)}},
+        {"\x1b[113;3u", {ch('q', mod::Alt)}},
+        {"\x1b[27;4;113~", {ch('Q', mod::Alt)}},
+        {"\x1b[27;3;81~", {ch('Q', mod::Alt)}},
+        // Ctrl with a letter is its control code, as the plain byte gives it.
+        {"\x1b[27;5;99~", {ch(3, mod::Ctrl)}},
+        {"\x1b[99;5u", {ch(3, mod::Ctrl)}},
+        {"\x1b[27;7;97~", {ch(1, mod::Ctrl | mod::Alt)}},
+        // What has no sequence of its own is the same key either way.
+        {"\x1b[27;5;105~", {key(Key::Tab)}},
+        {"\x1b[27;5;32~", {ch(0, mod::Ctrl)}},
+        {"\x1b[64;5u", {ch(0, mod::Ctrl)}},
+        {"\x1b[109;5u", {key(Key::Enter)}},
+        {"\x1b[27;5;104~", {key(Key::Backspace)}},
+        {"\x1b[27;7;91~", {key(Key::Escape, mod::Alt)}},
+        {"\x1b[27;5;49~", {ch('1', mod::Ctrl)}},
+        // Shift is in the character already.
+        {"\x1b[27;2;65~", {ch('A')}},
+        {"\x1b[97;2u", {ch('A')}},
+        {"\x1b[97u", {ch('a')}},
+        {"\x1b[27;5;127~", {key(Key::Backspace, mod::Ctrl)}},
+        {"\x1b[27;3;27~", {key(Key::Escape, mod::Alt)}},
+        {"\x1b[233;3u", {ch(0x82, mod::Alt)}},
+        // Codes with no key here vanish without swallowing what follows.
+        {"\x1b[57399u"
+         "a",
+         {ch('a')}},
+        {"\x1b[19968;3u", {}},
+        {"\x1b[27;5~", {}},
+    });
+}
+
 TEST(InputDecoder, KeypadInApplicationMode) {
     check({
         {"\x1bOM", {key(Key::Enter)}},
@@ -285,6 +328,72 @@ TEST(InputDecoder, LoneEscapeWaitsUntilExpiredThenIsTheEscapeKey) {
     EXPECT_FALSE(d.next().has_value());
     d.feed("B", T0 + 1s);
     EXPECT_EQ(decodeAll(d), std::vector<InputEvent>{key(Key::Down)});
+}
+
+// A terminal sends Alt and a letter in one write; Escape and then a letter, however quickly,
+// come in two reads and stay two keys (a slip never turns into Alt+Q).
+TEST(InputDecoder, EscapeThenALetterInTwoReadsIsNeverAlt) {
+    struct Reads {
+        const char* name;
+        std::vector<std::string> reads;  // 20 ms apart
+        std::vector<InputEvent> expected;
+    };
+    const Reads cases[] = {
+        {"one read", {"\x1bq"}, {ch('q', mod::Alt)}},
+        {"two reads", {"\x1b", "q"}, {key(Key::Escape), ch('q')}},
+        {"typed text before", {"ab\x1b", "q"}, {ch('a'), ch('b'), key(Key::Escape), ch('q')}},
+        {"Escape twice", {"\x1b", "\x1b", "q"}, {key(Key::Escape), key(Key::Escape), ch('q')}},
+        {"Escape then O", {"\x1b", "O"}, {key(Key::Escape), ch('O')}},
+        {"Escape then [", {"\x1b", "["}, {key(Key::Escape), ch('[')}},
+        {"a sequence split after its Escape", {"\x1b", "[A"}, {key(Key::Up)}},
+        {"Escape then Alt+q", {"\x1b", "\x1bq"}, {key(Key::Escape), ch('q', mod::Alt)}},
+    };
+    for (const auto& c : cases) {
+        InputDecoder d;
+        std::vector<InputEvent> got;
+        auto at = T0;
+        for (const auto& r : c.reads) {
+            d.feed(r, at);
+            for (auto& e : decodeAll(d)) got.push_back(e);
+            at += 20ms;
+        }
+        d.expire();
+        for (auto& e : decodeAll(d)) got.push_back(e);
+        EXPECT_EQ(got, c.expected) << c.name << ": " << showAll(got);
+    }
+}
+
+// An escape sequence that never ends is dropped after MaxSequence bytes, and so is the rest
+// of it up to its final byte, however long; what follows is read as usual.
+TEST(InputDecoder, AnUnendingSequenceIsDroppedAfterItsBound) {
+    const std::size_t bound = InputDecoder::MaxSequence;
+    const std::string zeros(bound - 16, '0');
+    check({
+        {"\x1b[" + zeros + "1;2A", {key(Key::Up, mod::Shift)}},
+        {"\x1b[" + zeros + std::string(32, '0') + "1;2Az", {ch('z')}},
+        {"\x1bO" + std::string(bound + 1, '5') + "Pz", {ch('z')}},
+        {"\x1b[<" + std::string(bound, ';') + "M\x1b[A", {key(Key::Up)}},
+    });
+    // A megabyte of it, read by read: nothing comes of it, and the decoder holds no more
+    // than one sequence's worth meanwhile.
+    InputDecoder d;
+    d.feed("\x1b[", T0);
+    const std::string chunk(4096, ';');
+    for (int i = 0; i < 256; ++i) {
+        d.feed(chunk, T0);
+        EXPECT_FALSE(d.next().has_value());
+    }
+    EXPECT_FALSE(d.holding());
+    d.feed("1;2H", T0);
+    d.feed("x\x1b[B", T0);
+    EXPECT_EQ(decodeAll(d), (std::vector<InputEvent>{ch('x'), key(Key::Down)}));
+    // The tail of a sequence that time cut short is not typing either.
+    d.feed("\x1b[1;", T0);
+    EXPECT_FALSE(d.next().has_value());
+    d.expire();
+    EXPECT_FALSE(d.next().has_value());
+    d.feed("5Cy", T0 + 1s);
+    EXPECT_EQ(decodeAll(d), std::vector<InputEvent>{ch('y')});
 }
 
 TEST(InputDecoder, SecondLeftPressOnTheSameCellSoonAfterIsADoubleClick) {

@@ -114,7 +114,8 @@ TEST(TtyFrontEnd, TakesOverTheTerminalAndGivesItBackUnchanged) {
         const std::string started = pty.output();
         EXPECT_NE(started.find(TerminalGuard::enterSequence()), std::string::npos);
         EXPECT_NE(started.find("\x1b[8;50;80t"), std::string::npos) << "asks for 80 x 50";
-        for (std::string_view mode : {"?1049h", "?25l", "?1000h", "?1002h", "?1003h", "?1006h"}) {
+        for (std::string_view mode :
+             {"?1049h", "?25l", "?1000h", "?1002h", "?1003h", "?1006h", "[>4;2m"}) {
             EXPECT_NE(started.find(mode), std::string::npos) << mode;
         }
     }
@@ -122,7 +123,7 @@ TEST(TtyFrontEnd, TakesOverTheTerminalAndGivesItBackUnchanged) {
     const std::string ended = pty.output();
     EXPECT_NE(ended.find(TerminalGuard::restoreSequence()), std::string::npos);
     for (std::string_view mode :
-         {"?1049l", "?25h", "?1000l", "?1002l", "?1003l", "?1006l", "[0m"}) {
+         {"?1049l", "?25h", "?1000l", "?1002l", "?1003l", "?1006l", "[0m", "[>4m"}) {
         EXPECT_NE(ended.find(mode), std::string::npos) << mode;
     }
 }
