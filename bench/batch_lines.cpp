@@ -43,11 +43,12 @@ struct Bench {
             << "@echo off\r\n:top\r\ngoto top\r\n";
     }
 
-    pc::CommandInterpreter interpreter(std::function<bool()> interrupted = {}) {
-        pc::InterpreterSettings s{machine->desktopDirectory(), "", [](std::string_view) {}};
+    pc::command::CommandInterpreter interpreter(std::function<bool()> interrupted = {}) {
+        pc::command::InterpreterSettings s{machine->desktopDirectory(), "",
+                                           [](std::string_view) {}};
         s.interrupted = std::move(interrupted);
         s.readKey = []() -> std::optional<char> { return 'Y'; };
-        return pc::CommandInterpreter(machine->dos(), s);
+        return pc::command::CommandInterpreter(machine->dos(), s);
     }
 };
 

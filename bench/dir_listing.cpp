@@ -39,8 +39,9 @@ Bench& bench() {
 }
 
 void BM_Dir(benchmark::State& state) {
-    pc::InterpreterSettings s{bench().machine->desktopDirectory(), "", [](std::string_view) {}};
-    pc::CommandInterpreter ci(bench().machine->dos(), s);
+    pc::command::InterpreterSettings s{bench().machine->desktopDirectory(), "",
+                                       [](std::string_view) {}};
+    pc::command::CommandInterpreter ci(bench().machine->dos(), s);
     for (auto _ : state) benchmark::DoNotOptimize(ci.runCommand("dir C:\\MANY > NUL"));
 }
 BENCHMARK(BM_Dir)->Unit(benchmark::kMillisecond)->UseRealTime();

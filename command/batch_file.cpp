@@ -6,7 +6,7 @@
 
 #include "command/command_text.h"
 
-namespace pc {
+namespace pc::command {
 
 namespace {
 
@@ -103,4 +103,4 @@ std::string substituteParameters(std::string_view line, const std::vector<std::s
     return out;
 }
 
-}  // namespace pc
+}  // namespace pc::command

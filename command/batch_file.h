@@ -11,7 +11,7 @@
 
 #include "pc/dos/dos.h"
 
-namespace pc {
+namespace pc::command {
 
 // The lines of a batch file, CR LF or LF ended, up to a Ctrl-Z; nullopt when DOS cannot read it.
 std::optional<std::vector<std::string>> readBatchFile(Dos& dos, std::string_view path);
@@ -33,4 +33,4 @@ CommandLine splitCommand(std::string_view line);
 // by one %.
 std::string substituteParameters(std::string_view line, const std::vector<std::string>& params);
 
-}  // namespace pc
+}  // namespace pc::command

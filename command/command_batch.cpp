@@ -6,7 +6,7 @@
 #include "command/command_interpreter.h"
 #include "command/command_text.h"
 
-namespace pc {
+namespace pc::command {
 
 namespace {
 
@@ -208,4 +208,4 @@ CommandInterpreter::Step CommandInterpreter::callCommand(const std::string& tail
     return runProgramFound(*found, cmd.name, cmd.tail, true);
 }
 
-}  // namespace pc
+}  // namespace pc::command

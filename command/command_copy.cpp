@@ -5,7 +5,7 @@
 #include "command/command_interpreter.h"
 #include "command/command_text.h"
 
-namespace pc {
+namespace pc::command {
 
 namespace {
 
@@ -226,4 +226,4 @@ CommandInterpreter::Step CommandInterpreter::copyCommand(const std::string& tail
     return Step::Next;
 }
 
-}  // namespace pc
+}  // namespace pc::command

@@ -8,7 +8,7 @@
 #include "command/command_interpreter.h"
 #include "command/command_text.h"
 
-namespace pc {
+namespace pc::command {
 
 namespace {
 
@@ -330,4 +330,4 @@ CommandInterpreter::Step CommandInterpreter::dirCommand(const std::string& tail)
     return Step::Next;
 }
 
-}  // namespace pc
+}  // namespace pc::command

@@ -5,7 +5,7 @@
 #include "command/command_text.h"
 #include "pc/dos/dos_path.h"
 
-namespace pc {
+namespace pc::command {
 
 CommandInterpreter::Step CommandInterpreter::changeDirectory(const std::string& tail) {
     if (tail.empty()) {
@@ -161,4 +161,4 @@ CommandInterpreter::Step CommandInterpreter::rdCommand(const std::string& tail) 
     return Step::Failed;
 }
 
-}  // namespace pc
+}  // namespace pc::command

@@ -9,7 +9,7 @@
 #include "command/batch_file.h"
 #include "command/command_text.h"
 
-namespace pc {
+namespace pc::command {
 
 namespace {
 
@@ -315,4 +315,4 @@ CommandInterpreter::Step CommandInterpreter::startBatch(const std::string& path,
     return called ? Step::Called : Step::Chained;
 }
 
-}  // namespace pc
+}  // namespace pc::command

@@ -29,7 +29,7 @@
 #include "pc/config.h"
 #include "pc/dos/dos.h"
 
-namespace pc {
+namespace pc::command {
 
 struct InterpreterSettings {
     std::string desktopDirectory;  // "C:\ZEL": zeldesk.exe there starts the desktop again
@@ -198,4 +198,4 @@ class CommandInterpreter {
     std::chrono::seconds clockOffset_{0};
 };
 
-}  // namespace pc
+}  // namespace pc::command

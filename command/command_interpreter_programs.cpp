@@ -15,7 +15,7 @@
 
 extern char** environ;
 
-namespace pc {
+namespace pc::command {
 
 namespace {
 
@@ -365,4 +365,4 @@ RunResult runDosProgram(Dos& dos, const FoundProgram& program, std::string_view 
     return spawn(*dosbox, argv, currentHostDirectory(dos), hasWindowDisplay(), stdio, home);
 }
 
-}  // namespace pc
+}  // namespace pc::command

@@ -7,7 +7,7 @@
 #include "command/command_interpreter.h"
 #include "command/command_text.h"
 
-namespace pc {
+namespace pc::command {
 
 namespace {
 
@@ -241,4 +241,4 @@ CommandInterpreter::Step CommandInterpreter::timeCommand(const std::string& tail
     return Step::Next;
 }
 
-}  // namespace pc
+}  // namespace pc::command

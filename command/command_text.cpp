@@ -3,7 +3,7 @@
 #include <array>
 #include <cctype>
 
-namespace pc {
+namespace pc::command {
 
 std::string upperText(std::string_view s) {
     std::string u(s);
@@ -227,4 +227,4 @@ std::string dirTime(DosFileTime t) {
     return rightAligned(std::to_string(h12) + ":" + twoDigits(minute) + half, 6);
 }
 
-}  // namespace pc
+}  // namespace pc::command

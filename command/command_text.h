@@ -12,7 +12,7 @@
 #include "pc/dos/dos.h"
 #include "pc/dos/dos_names.h"
 
-namespace pc {
+namespace pc::command {
 
 std::string upperText(std::string_view s);
 std::string_view trimBlanks(std::string_view s);
@@ -61,4 +61,4 @@ std::string leftAligned(std::string_view text, std::size_t width);
 std::string dirDate(DosFileTime t);
 std::string dirTime(DosFileTime t);
 
-}  // namespace pc
+}  // namespace pc::command
