@@ -28,6 +28,8 @@ struct CommandLine {
     std::string rest;  // everything after the name, as typed (ECHO keeps its blanks)
 };
 CommandLine splitCommand(std::string_view line);
+// Whether word names a built-in command that a "\", "." or "/" may follow without a blank.
+bool isBuiltinPrefix(std::string_view word);
 
 // The line with %0..%9 replaced by the batch parameters (missing ones are empty) and %%
 // by one %.

@@ -182,13 +182,13 @@ CommandInterpreter::Step CommandInterpreter::forCommand(const std::string& tail)
     return step;
 }
 
-CommandInterpreter::Step CommandInterpreter::shiftCommand() {
+CommandInterpreter::Step CommandInterpreter::shiftCommand(const std::string&) {
     if (!batches_.empty() && !batches_.back().params.empty())
         batches_.back().params.erase(batches_.back().params.begin());
     return Step::Next;
 }
 
-CommandInterpreter::Step CommandInterpreter::pauseCommand() {
+CommandInterpreter::Step CommandInterpreter::pauseCommand(const std::string&) {
     out("Press any key to continue . . .");
     auto key = inputKey();
     out("\n");

@@ -123,7 +123,7 @@ std::string CommandInterpreter::prompt() const {
     return text;
 }
 
-CommandInterpreter::Step CommandInterpreter::verCommand() {
+CommandInterpreter::Step CommandInterpreter::verCommand(const std::string&) {
     auto v = dos_.version();
     out("\nMS-DOS Version " + std::to_string(v.major) + "." + (v.minor < 10 ? "0" : "") +
         std::to_string(v.minor) + "\n\n");
