@@ -130,9 +130,14 @@ Calen::Calen(engine::Engine& e, pc::Dos& dos, std::function<CalendarDate()> toda
 
 Calen::Controls Calen::bind(engine::Form& f) {
     using engine::CommandButton;
-    return {f.get<engine::Label>("datlab"),  f.array<engine::Label>("l1"),
-            f.get<CommandButton>("MonBbut"), f.get<CommandButton>("MonFbut"),
-            f.get<CommandButton>("yerBbut"), f.get<CommandButton>("yerFbut")};
+    return {
+        .datlab = f.get<engine::Label>("datlab"),
+        .l1 = f.array<engine::Label>("l1"),
+        .MonBbut = f.get<CommandButton>("MonBbut"),
+        .MonFbut = f.get<CommandButton>("MonFbut"),
+        .yerBbut = f.get<CommandButton>("yerBbut"),
+        .yerFbut = f.get<CommandButton>("yerFbut"),
+    };
 }
 
 void Calen::connect(engine::Form& f) {

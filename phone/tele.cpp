@@ -99,11 +99,17 @@ Tele::Tele(engine::Engine& e, pc::Dos& dos, pc::SerialPorts ports)
 
 Tele::Controls Tele::bind(engine::Form& f) {
     using engine::Button;
-    return {f.get<engine::Label>("telehlplab"), f.get<engine::Label>("tellab"),
-            f.get<engine::ListBox>("tellist"),  f.get<engine::TextBox>("Text1"),
-            f.array<Button>("Command1"),        f.get<Button>("dialbut"),
-            f.get<Button>("DROPBUT"),           f.get<Button>("FORCEBUT"),
-            f.get<Button>("telehide")};
+    return {
+        .telehlplab = f.get<engine::Label>("telehlplab"),
+        .tellab = f.get<engine::Label>("tellab"),
+        .tellist = f.get<engine::ListBox>("tellist"),
+        .Text1 = f.get<engine::TextBox>("Text1"),
+        .Command1 = f.array<Button>("Command1"),
+        .dialbut = f.get<Button>("dialbut"),
+        .DROPBUT = f.get<Button>("DROPBUT"),
+        .FORCEBUT = f.get<Button>("FORCEBUT"),
+        .telehide = f.get<Button>("telehide"),
+    };
 }
 
 void Tele::connect(engine::Form& f) {

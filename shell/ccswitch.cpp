@@ -33,7 +33,10 @@ engine::FormDesign Ccswitch::design() {
 }
 
 Ccswitch::Controls Ccswitch::bind(engine::Form& f) {
-    return {f.get<engine::CommandButton>("Command1"), f.get<engine::CommandButton>("Command2")};
+    return {
+        .Command1 = f.get<engine::CommandButton>("Command1"),
+        .Command2 = f.get<engine::CommandButton>("Command2"),
+    };
 }
 
 void Ccswitch::connect(engine::Form&) {

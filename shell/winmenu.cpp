@@ -59,14 +59,23 @@ engine::FormDesign Winmenu::design() {
 
 Winmenu::Controls Winmenu::bind(engine::Form& f) {
     using namespace engine;
-    return {f.get<DriveListBox>("Drive1"),     f.get<DirListBox>("Dir1"),
-            f.get<FileListBox>("File1"),       f.get<CommandButton>("quitbut"),
-            f.get<OptionButton>("opt360"),     f.get<OptionButton>("opt12"),
-            f.get<OptionButton>("opt720"),     f.get<OptionButton>("Opt144"),
-            f.get<CommandButton>("formatbut"), f.get<CheckBox>("ChkA"),
-            f.get<CheckBox>("ChkB"),           f.get<ComboBox>("Combo1"),
-            f.get<CommandButton>("telswbut"),  f.get<CommandButton>("edtextbut"),
-            f.get<CommandButton>("fileprobut")};
+    return {
+        .Drive1 = f.get<DriveListBox>("Drive1"),
+        .Dir1 = f.get<DirListBox>("Dir1"),
+        .File1 = f.get<FileListBox>("File1"),
+        .quitbut = f.get<CommandButton>("quitbut"),
+        .opt360 = f.get<OptionButton>("opt360"),
+        .opt12 = f.get<OptionButton>("opt12"),
+        .opt720 = f.get<OptionButton>("opt720"),
+        .Opt144 = f.get<OptionButton>("Opt144"),
+        .formatbut = f.get<CommandButton>("formatbut"),
+        .ChkA = f.get<CheckBox>("ChkA"),
+        .ChkB = f.get<CheckBox>("ChkB"),
+        .Combo1 = f.get<ComboBox>("Combo1"),
+        .telswbut = f.get<CommandButton>("telswbut"),
+        .edtextbut = f.get<CommandButton>("edtextbut"),
+        .fileprobut = f.get<CommandButton>("fileprobut"),
+    };
 }
 
 void Winmenu::connect(engine::Form& f) {
