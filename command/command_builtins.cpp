@@ -48,7 +48,7 @@ std::span<const CommandInterpreter::Builtin> CommandInterpreter::builtins() {
 }
 
 const CommandInterpreter::Builtin* CommandInterpreter::findBuiltin(std::string_view name) {
-    const std::string upper = upperText(name);
+    const std::string upper = upperAscii(name);
     for (const Builtin& b : builtins())
         if (b.name == upper) return &b;
     return nullptr;

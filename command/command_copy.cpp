@@ -26,7 +26,7 @@ std::optional<CopyPlan> planCopy(std::string_view tail) {
         while (true) {
             std::size_t slash = word.find('/');
             if (slash == std::string::npos) break;
-            std::string sw = upperText(word.substr(slash + 1, 1));
+            std::string sw = upperAscii(word.substr(slash + 1, 1));
             if (sw == "B") plan.binary = true;
             if (sw == "A") plan.ascii = true;
             std::size_t next = word.find('/', slash + 1);
@@ -108,7 +108,7 @@ class CopyJob {
                  e = dos_.findNext(dta))
                 sources_.push_back({dir + dta.name(), dta.name(), dta.size()});
             if (sources_.size() == before && plan_.sources.size() == 1)
-                return fail("File not found - " + upperText(s) + "\n");
+                return fail("File not found - " + upperAscii(s) + "\n");
         }
         return true;
     }
@@ -128,7 +128,7 @@ class CopyJob {
         if (destIsDir_) return joinPath(dest_, s.name);
         if (hasWildcards(dest_)) {
             auto [dir, base] = splitDirectory(dest_);
-            return dir + applyWildcards(s.name, upperText(base));
+            return dir + applyWildcards(s.name, upperAscii(base));
         }
         return dest_;
     }
@@ -139,14 +139,14 @@ class CopyJob {
             auto r = dos_.resolve(path);
             return deviceErrorText(e, r ? r.value.drive : dos_.currentDrive(), writing);
         }
-        if (!writing) return "File not found - " + upperText(path) + "\n";
+        if (!writing) return "File not found - " + upperAscii(path) + "\n";
         return "File creation error\n";
     }
 
     bool copySource(std::size_t i) {
         const Source& s = sources_[i];
         std::string target = targetOf(s);
-        if (wildcards_ || joined_) out_(upperText(s.path) + "\n");
+        if (wildcards_ || joined_) out_(upperAscii(s.path) + "\n");
         // "COPY A+B A" appends to A.
         if (joined_ && i == 0 && dos_.sameFile(s.path, target)) return appendTo(target);
         if (!joined_ && dos_.sameFile(s.path, target))

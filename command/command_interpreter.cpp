@@ -80,14 +80,14 @@ std::optional<char> CommandInterpreter::nextKey() {
 }
 
 std::optional<std::string> CommandInterpreter::variable(std::string_view name) const {
-    std::string key = upperText(name);
+    std::string key = upperAscii(name);
     for (const auto& [k, v] : environment_)
         if (k == key) return v;
     return std::nullopt;
 }
 
 void CommandInterpreter::setVariable(const std::string& name, std::string value) {
-    std::string key = upperText(name);
+    std::string key = upperAscii(name);
     for (auto it = environment_.begin(); it != environment_.end(); ++it) {
         if (it->first != key) continue;
         if (value.empty())

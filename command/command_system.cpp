@@ -155,7 +155,7 @@ CommandInterpreter::Step CommandInterpreter::pathCommand(const std::string& tail
         out(path && !path->empty() ? "PATH=" + *path + "\n" : "No Path\n");
         return Step::Next;
     }
-    setVariable("PATH", text == ";" ? std::string() : upperText(text));
+    setVariable("PATH", text == ";" ? std::string() : upperAscii(text));
     return Step::Next;
 }
 

@@ -3,27 +3,21 @@
 #include <algorithm>
 
 #include "engine/engine_state.h"
+#include "pc/ascii.h"
 
 namespace engine {
 
 namespace {
-
-std::string upper(std::string_view s) {
-    std::string u(s);
-    for (char& c : u)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return u;
-}
 
 void insertItem(ItemList& list, std::string item, bool sorted) {
     if (!sorted) {
         list.items.push_back(std::move(item));
         return;
     }
-    std::string key = upper(item);
-    auto at =
-        std::upper_bound(list.items.begin(), list.items.end(), key,
-                         [](const std::string& k, const std::string& e) { return k < upper(e); });
+    std::string key = pc::upperAscii(item);
+    auto at = std::upper_bound(
+        list.items.begin(), list.items.end(), key,
+        [](const std::string& k, const std::string& e) { return k < pc::upperAscii(e); });
     int pos = static_cast<int>(at - list.items.begin());
     list.items.insert(at, std::move(item));
     if (list.selected >= pos) ++list.selected;
@@ -82,11 +76,9 @@ void ListBox::addItem(std::string item) {
 }
 
 void ListBox::addItems(std::vector<std::string> items) {
-    // upper(a) < upper(b), without making either.
+    // upperAscii(a) < upperAscii(b), without making either.
     auto before = [](const std::string& a, const std::string& b) {
-        auto key = [](char c) {
-            return static_cast<unsigned char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
-        };
+        auto key = [](char c) { return static_cast<unsigned char>(pc::upperAscii(c)); };
         return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
                                             [&](char x, char y) { return key(x) < key(y); });
     };
