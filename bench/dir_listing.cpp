@@ -9,8 +9,8 @@
 #include "command/command_interpreter.h"
 #include "pc/config.h"
 #include "pc/machine.h"
-#include "pc/scripted_clock.h"
-#include "pc/temp_directory.h"
+#include "support/scripted_clock.h"
+#include "support/temp_directory.h"
 
 namespace {
 

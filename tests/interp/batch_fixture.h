@@ -22,8 +22,8 @@
 #include "diskette/image_tools.h"
 #include "pc/config.h"
 #include "pc/machine.h"
-#include "pc/scripted_clock.h"
-#include "pc/temp_directory.h"
+#include "support/scripted_clock.h"
+#include "support/temp_directory.h"
 
 namespace interp_test {
 

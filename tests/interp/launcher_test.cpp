@@ -9,13 +9,13 @@
 #include <memory>
 
 #include "command/command_interpreter_process.h"
-#include "engine/test_driver.h"
 #include "pc/config.h"
 #include "pc/machine.h"
-#include "pc/scripted_clock.h"
-#include "pc/temp_directory.h"
 #include "shell/launch_routines.h"
 #include "shell/winmenu.h"
+#include "support/scripted_clock.h"
+#include "support/temp_directory.h"
+#include "support/test_driver.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "engine/test_driver.h"
 #include "pc/bios_data.h"
 #include "shell/ccswitch.h"
 #include "shell/rebooter.h"
 #include "shell/warm_reboot.h"
+#include "support/test_driver.h"
 
 namespace {
 

@@ -10,16 +10,16 @@
 #include "calendar/calen.h"
 #include "clock/clock.h"
 #include "engine/list_controls.h"
-#include "engine/test_driver.h"
 #include "format/waitple.h"
 #include "pc/config.h"
 #include "pc/machine.h"
-#include "pc/scripted_clock.h"
-#include "pc/temp_directory.h"
 #include "shell/ccswitch.h"
 #include "shell/launch_routines.h"
 #include "shell/rebooter.h"
 #include "shell/winmenu.h"
+#include "support/scripted_clock.h"
+#include "support/temp_directory.h"
+#include "support/test_driver.h"
 
 namespace {
 
