@@ -14,6 +14,7 @@
 #include "calendar/date_notes.h"
 #include "calendar/month_table.h"
 #include "engine/number_text.h"
+#include "shell/desktop_windows.h"
 
 namespace calendar {
 
@@ -301,7 +302,8 @@ void Calen::step(Step s) {
     ShownDate = ShownMonth + "-01-19" + ShownYear;
     // The live form and its controls go with the unload; Show builds and loads a new one.
     engine().unload("Calen");
-    if (engine().isRegistered("Ccswitch")) engine().setFocus("Ccswitch");
+    if (engine().isRegistered(shell::windows::SwitchPanel))
+        engine().setFocus(shell::windows::SwitchPanel);
     engine().show("Calen");
     if (std::exchange(GridFocused, false) && engine().isVisible("Calen") && Shown.days > 0)
         c().l1[chosenCell()].setFocus();

@@ -3,6 +3,7 @@
 #include "editor/text_file.h"
 #include "engine/key_map.h"
 #include "filemgr/dosfile.h"
+#include "shell/desktop_windows.h"
 
 namespace editor {
 
@@ -200,7 +201,7 @@ void Text50::Command1_Click() {
 void Text50::quitbut_Click() {
     engine::Engine& e = engine();
     e.unload("Text50");
-    if (e.isRegistered("frmCalc")) e.hide("frmCalc");
+    e.hideIfRegistered(shell::windows::Calculator);
 }
 
 }  // namespace editor

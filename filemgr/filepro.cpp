@@ -7,6 +7,7 @@
 #include "engine/key_map.h"
 #include "engine/number_text.h"
 #include "filemgr/dosfile.h"
+#include "shell/desktop_windows.h"
 #include "shell/launch_routines.h"
 
 namespace filemgr {
@@ -242,8 +243,8 @@ void Filepro::clearbut_Click() {
 void Filepro::quitbut_Click() {
     engine::Engine& e = engine();
     e.unload("Filepro");
-    if (e.isRegistered("Reader")) e.unload("Reader");
-    if (e.isRegistered("frmCalc")) e.hide("frmCalc");
+    e.unloadIfRegistered(shell::windows::TextViewer);
+    e.hideIfRegistered(shell::windows::Calculator);
 }
 
 void Filepro::Filepro_MouseMove() {
@@ -425,8 +426,8 @@ void Filepro::readbut_Click() {
     std::string name = c().List1.listCount() > 0 ? c().List1.list(0) : std::string();
     share_.ViewFileName = name.empty() ? std::string() : DirectoryPrefix(c().File1.path()) + name;
     // 3. A fresh viewer every time; its Load shows the file or says why not.
-    engine().unload("Reader");
-    engine().load("Reader");
+    engine().unload(shell::windows::TextViewer);
+    engine().load(shell::windows::TextViewer);
     // 4. The tag is used up; the counter waits for the next tagging.
     if (!name.empty()) {
         c().List1.removeItem(0);

@@ -7,6 +7,7 @@
 #include "engine/number_text.h"
 #include "phone/dialer.h"
 #include "phone/tele_file.h"
+#include "shell/desktop_windows.h"
 
 namespace phone {
 
@@ -179,9 +180,8 @@ void Tele::telehide_Click() {
     SearchPosition = 0;
     engine::Engine& e = engine();
     e.unload("Tele");
-    for (const char* form :
-         {"Winmenu", "frmCalc", "frmClock", "Calen", "Ccswitch", "Rebooter", "Winmess"})
-        if (e.isRegistered(form)) e.show(form);
+    e.showIfRegistered(shell::windows::ControlPanel);
+    for (std::string_view form : shell::windows::HiddenByTheTelephone) e.showIfRegistered(form);
 }
 
 void Tele::dialbut_Click() {

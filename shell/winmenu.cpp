@@ -5,22 +5,11 @@
 #include <string_view>
 
 #include "format/floppy_format.h"
+#include "shell/desktop_windows.h"
 #include "shell/launch_routines.h"
 #include "shell/launcher.h"
 
 namespace shell {
-
-namespace {
-
-// Windows of later tools may not be part of this build yet.
-void showIfPresent(engine::Engine& e, std::string_view form) {
-    if (e.isRegistered(form)) e.show(form);
-}
-void hideIfPresent(engine::Engine& e, std::string_view form) {
-    if (e.isRegistered(form)) e.hide(form);
-}
-
-}  // namespace
 
 engine::FormDesign Winmenu::design() {
     using enum engine::ControlKind;
@@ -109,8 +98,7 @@ void Winmenu::Winmenu_Load() {
     e.setScreenSetting(DesktopFill, 176);
     e.setScreenSetting(ButtonTextColour, 11);
     e.setScreenSetting(AccessKeyColour, 14);
-    for (const char* form : {"Calen", "Winmess", "frmClock", "Rebooter", "Ccswitch"})
-        showIfPresent(e, form);
+    for (std::string_view form : windows::ShownWithTheControlPanel) e.showIfRegistered(form);
 }
 
 void Winmenu::Drive1_Change() {
@@ -163,32 +151,31 @@ void Winmenu::formatbut_Click() {
     std::unique_ptr<std::array<std::uint16_t, format::FormatBufferWords>> buffer;
     if (e.msgBox("Are you sure you want to Format this disk", engine::box::OkCancel,
                  "System Message") != engine::box::AnswerCancel) {
-        e.show("Waitple");
+        e.show(windows::WaitNotice);
         buffer = std::make_unique<std::array<std::uint16_t, format::FormatBufferWords>>();
         const std::int16_t drive = chosenDrive();
         const std::int16_t capacity = chosenCapacity();
         if (format::FormatFloppy(diskettes_, drive, capacity, *buffer) != 0)
             e.msgBox("Format Failed", engine::box::Ok, "System Error Message");
     }
-    e.hide("Waitple");
+    e.hide(windows::WaitNotice);
     if (playTune_) playTune_(10);
 }
 
 void Winmenu::telswbut_Click() {
     engine::Engine& e = engine();
     // Without the directory window nothing would come back to show the others again.
-    if (!e.isRegistered("Tele")) return;
-    for (const char* form : {"frmCalc", "frmClock", "Calen", "Ccswitch", "Rebooter", "Winmess"})
-        hideIfPresent(e, form);
-    e.show("Tele");
+    if (!e.isRegistered(windows::Telephone)) return;
+    for (std::string_view form : windows::HiddenByTheTelephone) e.hideIfRegistered(form);
+    e.show(windows::Telephone);
 }
 
 void Winmenu::edtextbut_Click() {
-    showIfPresent(engine(), "Text50");
+    engine().showIfRegistered(windows::TextEditor);
 }
 
 void Winmenu::fileprobut_Click() {
-    showIfPresent(engine(), "Filepro");
+    engine().showIfRegistered(windows::FileManager);
 }
 
 void Winmenu::quitbut_Click() {
