@@ -388,6 +388,11 @@ def find_peer(name):
     return shutil.which(name)
 
 
+def figure(key, what, ours, peer, peer_name, unit="ms"):
+    """One line for bench/run-all's table: what was timed, our figure and the peer's."""
+    print(f"FIGURE\t{key}\t{what}\t{ours:.2f}\t{peer:.2f}\t{peer_name}\t{unit}")
+
+
 def ratio(ours, peer):
     if peer == 0:
         return "n/a" if ours == 0 else "inf"

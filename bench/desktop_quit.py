@@ -99,8 +99,9 @@ def main():
               f" {sum(r['restored'] for r in rs)}/{len(rs)}")
     if "mc" in med:
         ratio = med["desktop"] / med["mc"]
-        verdict = "PASS" if ratio <= GOAL else "FAIL"
-        print(f"desktop / mc: {ratio:.2f}x (goal {GOAL}x) {verdict}")
+        print(f"desktop / mc: {ratio:.2f}x (goal {GOAL}x)")
+        pty.figure("quit", "quit by a click, to the process's exit", med["desktop"], med["mc"],
+                   "mc")
         if ratio > GOAL:
             print(f"GOAL MISSED: quit takes {ratio:.2f}x mc's")
     if not all(r["restored"] for r in results["desktop"]):

@@ -122,6 +122,10 @@ def main():
         memory_ratio = median(ours, "kb") / median(peer, "kb")
         print(f"ratio desktop / mc: time {time_ratio:.2f}, memory {memory_ratio:.2f}"
               f" (goal: at most 0.50 each)")
+        pty.figure("startup", "start-up to the first complete screen", median(ours, "ms"),
+                   median(peer, "ms"), "mc")
+        pty.figure("startup-memory", "peak memory at start-up", median(ours, "kb"),
+                   median(peer, "kb"), "mc", "kB")
         if time_ratio > 0.5:
             missed.append(f"start-up takes {time_ratio:.2f} of mc's time (goal 0.50)")
         if memory_ratio > 0.5:

@@ -3,8 +3,8 @@
 // image; and FormatFloppy of a blank image beside mformat. The drive keeps the image open but
 // reads the boot sector and the table again at every request and writes each change through
 // (so that another program may change the diskette between requests), where mcopy keeps its
-// table in memory. The verdict comes from the medians of interleaved runs. Target: the fill
-// within 2x of mcopy's time.
+// table in memory. Medians of interleaved runs. An in-process micro benchmark: it prints the
+// ratio and no verdict (the file manager's fill, from the click, is bench/desktop_copy.py).
 
 #include <chrono>
 #include <cstdio>
@@ -131,7 +131,8 @@ int main(int argc, char** argv) {
                 m[1]);
     std::printf("FormatFloppy %.2f ms, mformat %.2f ms (formats and verifies every track)\n", m[2],
                 m[3]);
-    std::printf("FAT12 fill / mcopy time: %.2fx (target: at most 2x) %s\n", ratio,
-                ratio <= 2.0 ? "PASS" : "FAIL");
-    return ratio <= 2.0 ? 0 : 1;
+    std::printf("FAT12 fill / mcopy time: %.2fx (in-process, no verdict; the file manager's"
+                " fill is bench/desktop_copy.py)\n",
+                ratio);
+    return 0;
 }

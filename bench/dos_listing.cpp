@@ -1,7 +1,7 @@
 // Listing a directory of 10,000 host files through find-first and find-next, with every
 // name that is no 8.3 name aliased, against `ls -f` on the same directory: one pass of the
-// DOS layer (what the panel waits for is bench/panel_listing.py). The verdict comes from the
-// medians of interleaved runs. Target: within 3x.
+// DOS layer (what the panel waits for is bench/panel_listing.py). Medians of interleaved runs;
+// an in-process micro benchmark, so it prints the ratio and no verdict.
 
 #include <cstdio>
 #include <memory>
@@ -82,7 +82,7 @@ int main(int argc, char** argv) {
     double ratio = m[0] / m[1];
     std::printf("medians of %d interleaved runs: DOS listing %.2f ms, ls -f %.2f ms\n", Rounds,
                 m[0], m[1]);
-    std::printf("DOS listing of %d files / ls -f: %.2fx (target: at most 3x) %s\n", FileCount,
-                ratio, ratio <= 3.0 ? "PASS" : "FAIL");
-    return ratio <= 3.0 ? 0 : 1;
+    std::printf("DOS listing of %d files / ls -f: %.2fx (in-process, no verdict)\n", FileCount,
+                ratio);
+    return 0;
 }

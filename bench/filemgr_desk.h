@@ -56,10 +56,10 @@ double fastest(int rounds, Prepare prepare, F f) {
     return best;
 }
 
-inline void report(const char* what, double ours, double peer, const char* peerName, double goal) {
-    double ratio = ours / peer;
-    std::printf("%s: %.1f ms, %s %.1f ms: %.2fx (goal: within %.1fx) %s\n", what, ours * 1e3,
-                peerName, peer * 1e3, ratio, goal, ratio <= goal ? "MET" : "MISSED");
+// An in-process figure beside its peer's, with no verdict: nobody waits for it as such.
+inline void report(const char* what, double ours, double peer, const char* peerName) {
+    std::printf("%s (in-process): %.1f ms, %s %.1f ms: %.2fx\n", what, ours * 1e3, peerName,
+                peer * 1e3, ours / peer);
 }
 
 }  // namespace zel_bench

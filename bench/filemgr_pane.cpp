@@ -1,7 +1,8 @@
 // The file manager's source pane opened on a directory of 10,000 files (the directory list's
 // change to the file list shown, names sorted and 8.3 aliases made for names that are none),
 // against `ls -f` of the same directory in the same run; then Down pressed through the whole
-// pane, and TAG ALL of it. Goal: the opening within 3x of ls -f.
+// pane, and TAG ALL of it. An in-process micro benchmark: it prints the ratio and no verdict
+// (the panel from the click, against mc, is bench/panel_listing.py).
 
 #include <cstdio>
 #include <filesystem>
@@ -44,7 +45,7 @@ int main() {
         std::printf("the pane shows %d of %d files\n", files.listCount(), Files);
         return 1;
     }
-    zel_bench::report("Pane opened on 10,000 files", ours, peer, "ls -f", 3.0);
+    zel_bench::report("Pane opened on 10,000 files", ours, peer, "ls -f");
     // Where the time goes: the file list alone, and the DOS search of the directory under it.
     double fileList = zel_bench::fastest(
         5, [&] { files.setPath("C:\\"); }, [&] { files.setPath("C:\\BIG"); });

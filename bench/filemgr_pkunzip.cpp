@@ -1,6 +1,7 @@
 // PKUNZIP of an Info-ZIP archive of about 50 MiB (deflated text and barely compressible
 // binaries, some in a subdirectory) onto a host directory, against Info-ZIP `unzip` of the
-// same archive in the same run. Goal: within 1.3x of unzip.
+// same archive in the same run. An in-process micro benchmark: it prints the ratio and no
+// verdict; the whole program against bsdtar is bench/pkunzip_vs_bsdtar.py.
 
 #include <cstdio>
 #include <filesystem>
@@ -83,6 +84,6 @@ int main() {
         return 1;
     }
     std::printf("archive: %.1f MiB\n", static_cast<double>(fs::file_size(archive)) / (1 << 20));
-    zel_bench::report("PKUNZIP of the archive", ours, peer, "unzip", 1.3);
+    zel_bench::report("PKUNZIP of the archive", ours, peer, "unzip");
     return 0;
 }

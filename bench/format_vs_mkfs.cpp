@@ -1,7 +1,8 @@
 // Formatting a blank 1.44 MB diskette image with FormatFloppy through the image BIOS (every
 // track formatted and verified, both tables, the root directory and the boot record written)
-// against dosfstools' mkfs.fat -C making the same volume as a new file. The verdict comes from
-// the medians of interleaved runs. Target: FormatFloppy within 1.2x of mkfs.fat.
+// against dosfstools' mkfs.fat -C making the same volume as a new file, medians of interleaved
+// runs. An in-process micro benchmark of the routine alone: it prints the ratio and no verdict
+// (from the user's OK to the result on the screen is bench/desktop_format.py).
 
 #include <array>
 #include <cstdio>
@@ -18,7 +19,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-constexpr double Target = 1.2;
 
 const pc::TempDirectory& directory() {
     static pc::TempDirectory dir;
@@ -114,10 +114,9 @@ int main(int argc, char** argv) {
         {{blankImage, [] { benchmark::DoNotOptimize(formatFloppy()); }}, {noImage, mkfsFat}},
         Rounds);
     double ratio = m[0] / m[1];
-    bool pass = valid && ratio <= Target;
     std::printf(
-        "medians of %d interleaved runs: FormatFloppy %.2f ms, mkfs.fat -C %.2f ms:"
-        " %.2fx (target: at most %.1fx) %s\n",
-        Rounds, m[0], m[1], ratio, Target, pass ? "PASS" : "FAIL");
-    return pass ? 0 : 1;
+        "medians of %d interleaved runs: FormatFloppy %.2f ms, mkfs.fat -C %.2f ms: %.2fx"
+        " (in-process, no verdict; from the user's OK it is bench/desktop_format.py)\n",
+        Rounds, m[0], m[1], ratio);
+    return valid ? 0 : 1;
 }

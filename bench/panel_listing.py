@@ -108,6 +108,11 @@ def main():
         print(f"{count:7d} {ls_med:9.2f} {start:9.2f} {mc_start:9.2f} {opening:8.2f}"
               f" {mc_open:8.2f} {start / ls_med:8.2f} {start / mc_start:8.2f}"
               f" {opening / mc_open:8.2f}")
+        if theirs:
+            pty.figure(f"panel-start-{count}", f"start-up on {count:,} files", start, mc_start,
+                       "mc")
+            pty.figure(f"panel-open-{count}", f"opening a directory of {count:,} files", opening,
+                       mc_open, "mc")
         if count == 10000 and start > 3 * ls_med:
             missed.append(f"start-up with 10,000 files is {start / ls_med:.2f}x ls -f (goal 3)")
         if theirs and start >= mc_start:

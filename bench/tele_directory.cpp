@@ -1,7 +1,8 @@
 // The telephone directory with 10,000 entries: its Load up to the first frame, and a letter
 // search through the whole list (the letter that matches last, so every item is looked at),
 // each with the frames it sends. The peer is the least any directory must do: read the file
-// and sort its lines. Goal: under 20 ms each, one frame per click.
+// and sort its lines. An in-process micro benchmark; from the click to the screen against less
+// is bench/desktop_tele.py.
 
 #include <benchmark/benchmark.h>
 

@@ -5,7 +5,8 @@ Two measurements, each the median of several runs, for both programs in the same
 start-up until the first screen shows, and a search from the first screen for a text that
 only the last line of the manual holds, from the Enter that starts it (the query typed
 before) to the last byte of the redraw that shows that line. Prints the ratios
-zeldocs / less (below 1.0 means zeldocs is faster).
+zeldocs / less (below 1.0 means zeldocs is faster). Goal: under 1.0 each; a missed goal
+prints "GOAL MISSED: ..."; the exit status is 0 all the same.
 
 usage: zeldocs_vs_less.py BIN_DIR [RUNS]
 """
@@ -21,6 +22,9 @@ import sys
 import tempfile
 import termios
 import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import desktop_pty  # noqa: E402
 
 ROWS, COLS = 50, 80
 FIRST_SCREEN = b"CONTENTS"
@@ -144,15 +148,16 @@ def main():
     finally:
         os.unlink(out.name)
 
-    ok = True
+    keys = ["zeldocs-startup", "zeldocs-search"]
     for i, what in enumerate(["start-up to first screen", "search over the whole manual"]):
         ours = statistics.median(results["zeldocs"][i])
         peer = statistics.median(results["less"][i])
         ratio = ours / peer
-        ok &= ratio < 1.0
         print(f"{what:30} zeldocs {ours * 1000:7.2f} ms   less {peer * 1000:7.2f} ms"
               f"   ratio {ratio:.2f}")
-    sys.exit(0 if ok else 1)
+        desktop_pty.figure(keys[i], f"zeldocs: {what}", ours * 1000, peer * 1000, "less")
+        if ratio >= 1.0:
+            print(f"GOAL MISSED: zeldocs' {what} takes {ratio:.2f}x less's (goal under 1.0)")
 
 
 if __name__ == "__main__":

@@ -27,6 +27,7 @@ constexpr int MarkedText = 12;
 constexpr int NormalText = 14;
 constexpr int EnteringBack = 4;
 constexpr int NormalBack = 1;
+constexpr int TodayBack = 2;
 constexpr int DayCells = 42;
 
 constexpr char LeftTriangle = 17;
@@ -184,6 +185,15 @@ void Calen::Calen_Load() {
     markNotes(todayText);
     for (int d = 1; d <= month.days; ++d)
         c().l1[month.firstWeekday + d - 1].setCaption(engine::integerToText(d));
+    // Years the machine chose go past the described calendar, which marks no day; there the
+    // current day is shown on green, whatever the range.
+    todayCell_ = -1;
+    const int day = numberIn(sys.substr(3, 2));
+    if (!table_.years().isDefault() && sys.substr(0, 2) == ShownMonth &&
+        lastTwo(sys) == ShownYear && day >= 1 && day <= month.days) {
+        todayCell_ = month.firstWeekday + day - 1;
+        c().l1[todayCell_].setBackColor(TodayBack);
+    }
     Shown = month;
     chooseDay(sys);
 }
@@ -321,7 +331,7 @@ void Calen::l1_DblClick(int i) {
         viewAndDelete(i);
     else
         createNote(i);
-    c().l1[i].setBackColor(NormalBack);
+    c().l1[i].setBackColor(i == todayCell_ ? TodayBack : NormalBack);
 }
 
 void Calen::createNote(int i) {

@@ -72,6 +72,7 @@ class Calen : public engine::Module<Calen, CalenControls> {
     std::string ShownDate;
     std::string ShownMonth;
     std::string ShownYear;
+    int todayCell_ = -1;  // the cell marked as today in this load, -1 for none
     // The keyboard's place in the grid, its one tab stop: a day of the shown month. Before a
     // step it may lie beyond the month, counted on into the next one or back from the end of
     // the one before (0 is the last day there).

@@ -47,7 +47,9 @@ void registerDesktop(engine::Engine& e, pc::Machine& machine, Peripherals& devic
                                   }});
     engine::registerModule<format::Waitple>(e);
     engine::registerModule<shell::Ccswitch>(e);
-    engine::registerModule<shell::Rebooter>(e, bios);
+    engine::registerModule<shell::Rebooter>(e, bios, [home = machine.config().home] {
+        return pc::loadMachineConfig(home, pc::userHomeFromEnvironment());
+    });
     clockapp::ClockServices clock;
     clock.now = clockapp::systemTimeOfDay;
     clock.playMusic = [&ports](std::string_view mml) { pc::PlayMusic(ports, mml); };
@@ -57,13 +59,15 @@ void registerDesktop(engine::Engine& e, pc::Machine& machine, Peripherals& devic
     engine::registerModule<calendar::Calen>(e, machine.dos(), calendar::systemDate,
                                             calendar::YearRange{years.first, years.last});
     auto& files = engine::registerModule<filemgr::Filepro>(e, machine);
-    engine::registerModule<filemgr::Reader>(e, machine.dos(), files.viewer());
-    engine::registerModule<editor::Text50>(e, machine.dos());
+    const pc::LineEnds lineEnds = machine.config().editorLineEnds;
+    engine::registerModule<filemgr::Reader>(e, machine.dos(), files.viewer(), lineEnds);
+    engine::registerModule<editor::Text50>(e, machine.dos(), lineEnds);
     engine::registerModule<phone::Tele>(e, machine.dos(), pc::SerialPorts(machine.serialPorts()));
     engine::registerModule<notepad::Winmess>(e, notepad::WinmessServices{.bios = bios});
 }
 
-Ending runDesktop(pc::Machine& machine, term::FrontEnd& frontEnd) {
+Ending runDesktop(pc::Machine& machine, term::FrontEnd& frontEnd,
+                  std::optional<pc::MachineConfig>* next) {
     // Files replaced in the desktop's directory (the notes, their list) by a desktop that was
     // killed part-way leave temporaries; those older than this start are nobody's.
     pc::removeAbandonedTemporaries(machine.config().home,
@@ -77,7 +81,8 @@ Ending runDesktop(pc::Machine& machine, term::FrontEnd& frontEnd) {
     registerDesktop(e, machine, devices);
     try {
         e.run(shell::windows::ControlPanel);
-    } catch (const shell::MachineRestart&) {
+    } catch (shell::MachineRestart& restart) {
+        if (next) *next = std::move(restart.config);
         return Ending::Restart;
     }
     return Ending::Quit;

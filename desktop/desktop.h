@@ -3,6 +3,7 @@
 // machine's devices, and one boot of the machine from start-up to its end.
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/engine.h"
@@ -37,7 +38,9 @@ void registerDesktop(engine::Engine& e, pc::Machine& machine, Peripherals& devic
 
 enum class Ending { Quit, Restart };
 
-// Boots the machine's desktop on the front end and runs it until it quits or restarts.
-Ending runDesktop(pc::Machine& machine, term::FrontEnd& frontEnd);
+// Boots the machine's desktop on the front end and runs it until it quits or restarts; a
+// restart leaves the configuration REBOOT read for the next boot in `next`.
+Ending runDesktop(pc::Machine& machine, term::FrontEnd& frontEnd,
+                  std::optional<pc::MachineConfig>* next = nullptr);
 
 }  // namespace desktop

@@ -62,10 +62,13 @@ int main(int argc, char** argv) {
         // A warm reboot drops the whole machine and boots a fresh one in the same terminal.
         for (;;) {
             pc::Machine machine{config};
-            if (desktop::runDesktop(machine, terminal) == desktop::Ending::Quit) {
+            std::optional<pc::MachineConfig> next;
+            if (desktop::runDesktop(machine, terminal, &next) == desktop::Ending::Quit) {
                 handOff = pc::command::pendingCommand(machine);
                 break;
             }
+            // REBOOT read machine.ini again.
+            if (next) config = std::move(*next);
         }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "zeldesk: %s\n", e.what());

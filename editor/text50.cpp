@@ -3,6 +3,7 @@
 #include "editor/text_file.h"
 #include "engine/key_map.h"
 #include "filemgr/dosfile.h"
+#include "filemgr/reader.h"
 #include "shell/desktop_windows.h"
 
 namespace editor {
@@ -104,7 +105,16 @@ void Text50::connect(engine::Form& f) {
     c().quitbut.onClick(handler(&Text50::quitbut_Click));
 }
 
-Text50::Text50(engine::Engine& e, pc::Dos& dos) : Module(e), dos_(dos) {}
+Text50::Text50(engine::Engine& e, pc::Dos& dos, pc::LineEnds lineEnds)
+    : Module(e), dos_(dos), lineEnds_(lineEnds) {}
+
+// A new or failed document ends its lines with CR LF, as DOS does; an opened one as its file.
+void Text50::useLineEnds(bool lfEnds, std::string_view lineEnd) {
+    lfEnds_ = lfEnds;
+    lineEnd_ = lineEnd;
+    c().Text1.setLineEnds(lfEnds ? engine::LineBreaks::CrLfOrLf : engine::LineBreaks::CrLf,
+                          lineEnd);
+}
 
 std::string Text50::documentPath() {
     return DocumentPath(c().File1.path(), c().filname.text());
@@ -131,10 +141,14 @@ void Text50::newbut_Click() {
         return;
     c().Text1.setText("");
     c().filname.setText(Untitled);
+    opened_.reset();
+    useLineEnds(false, "\r\n");
 }
 
 void Text50::openbut_Click() {
     c().Text1.setText("");
+    opened_.reset();
+    useLineEnds(false, "\r\n");
     const std::string path = documentPath();
     if (FileExists(dos_, path) == 0) {
         engine().msgBox("File Not Found", engine::box::Ok, "Error Message");
@@ -147,7 +161,10 @@ void Text50::openbut_Click() {
         beep();
         return;
     }
+    const bool lfEnds = filemgr::LfEndsLines(dos_, path, lineEnds_);
+    useLineEnds(lfEnds, LineEndOf(*text, lfEnds));
     c().Text1.setText(*text);
+    opened_ = std::move(*text);
     beep();
 }
 
@@ -161,7 +178,10 @@ void Text50::savebut_Click() {
         if (!declined) {
             engine::Form& form = e.form("Text50");
             form.setMousePointer(BusyPointer);
-            const pc::DosError failure = SaveTextFile(dos_, path, c().Text1.text());
+            const std::string text = c().Text1.text();
+            const std::string_view trailer =
+                opened_ == text ? std::string_view() : SaveTrailer(text, lineEnd_, lfEnds_);
+            const pc::DosError failure = SaveTextFile(dos_, path, text, trailer);
             form.setMousePointer(DefaultPointer);
             if (failure != pc::DosError::None)
                 e.msgBox("The file was not saved (" + pc::describe(failure) +
@@ -201,6 +221,9 @@ void Text50::Command1_Click() {
 void Text50::quitbut_Click() {
     engine::Engine& e = engine();
     e.unload("Text50");
+    opened_.reset();
+    lfEnds_ = false;
+    lineEnd_ = "\r\n";
     e.hideIfRegistered(shell::windows::Calculator);
 }
 

@@ -4,7 +4,11 @@
 // save, copy, cut, paste and print it. The Load handler does nothing, so each opening starts
 // from the design: an empty text named "untitled.txt".
 
+#include <optional>
+#include <string>
+
 #include "engine/module.h"
+#include "pc/config.h"
 #include "pc/dos/dos.h"
 
 namespace editor {
@@ -27,7 +31,7 @@ struct Text50Controls {
 
 class Text50 : public engine::Module<Text50, Text50Controls> {
   public:
-    Text50(engine::Engine& e, pc::Dos& dos);
+    Text50(engine::Engine& e, pc::Dos& dos, pc::LineEnds lineEnds = pc::LineEnds::Host);
     static engine::FormDesign design();
     static Controls bind(engine::Form& f);
     void connect(engine::Form& f);
@@ -47,7 +51,14 @@ class Text50 : public engine::Module<Text50, Text50Controls> {
   private:
     std::string documentPath();
     void beep();
+    void useLineEnds(bool lfEnds, std::string_view lineEnd);
     pc::Dos& dos_;
+    pc::LineEnds lineEnds_;
+    // The text as OPEN read it, so that saving it unchanged writes the file back byte for
+    // byte, and the line end that file uses.
+    std::optional<std::string> opened_;
+    bool lfEnds_ = false;
+    std::string lineEnd_ = "\r\n";
 };
 
 }  // namespace editor

@@ -43,7 +43,22 @@ std::optional<std::string> LoadTextFile(pc::Dos& dos, std::string_view path) {
     return text;
 }
 
-pc::DosError SaveTextFile(pc::Dos& dos, std::string_view path, std::string_view text) {
+std::string_view LineEndOf(std::string_view text, bool lfEnds) {
+    for (std::size_t lf = text.find('\n'); lf != std::string_view::npos;
+         lf = text.find('\n', lf + 1)) {
+        if (lf > 0 && text[lf - 1] == '\r') return "\r\n";
+        if (lfEnds) return "\n";
+    }
+    return "\r\n";
+}
+
+std::string_view SaveTrailer(std::string_view text, std::string_view lineEnd, bool lfEnds) {
+    if (text.ends_with("\r\n") || (lfEnds && text.ends_with('\n'))) return {};
+    return lineEnd;
+}
+
+pc::DosError SaveTextFile(pc::Dos& dos, std::string_view path, std::string_view text,
+                          std::string_view trailer) {
     pc::FailDeviceErrors quiet(dos);
     auto old = dos.attributes(path);
     const bool replacing = old.error == DosError::None;
@@ -57,7 +72,8 @@ pc::DosError SaveTextFile(pc::Dos& dos, std::string_view path, std::string_view 
     // disk or a pulled diskette leaves the old file as it was.
     auto replacement = dos.createReplacement(path);
     if (!replacement) return replacement.error;
-    for (std::string_view part : {text, std::string_view("\r\n")}) {
+    for (std::string_view part : {text, trailer}) {
+        if (part.empty()) continue;
         auto bytes = std::as_bytes(std::span(part.data(), part.size()));
         auto put = dos.write(replacement.value, bytes);
         if (!put || put.value < bytes.size()) {

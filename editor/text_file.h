@@ -22,10 +22,19 @@ std::string DocumentPath(std::string_view directory, std::string_view fileName);
 // be opened or read, or runs short of its length because a Ctrl-Z ends it early.
 std::optional<std::string> LoadTextFile(pc::Dos& dos, std::string_view path);
 
-// Writes the text followed by CR LF to path. The new contents are written completely beside
+// The line end a text of a file uses: its first line end, CR LF or (with lfEnds, as on host
+// drives) a lone LF; CR LF for a text without one.
+std::string_view LineEndOf(std::string_view text, bool lfEnds);
+
+// What a save puts after the text: nothing when the text already ends in a line end (a lone
+// LF counts with lfEnds), else the document's line end. An unchanged file so keeps its size.
+std::string_view SaveTrailer(std::string_view text, std::string_view lineEnd, bool lfEnds);
+
+// Writes the text followed by the trailer to path. The new contents are written completely beside
 // the old file first, and the old file is replaced only then, so a failure part-way (a full
 // or write-protected disk, a diskette taken out, an I/O error) leaves it as it was. Device
 // errors fail at once instead of asking the user.
-pc::DosError SaveTextFile(pc::Dos& dos, std::string_view path, std::string_view text);
+pc::DosError SaveTextFile(pc::Dos& dos, std::string_view path, std::string_view text,
+                          std::string_view trailer);
 
 }  // namespace editor

@@ -361,6 +361,12 @@ void Timer::fire() {
     auto now = engine().clock().now();
     due_ += std::chrono::milliseconds(interval_);
     if (due_ <= now) due_ = now + std::chrono::milliseconds(interval_);
+    // Unloaded forms outlive the handler that unloads them, so the flag is still there after.
+    firing_ = true;
+    struct Done {
+        bool& firing;
+        ~Done() { firing = false; }
+    } done{firing_};
     raise(timer_);
 }
 

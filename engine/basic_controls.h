@@ -143,6 +143,7 @@ class Timer : public Control {
     // The engine's side: when the next tick is due, and firing it.
     std::chrono::nanoseconds due() const { return due_; }
     void fire();
+    bool firing() const { return firing_; }  // its handler runs (a box of its own is up)
 
   private:
     void enabledChanged() override { restart(); }  // switching it on starts a full interval
@@ -150,5 +151,6 @@ class Timer : public Control {
     int interval_;
     std::chrono::nanoseconds due_{};
     Handler timer_;
+    bool firing_ = false;
 };
 }  // namespace engine

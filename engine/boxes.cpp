@@ -330,6 +330,11 @@ class InputLayer : public ModalLayer {
 }  // namespace
 
 int Engine::msgBox(std::string_view message, int type, std::string_view title) {
+    // A timer's notice under another box waits behind it; OK is its only answer anyway.
+    if (s_->timersUnderBox > 0 && type == box::Ok) {
+        s_->notices.push_back({std::string(message), std::string(title)});
+        return box::AnswerOk;
+    }
     MessageLayer layer(*this, message, type, title);
     s_->modal(layer, {ModalBox::Kind::Message, std::string(title), std::string(message), type, {}});
     return layer.result();

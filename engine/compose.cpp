@@ -116,11 +116,11 @@ bool Engine::State::composeControls(term::Damage& damage) {
     return true;
 }
 
-bool Engine::State::composeFrame(term::Damage& damage) {
+bool Engine::State::composeFrame(term::Damage& damage, bool noticedOnly) {
     // After the end nothing more is shown; nothing is on the screen yet while the desktop
     // starts, but a box it asks is drawn at once.
     if (ended || (startingUp && layers.empty())) return false;
-    if (!noticesOnly) wholeDirty = true;
+    if (!noticesOnly && !noticedOnly) wholeDirty = true;
     if (windowsHidden) {
         if (layers.empty()) return false;
         frame = bare.cells();
@@ -170,8 +170,12 @@ void Engine::State::offerChange() {
         return;
     }
     dirty = true;
+    // While an offered frame waits for its time, a change that came with its notice is drawn
+    // over it alone: a handler that changes a label for each of thousands of files then
+    // composes the whole screen once a frame time, not once a file. Whatever changed without
+    // a notice shows in the next whole frame, the handler's last one at the latest.
     auto damage = term::Damage::nothing();
-    if (composeFrame(damage)) out.offer(frame, pointerShape(), damage);
+    if (composeFrame(damage, out.offerWaiting())) out.offer(frame, pointerShape(), damage);
 }
 
 void Engine::State::flush() {
@@ -198,12 +202,20 @@ int Engine::State::modal(ModalLayer& layer, ModalBox info) {
             layer.decline();
             break;
         }
-        auto ev = fe.waitEvent(std::nullopt);
-        if (!ev) {
+        // Timers keep running under the box: the wait ends when the next one is due.
+        const auto due = engine.nextTimerDue();
+        const auto before = clock.now();
+        std::optional<std::chrono::nanoseconds> timeout;
+        if (due) timeout = std::max(std::chrono::nanoseconds(0), *due - before);
+        auto ev = fe.waitEvent(timeout);
+        // No input and no time passed: nobody will ever answer (the input has ended, or a
+        // scripted front end has nothing more to give).
+        if (!ev && (fe.inputEnded() || !timeout || clock.now() - before < *timeout / 2)) {
             layer.decline();
             break;
         }
-        layer.handle(*ev);
+        if (ev) layer.handle(*ev);
+        if (!layer.done()) engine.fireTimersUnderBox();
         present();
     }
     return 0;

@@ -156,6 +156,10 @@ class Engine {
     void dispatch(const term::InputEvent& event);  // one input event, as from the front end
     // Timers that are due, and a held scroll-bar press that repeats like them.
     void fireDueTimers();
+    // The same under a modal box, so the clock goes on and an alarm rings on time: each timer
+    // at most once at a time, its OK boxes and errors kept until the handler that opened the
+    // box has ended. True when one fired.
+    bool fireTimersUnderBox();
     std::optional<std::chrono::nanoseconds> nextTimerDue() const;
     static constexpr std::chrono::milliseconds HeldFirstRepeat{400};
     static constexpr std::chrono::milliseconds HeldRepeat{75};
@@ -186,6 +190,7 @@ class Engine {
     void mouse(const term::MouseEvent& m);
     bool dragForm(const term::MouseEvent& m);
     void repeatHeldPress(std::chrono::nanoseconds now);
+    void showNotices();
     std::unique_ptr<State> s_;
 };
 

@@ -51,7 +51,7 @@ class BareScreenImpl : public BareScreen {
 
 struct Engine::State {
     State(Engine& e, term::FrontEnd& f, pc::MonotonicClock& c, Devices d)
-        : fe(f), clock(c), devices(d), clipboardAdapter(e), bare(f, out) {}
+        : engine(e), fe(f), clock(c), devices(d), clipboardAdapter(e), bare(f, out) {}
 
     struct Entry {
         FormDesign design;
@@ -59,6 +59,7 @@ struct Engine::State {
         std::unique_ptr<Form> live;
     };
 
+    Engine& engine;
     term::FrontEnd& fe;
     Presenter out{fe};  // every write to fe goes through it
     pc::MonotonicClock& clock;
@@ -89,7 +90,14 @@ struct Engine::State {
     std::function<void(const ModalBox&)> observer;
     std::vector<ModalLayer*> layers;
     std::vector<ModalBox> boxInfo;  // parallel to layers
-    Control* capture = nullptr;     // the control that took the mouse press
+    // Timers firing under a modal box, and the notices (OK boxes, error messages) they gave
+    // meanwhile, shown once the handler that opened the box has ended.
+    int timersUnderBox = 0;
+    struct Notice {
+        std::string message, title;
+    };
+    std::vector<Notice> notices;
+    Control* capture = nullptr;  // the control that took the mouse press
     // While the captured press is held: when it repeats next, and where the pointer is.
     std::optional<std::chrono::nanoseconds> heldDue;
     int heldRow = 0, heldCol = 0;
@@ -109,11 +117,12 @@ struct Engine::State {
     void discard(Entry& e);
     Entry& entry(std::string_view name);
     const std::vector<Timer*>& liveTimers();
+    bool fireTimers(std::chrono::nanoseconds now);
     void compose();
     // Redraws just the listed controls where nothing else can have changed; false when the
     // frame must be composed whole.
     bool composeControls(term::Damage& damage);
-    bool composeFrame(term::Damage& damage);
+    bool composeFrame(term::Damage& damage, bool noticedOnly = false);
     // Presents now: between handlers, and before anything that waits.
     void present();
     // The same, composed whole: the windows themselves may have changed.

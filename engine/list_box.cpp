@@ -7,17 +7,25 @@
 
 namespace engine {
 
+bool beforeInUpperCase(std::string_view a, std::string_view b) {
+    auto upper = [](char c) { return static_cast<unsigned char>(pc::upperAscii(c)); };
+    const std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i)
+        if (upper(a[i]) != upper(b[i])) return upper(a[i]) < upper(b[i]);
+    return a.size() < b.size();
+}
+
 namespace {
 
 void insertItem(ItemList& list, std::string item, bool sorted) {
-    if (!sorted) {
+    // Items given in order (a file's sorted lines) each land at the end in one comparison.
+    if (!sorted || list.items.empty() || !beforeInUpperCase(item, list.items.back())) {
         list.items.push_back(std::move(item));
         return;
     }
-    std::string key = pc::upperAscii(item);
     auto at = std::upper_bound(
-        list.items.begin(), list.items.end(), key,
-        [](const std::string& k, const std::string& e) { return k < pc::upperAscii(e); });
+        list.items.begin(), list.items.end(), item,
+        [](const std::string& k, const std::string& e) { return beforeInUpperCase(k, e); });
     int pos = static_cast<int>(at - list.items.begin());
     list.items.insert(at, std::move(item));
     if (list.selected >= pos) ++list.selected;
@@ -76,13 +84,8 @@ void ListBox::addItem(std::string item) {
 }
 
 void ListBox::addItems(std::vector<std::string> items) {
-    // upperAscii(a) < upperAscii(b), without making either.
-    auto before = [](const std::string& a, const std::string& b) {
-        auto key = [](char c) { return static_cast<unsigned char>(pc::upperAscii(c)); };
-        return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
-                                            [&](char x, char y) { return key(x) < key(y); });
-    };
-    if (items_.items.empty() && (!sorted_ || std::is_sorted(items.begin(), items.end(), before))) {
+    if (items_.items.empty() &&
+        (!sorted_ || std::is_sorted(items.begin(), items.end(), beforeInUpperCase))) {
         items_.items = std::move(items);
     } else {
         for (auto& item : items) insertItem(items_, std::move(item), sorted_);

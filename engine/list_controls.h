@@ -16,6 +16,9 @@ namespace engine {
 class TextEdit;
 
 // The item list that list boxes, file lists and drop-downs share: items, selection, scrolling.
+// The order of a sorted list: bytewise, with lower-case letters taken as upper case.
+bool beforeInUpperCase(std::string_view a, std::string_view b);
+
 class ItemList {
   public:
     std::vector<std::string> items;

@@ -64,34 +64,58 @@ const std::vector<Timer*>& Engine::State::liveTimers() {
 namespace {
 std::vector<Timer*> runningTimers(Engine::State& s) {
     std::vector<Timer*> running;
+    // A timer whose handler is still running (a box of its own is up) is not due again.
     for (Timer* t : s.liveTimers())
-        if (t->running()) running.push_back(t);
+        if (t->running() && !t->firing()) running.push_back(t);
     return running;
 }
 }  // namespace
 
-void Engine::fireDueTimers() {
-    if (s_->depth > 0 || s_->ended) return;
-    auto now = s_->clock.now();
+// The due timers, earliest first, each once; true when one fired.
+bool Engine::State::fireTimers(std::chrono::nanoseconds now) {
     std::vector<const Timer*> fired;
     for (;;) {
         Timer* next = nullptr;
-        for (Timer* t : runningTimers(*s_))
+        for (Timer* t : runningTimers(*this))
             if (t->due() <= now && std::find(fired.begin(), fired.end(), t) == fired.end() &&
                 (!next || t->due() < next->due()))
                 next = t;
-        if (!next || s_->ended) break;
+        if (!next || ended) break;
         fired.push_back(next);
         // A timer's handler changes the screen only through properties, each with its
         // notice, so the frame after it need redraw no more than they name.
-        s_->noticesOnly = true;
+        noticesOnly = true;
         struct Off {
             bool& on;
             ~Off() { on = false; }
-        } off{s_->noticesOnly};
+        } off{noticesOnly};
         next->fire();
     }
+    return !fired.empty();
+}
+
+void Engine::fireDueTimers() {
+    if (s_->depth > 0 || s_->ended) return;
+    auto now = s_->clock.now();
+    s_->fireTimers(now);
     repeatHeldPress(now);
+}
+
+bool Engine::fireTimersUnderBox() {
+    if (s_->ended) return false;
+    ++s_->timersUnderBox;
+    struct Down {
+        int& n;
+        ~Down() { --n; }
+    } down{s_->timersUnderBox};
+    // Inside a handler a timer's own raise runs it directly, so its errors come here: they
+    // wait like its notices instead of ending the box.
+    try {
+        return s_->fireTimers(s_->clock.now());
+    } catch (const std::exception& e) {
+        s_->notices.push_back({e.what(), "Error Message"});
+        return true;
+    }
 }
 
 void Engine::repeatHeldPress(std::chrono::nanoseconds now) {
@@ -142,7 +166,18 @@ void Engine::raise(const Handler& h) {
     }
     --s_->depth;
     if (!failure.empty() && !s_->ended) msgBox(failure, box::Ok, "Error Message");
+    showNotices();
     s_->present();
+}
+
+// What timers said while a box was up, now that no handler runs; a notice shown here may let
+// more timers speak, whose notices follow.
+void Engine::showNotices() {
+    while (!s_->notices.empty() && !s_->ended) {
+        State::Notice n = std::move(s_->notices.front());
+        s_->notices.erase(s_->notices.begin());
+        msgBox(n.message, box::Ok, n.title);
+    }
 }
 
 void Engine::changed() {

@@ -67,6 +67,11 @@ void Presenter::offer(const term::ScreenBuffer& frame, int pointerShape,
     damage_.merge(damage);
 }
 
+bool Presenter::offerWaiting() {
+    std::lock_guard lock(m_);
+    return offered_;
+}
+
 void Presenter::presentNow(const term::ScreenBuffer& frame, std::optional<int> pointerShape,
                            const term::Damage& damage) {
     std::lock_guard io(io_);

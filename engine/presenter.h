@@ -38,6 +38,9 @@ class Presenter {
     // composed before it: the terminal gets it, or a later one, within a frame time. Without
     // write-behind it is ignored (the caller presents later).
     void offer(const term::ScreenBuffer& frame, int pointerShape, const term::Damage& damage);
+    // Whether a frame offered earlier still waits for its time: what is offered now goes out
+    // with it, so the caller may compose no more than the changes it was told of.
+    bool offerWaiting();
     // Presents now; any frame still on offer is older and is dropped (its changes are
     // part of this one).
     void presentNow(const term::ScreenBuffer& frame, std::optional<int> pointerShape,

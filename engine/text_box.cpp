@@ -50,6 +50,12 @@ void TextBox::setSelText(std::string_view text) {
     afterEdit(before);
 }
 
+void TextBox::setLineEnds(LineBreaks breaks, std::string_view newline) {
+    editor_->setLineBreaks(breaks);
+    editor_->setNewline(newline);
+    changed();
+}
+
 void TextBox::afterEdit(std::uint64_t revisionBefore) {
     changed();
     if (editor_->revision() != revisionBefore) raise(change_);

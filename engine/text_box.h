@@ -9,10 +9,9 @@
 #include <utility>
 
 #include "engine/control.h"
+#include "engine/text_edit.h"
 
 namespace engine {
-
-class TextEdit;
 
 class TextBox : public Control {
   public:
@@ -22,6 +21,8 @@ class TextBox : public Control {
     void setText(std::string_view text);
     std::string selText() const;
     void setSelText(std::string_view text);  // replaces the selection; empty deletes it
+    // Whether a lone LF ends a line as CR LF does, and what Enter inserts.
+    void setLineEnds(LineBreaks breaks, std::string_view newline);
     bool multiLine() const { return multiLine_; }
     int scrollBars() const { return scrollBars_; }
     int borderStyle() const { return border_; }

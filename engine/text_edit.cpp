@@ -13,6 +13,32 @@ bool isPairAt(const std::string& text, std::size_t cr) {
 
 }  // namespace
 
+bool TextEdit::breaksAfter(std::size_t lf) const {
+    if (lf >= text_.size() || text_[lf] != '\n') return false;
+    return lineBreaks_ == LineBreaks::CrLfOrLf || (lf > 0 && text_[lf - 1] == '\r');
+}
+
+std::size_t TextEdit::breakLengthAt(std::size_t pos) const {
+    if (!multiLine_) return 0;
+    if (isPairAt(text_, pos)) return 2;
+    return breaksAfter(pos) ? 1 : 0;
+}
+
+void TextEdit::setLineBreaks(LineBreaks breaks) {
+    if (breaks == lineBreaks_) return;
+    lineBreaks_ = breaks;
+    relayLines();
+}
+
+// The same text broken into lines another way: the caret and the anchor stay off the middle
+// of a CR LF pair and the view within the text.
+void TextEdit::relayLines() {
+    rebuildLines();
+    caret_ = clampPos(caret_);
+    anchor_ = clampPos(anchor_);
+    scrollBy(0, 0);
+}
+
 TextEdit::TextEdit(bool multiLine) : multiLine_(multiLine) {}
 
 void TextEdit::setText(std::string_view text) {
@@ -61,10 +87,7 @@ void TextEdit::setCaret(std::size_t pos, bool extendSelection) {
 void TextEdit::setMultiLine(bool multiLine) {
     if (multiLine == multiLine_) return;
     multiLine_ = multiLine;
-    rebuildLines();
-    caret_ = clampPos(caret_);
-    anchor_ = clampPos(anchor_);
-    scrollBy(0, 0);
+    relayLines();
 }
 
 int TextEdit::lineCount() const {
@@ -82,7 +105,8 @@ std::size_t TextEdit::lineStart(int line) const {
 
 std::size_t TextEdit::lineEnd(int line) const {
     if (line + 1 >= lineCount()) return text_.size();
-    return lineStarts_[static_cast<std::size_t>(line + 1)] - 2;
+    const std::size_t next = lineStarts_[static_cast<std::size_t>(line + 1)];
+    return next >= 2 && text_[next - 2] == '\r' ? next - 2 : next - 1;
 }
 
 std::size_t TextEdit::lineLength(int line) const {
@@ -121,7 +145,7 @@ void TextEdit::replaceRange(std::size_t pos, std::size_t length, std::string_vie
     changed();
 }
 
-// Only line starts near the edit can appear or vanish: a CR LF pair is made or broken only
+// Only line starts near the edit can appear or vanish: a line break is made or broken only
 // where it touches the replaced bytes. Later starts shift by the change in length.
 void TextEdit::reindexLines(std::size_t pos, std::size_t oldLength, std::size_t newLength) {
     widest_ = -1;
@@ -130,9 +154,8 @@ void TextEdit::reindexLines(std::size_t pos, std::size_t oldLength, std::size_t 
     const auto last = std::lower_bound(first, lineStarts_.end(), pos + oldLength + 2);
     for (auto it = last; it != lineStarts_.end(); ++it) *it = *it - oldLength + newLength;
     std::vector<std::size_t> fresh;
-    const std::size_t from = pos == 0 ? 0 : pos - 1;
-    for (std::size_t cr = from; cr < pos + newLength; ++cr) {
-        if (isPairAt(text_, cr)) fresh.push_back(cr + 2);
+    for (std::size_t lf = pos; lf <= pos + newLength; ++lf) {
+        if (breaksAfter(lf)) fresh.push_back(lf + 1);
     }
     const auto at = lineStarts_.erase(first, last);
     lineStarts_.insert(at, fresh.begin(), fresh.end());
@@ -142,9 +165,9 @@ void TextEdit::rebuildLines() {
     widest_ = -1;
     lineStarts_.assign(1, 0);
     if (!multiLine_) return;
-    for (std::size_t cr = text_.find("\r\n"); cr != std::string::npos;
-         cr = text_.find("\r\n", cr + 2)) {
-        lineStarts_.push_back(cr + 2);
+    for (std::size_t lf = text_.find('\n'); lf != std::string::npos;
+         lf = text_.find('\n', lf + 1)) {
+        if (breaksAfter(lf)) lineStarts_.push_back(lf + 1);
     }
 }
 

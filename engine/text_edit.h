@@ -5,9 +5,11 @@
 // TextBox control, owns the clipboard and turns revision changes into Change events.
 //
 // Decisions the model makes:
-// - Multi-line texts break lines only at CR LF pairs. A lone CR or LF, a tab and every other
-//   byte is one cell showing that byte's code-page-437 glyph, so no byte of a set text is lost
-//   or changed. The caret never rests between the CR and the LF of a pair.
+// - Multi-line texts break lines at CR LF pairs, and at a lone LF too when the owner asks for
+//   host line ends (files kept on Linux end their lines so). A lone CR, a lone LF otherwise, a
+//   tab and every other byte is one cell showing that byte's code-page-437 glyph, so no byte of
+//   a set text is lost or changed. The caret never rests between the CR and the LF of a pair.
+//   Enter inserts the line end the owner chose, CR LF unless told otherwise.
 // - There is no word wrap: a line longer than the view scrolls horizontally, with or without
 //   scroll bars. A single-line text is one line whatever bytes it holds.
 // - The maximum length limits what the user types or pastes; text the program sets through
@@ -39,6 +41,9 @@ class TextClipboard {
 enum class ScrollBars : std::uint8_t { None = 0, Horizontal = 1, Vertical = 2, Both = 3 };
 
 enum class Axis : std::uint8_t { Vertical, Horizontal };
+
+// What ends a line of a multi-line text: CR LF only, as DOS has it, or a lone LF as well.
+enum class LineBreaks : std::uint8_t { CrLf, CrLfOrLf };
 
 // Where a scroll bar cell lies: the arrows at its two ends scroll one line (or column), the
 // track on either side of the thumb scrolls one page.
@@ -114,6 +119,10 @@ class TextEdit {
     void setAcceptsTab(bool accepts) { acceptsTab_ = accepts; }
     bool insertMode() const { return insertMode_; }  // false: typing overwrites
     void setInsertMode(bool insert) { insertMode_ = insert; }
+    LineBreaks lineBreaks() const { return lineBreaks_; }
+    void setLineBreaks(LineBreaks breaks);
+    const std::string& newline() const { return newline_; }  // what Enter inserts
+    void setNewline(std::string_view newline) { newline_.assign(newline); }
 
     // Lines: a single-line text is one line. lineLength excludes the CR LF.
     int lineCount() const;
@@ -170,7 +179,10 @@ class TextEdit {
     void replaceRange(std::size_t pos, std::size_t length, std::string_view with);
     void reindexLines(std::size_t pos, std::size_t oldLength, std::size_t newLength);
     void rebuildLines();
+    void relayLines();
     std::size_t lineEnd(int line) const;
+    bool breaksAfter(std::size_t lf) const;            // the byte at lf is the LF that ends a line
+    std::size_t breakLengthAt(std::size_t pos) const;  // 0 when no line break starts at pos
     std::size_t clampPos(std::size_t pos) const;
     std::size_t posAt(int line, int column) const;
     int columnOf(std::size_t pos) const;
@@ -204,6 +216,8 @@ class TextEdit {
     std::size_t maxLength_ = 0;
     bool acceptsTab_ = false;
     bool insertMode_ = true;
+    LineBreaks lineBreaks_ = LineBreaks::CrLf;
+    std::string newline_ = "\r\n";
 
     ScrollBars bars_ = ScrollBars::None;
     int viewRows_ = 1;

@@ -79,8 +79,8 @@ bool TextEdit::handleKey(const term::KeyEvent& key, TextClipboard& clipboard) {
             } else if (collapse) {
                 moveCaret(selStart() + selLength(), false);
             } else {
-                const bool pair = caret_ == lineEnd(line) && caret_ < text_.size();
-                moveCaret(std::min(text_.size(), caret_ + (pair ? 2 : 1)), shift);
+                const std::size_t step = std::max<std::size_t>(breakLengthAt(caret_), 1);
+                moveCaret(std::min(text_.size(), caret_ + step), shift);
             }
             break;
         case Key::Up:
@@ -120,7 +120,7 @@ bool TextEdit::handleKey(const term::KeyEvent& key, TextClipboard& clipboard) {
             break;
         case Key::Enter:
             if (!multiLine_) return false;
-            insertUserText("\r\n");
+            insertUserText(newline_);
             break;
         case Key::Tab:
             if (!acceptsTab_ || ctrl || shift) return false;
@@ -264,8 +264,7 @@ void TextEdit::eraseBackward() {
 void TextEdit::eraseForward() {
     if (selLength() > 0) return replaceSelection({});
     if (caret_ >= text_.size()) return;
-    const bool pair = caret_ == lineEnd(lineOf(caret_));
-    replaceRange(caret_, pair ? 2 : 1, {});
+    replaceRange(caret_, std::max<std::size_t>(breakLengthAt(caret_), 1), {});
     moveCaret(caret_, false);
 }
 

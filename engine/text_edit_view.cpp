@@ -57,9 +57,11 @@ void TextEdit::scrollBy(int lines, int columns) {
     scrollTo(topLine_ + lines, leftCol_ + columns);
 }
 
-// Also pulls the view back when an edit has left blank rows below the last line.
+// Also pulls the view back when an edit has left blank rows below the last line or blank
+// columns right of the widest one, so a field whose text shrank shows its start again.
 void TextEdit::ensureCaretVisible() {
     topLine_ = std::min(topLine_, maxTopLine());
+    leftCol_ = std::min(leftCol_, maxLeftColumn());
     const int line = lineOf(caret_);
     const int col = columnOf(caret_);
     if (line < topLine_) topLine_ = line;

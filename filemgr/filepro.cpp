@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <limits>
 #include <optional>
 
 #include "engine/key_map.h"
@@ -271,20 +272,24 @@ void Filepro::freeSpaceRefresh() {
     c().disk2rmlab.setCaption(number(DiskFree(dos(), c().File2.path())));
 }
 
+// All at once: a tag at a time would redraw the list for each of thousands of tags.
 void Filepro::clearTags() {
-    while (c().List1.listCount() > 0) c().List1.removeItem(0);
+    c().List1.clear();
 }
 
 void Filepro::tagRecount() {
     // One search of the directory for all tags: a search per tag would read a directory of
     // 10,000 files 10,000 times over for TAG ALL. A tag whose file is gone counts -1, as
     // FileSize answers for it.
+    // The sum is kept in 64 bits and capped as a single file's size is, so tags past 2 GB
+    // read as the largest size DOS can give, not as a negative number.
     auto sizes = FileSizes(dos(), DirectoryPrefix(c().File1.path()));
-    std::int32_t total = 0;
+    std::int64_t total = 0;
     for (int i = 0; i < c().List1.listCount(); ++i) {
         auto found = sizes.find(c().List1.list(i));
         total += found != sizes.end() ? found->second : -1;
     }
+    total = std::min<std::int64_t>(total, std::numeric_limits<std::int32_t>::max());
     c().tagamountlab.setCaption(number(total) + "/" + number(c().List1.listCount()));
 }
 
@@ -302,13 +307,14 @@ void Filepro::cpybut_Click() {
     engine::Engine& e = engine();
     std::string source = DirectoryPrefix(c().File1.path());
     std::string destination = DirectoryPrefix(c().File2.path());
-    // Copying a directory onto itself would cut every file it names to nothing.
-    if (dos().sameFile(c().File1.path(), c().File2.path())) {
+    const int count = c().List1.listCount();
+    // Copying a directory onto itself would cut every file it names to nothing; with no tag
+    // nothing is copied, and COPY only refreshes.
+    if (count > 0 && dos().sameFile(c().File1.path(), c().File2.path())) {
         e.msgBox("Source and destination are the same directory", engine::box::Ok,
                  "System Message");
         return;
     }
-    const int count = c().List1.listCount();
     for (int i = 0; i < count; ++i) {
         std::string tag = c().List1.list(i);
         // 1. and 2. An existing file is overwritten only when the user says so.

@@ -38,8 +38,19 @@ void Reader::connect(engine::Form& f) {
     c().exitbut.onClick(handler(&Reader::exitbut_Click));
 }
 
-Reader::Reader(engine::Engine& e, pc::Dos& dos, ViewerShare& share)
-    : Module(e), dos_(dos), share_(share) {}
+Reader::Reader(engine::Engine& e, pc::Dos& dos, ViewerShare& share, pc::LineEnds lineEnds)
+    : Module(e), dos_(dos), share_(share), lineEnds_(lineEnds) {}
+
+bool LfEndsLines(pc::Dos& dos, std::string_view path, pc::LineEnds lineEnds) {
+    if (lineEnds == pc::LineEnds::Dos) return false;
+    int letter = dos.currentDrive();
+    if (path.size() >= 2 && path[1] == ':') {
+        const char d = path[0];
+        letter = (d >= 'a' && d <= 'z') ? d - 'a' : d - 'A';
+    }
+    const pc::Drive* drive = letter >= 0 && letter < 26 ? dos.drive(letter) : nullptr;
+    return drive && drive->kind() == pc::DriveKind::HostDirectory;
+}
 
 std::optional<std::string> ReadWholeText(pc::Dos& dos, std::string_view path) {
     auto handle = dos.open(path, pc::OpenMode::Read);
@@ -75,6 +86,8 @@ void Reader::Reader_Load() {
         c().Reader.hide();
         return;
     }
+    if (LfEndsLines(dos_, share_.ViewFileName, lineEnds_))
+        c().Text1.setLineEnds(engine::LineBreaks::CrLfOrLf, "\r\n");
     c().Text1.setText(*text);
     c().Reader.show();
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/module.h"
+#include "pc/config.h"
 #include "pc/dos/dos.h"
 
 namespace filemgr {
@@ -25,7 +26,8 @@ struct ReaderControls {
 
 class Reader : public engine::Module<Reader, ReaderControls> {
   public:
-    Reader(engine::Engine& e, pc::Dos& dos, ViewerShare& share);
+    Reader(engine::Engine& e, pc::Dos& dos, ViewerShare& share,
+           pc::LineEnds lineEnds = pc::LineEnds::Host);
     static engine::FormDesign design();
     static Controls bind(engine::Form& f);
     void connect(engine::Form& f);
@@ -36,7 +38,13 @@ class Reader : public engine::Module<Reader, ReaderControls> {
   private:
     pc::Dos& dos_;
     ViewerShare& share_;
+    pc::LineEnds lineEnds_;
 };
+
+// Whether a lone LF ends a line of the file at path, as it does in files kept on Linux: on a
+// host drive unless the machine keeps DOS's line ends everywhere; never on a diskette image,
+// where files are DOS's own.
+bool LfEndsLines(pc::Dos& dos, std::string_view path, pc::LineEnds lineEnds);
 
 // The whole file as text, or nothing when it cannot be read whole as text: 32,768 bytes or
 // more, a Ctrl-Z anywhere in it, or a read that fails.

@@ -15,7 +15,7 @@ namespace notepad {
 
 // A message of exactly one space is an empty note: this scrolls instead (51 characters).
 inline constexpr std::string_view ProductBanner =
-    "   ZEL Desktop, (C) 1993 Tinderbox Software Guild. ";
+    "         ZEL Desktop, Tinderbox Software Guild 93. ";
 
 // The blanker's grid: 25 rows of 80 columns, the text window 21 columns wide from column 30
 // (both 1-based, as the blanker counts them), the first pass on row 14.

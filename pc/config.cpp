@@ -1,12 +1,12 @@
+// Reading machine.ini's text over a configuration, and checking what its drive lines name.
+
 #include "pc/config.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
-#include <cstdlib>
-#include <fstream>
 #include <set>
 #include <sstream>
+#include <utility>
 
 namespace pc {
 
@@ -78,9 +78,13 @@ class Parser {
             if (text.back() != ']') fail("expected a section name in brackets, such as [drives]");
             section_ = lower(trim(text.substr(1, text.size() - 2)));
             if (section_ != "drives" && section_ != "devices" && section_ != "dos" &&
-                section_ != "calendar") {
-                fail("expected the section [drives], [devices], [dos] or [calendar]");
+                section_ != "calendar" && section_ != "editor") {
+                fail("expected the section [drives], [devices], [dos], [calendar] or [editor]");
             }
+            // The drives the section names are all there are: a D: = / nobody asked for must
+            // not stay behind from the built-in table.
+            if (section_ == "drives" && !std::exchange(drivesNamed_, true))
+                config_.drives.fill(std::monostate{});
             return;
         }
         auto eq = text.find('=');
@@ -98,6 +102,8 @@ class Parser {
             device(key, value);
         else if (section_ == "calendar")
             calendar(key, value);
+        else if (section_ == "editor")
+            editor(key, value);
         else
             dos(key, value);
     }
@@ -114,6 +120,17 @@ class Parser {
             last - first >= 100)
             fail("expected years = FIRST-LAST, at most 100 years from 1600 on (such as 1992-2091)");
         config_.calendarYears = {static_cast<int>(first), static_cast<int>(last)};
+    }
+
+    void editor(const std::string& key, std::string_view value) {
+        if (key != "line-ends") fail("expected line-ends");
+        const std::string v = lower(value);
+        if (v == "host")
+            config_.editorLineEnds = LineEnds::Host;
+        else if (v == "dos")
+            config_.editorLineEnds = LineEnds::Dos;
+        else
+            fail("expected line-ends = host or line-ends = dos");
     }
 
     const DriveLines& driveLines() const { return driveLines_; }
@@ -231,7 +248,21 @@ class Parser {
     std::string section_;
     std::set<std::string> seen_;
     DriveLines driveLines_{};
+    bool drivesNamed_ = false;
 };
+
+}  // namespace
+
+MachineConfig MachineConfig::defaults(const std::filesystem::path& home,
+                                      const std::filesystem::path& userHome) {
+    MachineConfig c;
+    c.home = home;
+    c.drives[0] = FloppyDriveConfig{DisketteDriveType::M1_44, home / "floppy-a.img"};
+    c.drives[2] = DirDriveConfig{userHome};
+    c.drives[3] = DirDriveConfig{"/"};
+    c.serialPorts = {"/dev/ttyS0", "/dev/ttyS1", "", ""};
+    return c;
+}
 
 // What a drive line names must be there at start, so a typing error shows at once with its
 // line instead of as a vague drive error later.
@@ -268,99 +299,25 @@ void checkDrivePaths(const MachineConfig& config, const DriveLines& lines,
     }
 }
 
-}  // namespace
-
-MachineConfig MachineConfig::defaults(const std::filesystem::path& home,
-                                      const std::filesystem::path& userHome) {
-    MachineConfig c;
-    c.home = home;
-    c.drives[0] = FloppyDriveConfig{DisketteDriveType::M1_44, home / "floppy-a.img"};
-    c.drives[2] = DirDriveConfig{userHome};
-    c.drives[3] = DirDriveConfig{"/"};
-    c.serialPorts = {"/dev/ttyS0", "/dev/ttyS1", "", ""};
-    return c;
-}
-
 DriveLines parseMachineIni(std::string_view text, const std::string& fileName,
                            MachineConfig& config, const std::filesystem::path& userHome) {
     Parser parser(fileName, config, userHome);
     std::size_t number = 1;
     while (!text.empty() || number == 1) {
         auto end = text.find('\n');
+        const std::size_t length = std::min(end, text.size());
+        // Told by its number only: a line this long is no setting, and echoing it would
+        // bury the message.
+        if (length > MaxMachineIniLine)
+            throw ConfigError(fileName + ":" + std::to_string(number) +
+                              ": expected a line of at most " + std::to_string(MaxMachineIniLine) +
+                              " characters, this one has " + std::to_string(length));
         parser.line(number, text.substr(0, end));
         if (end == std::string_view::npos) break;
         text.remove_prefix(end + 1);
         ++number;
     }
     return parser.driveLines();
-}
-
-std::filesystem::path userHomeFromEnvironment() {
-    const char* home = std::getenv("HOME");
-    return home && *home ? std::filesystem::path(home) : std::filesystem::path("/");
-}
-
-std::filesystem::path zelHomeFromEnvironment() {
-    const char* zel = std::getenv("ZEL_HOME");
-    if (zel && *zel) return std::filesystem::absolute(zel);
-    return userHomeFromEnvironment() / ".local" / "share" / "zel";
-}
-
-namespace {
-
-// DOS names ignore case: a DATES.DAT the desktop wrote is the delivered dates.dat.
-bool hasFileNamedAlike(const std::filesystem::path& dir, std::string_view name) {
-    std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
-        std::string other = entry.path().filename().string();
-        if (other.size() == name.size() &&
-            std::equal(other.begin(), other.end(), name.begin(), [](char a, char b) {
-                return std::tolower(static_cast<unsigned char>(a)) ==
-                       std::tolower(static_cast<unsigned char>(b));
-            }))
-            return true;
-    }
-    return false;
-}
-
-}  // namespace
-
-MachineConfig loadMachineConfig(const std::filesystem::path& home,
-                                const std::filesystem::path& userHome) {
-    std::error_code ec;
-    std::filesystem::create_directories(home, ec);
-    if (ec || !std::filesystem::is_directory(home)) {
-        throw ConfigError(home.string() + ": expected the desktop directory, which cannot be made");
-    }
-    // A delivered file that is missing is seeded, so a desktop directory made beforehand
-    // (by an installer or a script) starts with the files too; existing files are never touched.
-    for (const SeedFile& seed : seedFiles()) {
-        auto target = home / seed.name;
-        if (hasFileNamedAlike(home, seed.name)) continue;
-        std::ofstream out(target, std::ios::binary);
-        out.write(seed.content.data(), static_cast<std::streamsize>(seed.content.size()));
-        if (!out) throw ConfigError(target.string() + ": cannot write the file");
-    }
-    MachineConfig config = MachineConfig::defaults(home, userHome);
-    auto ini = home / "machine.ini";
-    if (std::filesystem::exists(ini, ec)) {
-        std::ifstream in(ini, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        if (!in) throw ConfigError(ini.string() + ": cannot read the file");
-        auto lines = parseMachineIni(text.str(), ini.string(), config, userHome);
-        checkDrivePaths(config, lines, ini.string());
-    }
-    return config;
-}
-
-MachineConfig loadMachineConfigOrExit() {
-    try {
-        return loadMachineConfig(zelHomeFromEnvironment(), userHomeFromEnvironment());
-    } catch (const ConfigError& e) {
-        std::fprintf(stderr, "zeldesk: %s\n", e.what());
-        std::exit(2);
-    }
 }
 
 }  // namespace pc

@@ -13,8 +13,14 @@
 //   [dos]
 //   version = 6.22
 //   path = C:\BIN
+//   [calendar]
+//   years = 1992-2037
+//   [editor]
+//   line-ends = host                           ; or dos: only CR LF ends a line
 //
-// A semicolon at the start of a line or after a blank starts a comment.
+// A [drives] section names every drive there is: the built-in table applies only without one.
+// A semicolon at the start of a line or after a blank starts a comment. The file must be a
+// regular file of at most MaxMachineIniBytes, with lines of at most MaxMachineIniLine bytes.
 
 #include <array>
 #include <filesystem>
@@ -50,6 +56,14 @@ struct PrinterConfig {
     friend bool operator==(const PrinterConfig&, const PrinterConfig&) = default;
 };
 
+// How the editor and the viewer read line ends on host drives: a lone LF ends a line there
+// as CR LF does (Host), or only CR LF does everywhere, as under DOS (Dos). Diskette images
+// always keep DOS's line ends.
+enum class LineEnds : std::uint8_t { Host, Dos };
+
+inline constexpr std::size_t MaxMachineIniBytes = 1024 * 1024;
+inline constexpr std::size_t MaxMachineIniLine = 4096;
+
 struct MachineConfig {
     std::filesystem::path home;              // ZEL_HOME
     std::array<DriveConfig, 26> drives;      // A to Z; monostate = no drive
@@ -63,6 +77,7 @@ struct MachineConfig {
         int last = 1999;
         friend bool operator==(const CalendarYears&, const CalendarYears&) = default;
     } calendarYears;
+    LineEnds editorLineEnds = LineEnds::Host;
     // Where .COM and .EXE programs run: the machine's own processor, or DOSBox.
     enum class DosPrograms { Machine, DosBox } dosPrograms = DosPrograms::Machine;
 
@@ -86,16 +101,29 @@ using DriveLines = std::array<std::size_t, 26>;
 DriveLines parseMachineIni(std::string_view text, const std::string& fileName,
                            MachineConfig& config, const std::filesystem::path& userHome);
 
+// Refuses (ConfigError naming the line) a drive line whose directory is missing or no
+// directory, or whose diskette image is neither a regular file nor a block device, or lies in
+// a directory that is missing.
+void checkDrivePaths(const MachineConfig& config, const DriveLines& lines,
+                     const std::string& fileName);
+
 // ZEL_HOME from the environment or the default below the user's home directory.
 std::filesystem::path zelHomeFromEnvironment();
 std::filesystem::path userHomeFromEnvironment();
 
-// Creates ZEL_HOME when it is missing and writes each delivered data file that it lacks; then
+// Creates ZEL_HOME when it is missing and writes each delivered data file that it lacks; a
+// first start (no machine.ini and no list of notes yet) also gets a commented machine.ini whose
+// calendar covers 1992 to ten years past `today`'s, and a sample note in today's month. Then
 // reads machine.ini when there is one. Throws ConfigError (also for files it cannot read or
 // write, and for a drive whose directory is missing or no directory, or whose diskette image
 // is neither a regular file nor a block device, or lies in a directory that is missing).
 MachineConfig loadMachineConfig(const std::filesystem::path& home,
                                 const std::filesystem::path& userHome);
+struct CivilDate {
+    int year = 1993, month = 1, day = 1;
+};
+MachineConfig loadMachineConfig(const std::filesystem::path& home,
+                                const std::filesystem::path& userHome, CivilDate today);
 
 // For main: the configuration, or the message on standard error and exit status 2.
 MachineConfig loadMachineConfigOrExit();

@@ -116,7 +116,9 @@ bool applySettings(int fd, const SerialSettings& s) {
     if (::tcgetattr(fd, &t) != 0) return false;
     ::cfmakeraw(&t);
     t.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | PARODD | CSTOPB | CRTSCTS);
-    t.c_cflag |= sizeFlag(s.dataBits) | CREAD | CLOCAL;
+    // HUPCL: the last close lowers the modem-control lines, so a modem hangs up even if
+    // the desktop ends without a DROP.
+    t.c_cflag |= sizeFlag(s.dataBits) | CREAD | CLOCAL | HUPCL;
     if (s.parity != 'N') t.c_cflag |= PARENB | (s.parity == 'O' ? PARODD : 0);
     if (s.stopBits == 2) t.c_cflag |= CSTOPB;
     t.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY);
@@ -158,9 +160,18 @@ SerialPort::SerialPort(SerialPort&& o) noexcept
       name_(std::move(o.name_)),
       device_(std::move(o.device_)) {}
 
+// DTR low is a Hayes modem's signal to hang up, RTS goes with it. A device without modem
+// lines (a pseudo-terminal) refuses the request, and closing is then the whole hang-up.
+void SerialPort::hangUp() {
+    if (fd_ < 0) return;
+    int lines = TIOCM_DTR | TIOCM_RTS;
+    ::ioctl(fd_, TIOCMBIC, &lines);
+    ::close(std::exchange(fd_, -1));
+}
+
 SerialPort& SerialPort::operator=(SerialPort&& o) noexcept {
     if (this != &o) {
-        if (fd_ >= 0) ::close(fd_);
+        hangUp();
         fd_ = std::exchange(o.fd_, -1);
         settings_ = o.settings_;
         name_ = std::move(o.name_);
@@ -170,7 +181,7 @@ SerialPort& SerialPort::operator=(SerialPort&& o) noexcept {
 }
 
 SerialPort::~SerialPort() {
-    if (fd_ >= 0) ::close(fd_);
+    hangUp();
 }
 
 std::optional<SerialPort> SerialPort::open(const std::string& hostDevice,

@@ -3,7 +3,8 @@
 // "COM2: 2400,N,8,1,DS"; here each port maps (machine.ini [devices]) to a host serial device,
 // a /dev/ttyS* line, a USB modem or a pseudo-terminal, opened with termios at the speed,
 // parity, data and stop bits the name gives, raw, without flow control, and with the modem
-// lines ignored (CLOCAL), as the DS option asks of the data-set-ready line. A port that is
+// lines ignored (CLOCAL), as the DS option asks of the data-set-ready line, and hung up on
+// close (HUPCL, and DTR lowered). A port that is
 // not mapped, missing, busy or no serial device is a failure the caller reports; nothing
 // here waits on a line longer than its characters take to send.
 
@@ -52,7 +53,8 @@ struct SerialStatus {
     explicit operator bool() const { return error == SerialError::None; }
 };
 
-// One open host serial device; closing it (the destructor) drops the line.
+// One open host serial device; closing it (the destructor) drops the line: DTR and RTS go
+// low, and the device is opened with HUPCL so its last close hangs up whatever happens.
 class SerialPort {
   public:
     SerialPort(SerialPort&& other) noexcept;
@@ -77,6 +79,7 @@ class SerialPort {
 
   private:
     SerialPort(int fd, SerialSettings settings, std::string name, std::string device);
+    void hangUp();
     int fd_ = -1;
     SerialSettings settings_;
     std::string name_;

@@ -1,5 +1,6 @@
 #include "phone/tele_file.h"
 
+#include <algorithm>
 #include <array>
 #include <span>
 
@@ -46,7 +47,11 @@ bool TextLineSplitter::take(std::string_view piece) {
     afterCr_ = false;
     std::size_t start = 0;
     while (start < piece.size()) {
-        std::size_t end = piece.find_first_of("\r\n", start);
+        // A plain scan: find_first_of looks each byte up in the set of two.
+        auto at = std::find_if(piece.begin() + static_cast<std::ptrdiff_t>(start), piece.end(),
+                               [](char c) { return c == '\r' || c == '\n'; });
+        std::size_t end = at == piece.end() ? std::string_view::npos
+                                            : static_cast<std::size_t>(at - piece.begin());
         if (end == std::string_view::npos) {
             hold(piece.substr(start));
             break;

@@ -34,7 +34,20 @@ void Rebooter::connect(engine::Form&) {
 void Rebooter::REBUBUT_Click() {
     int answer =
         engine().msgBox("Are you sure you want to REBOOT?", engine::box::YesNo, "System Message");
-    if (answer != engine::box::AnswerNo) WarmReboot(bda_);
+    if (answer == engine::box::AnswerNo) return;
+    // A changed machine.ini (a new COM port, another drive) takes effect with the reboot; a
+    // bad one is said now and the running machine stays, as a start would refuse it.
+    std::optional<pc::MachineConfig> next;
+    if (reread_) {
+        try {
+            next = reread_();
+        } catch (const pc::ConfigError& e) {
+            engine().msgBox(std::string("The machine was not restarted: ") + e.what(),
+                            engine::box::Ok, "System Error Message");
+            return;
+        }
+    }
+    WarmReboot(bda_, std::move(next));
 }
 
 }  // namespace shell

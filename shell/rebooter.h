@@ -1,8 +1,12 @@
 #pragma once
 // The rebooter `Rebooter`: restarts the machine after asking.
 
+#include <functional>
+#include <utility>
+
 #include "engine/module.h"
 #include "pc/bios_data.h"
+#include "pc/config.h"
 
 namespace shell {
 
@@ -10,9 +14,14 @@ struct RebooterControls {
     engine::CommandButton& REBUBUT;
 };
 
+// Reads machine.ini again for the next boot; throws pc::ConfigError for a bad file.
+using ConfigReader = std::function<pc::MachineConfig()>;
+
 class Rebooter : public engine::Module<Rebooter, RebooterControls> {
   public:
-    Rebooter(engine::Engine& e, pc::BiosDataArea& bda) : Module(e), bda_(bda) {}
+    // Without a reader the machine boots again as it is.
+    Rebooter(engine::Engine& e, pc::BiosDataArea& bda, ConfigReader reread = {})
+        : Module(e), bda_(bda), reread_(std::move(reread)) {}
     static engine::FormDesign design();
     static Controls bind(engine::Form& f);
     void connect(engine::Form& f);
@@ -21,6 +30,7 @@ class Rebooter : public engine::Module<Rebooter, RebooterControls> {
 
   private:
     pc::BiosDataArea& bda_;
+    ConfigReader reread_;
 };
 
 }  // namespace shell

@@ -1,10 +1,12 @@
 #include "shell/warm_reboot.h"
 
+#include <utility>
+
 namespace shell {
 
-void WarmReboot(pc::BiosDataArea& bda) {
+void WarmReboot(pc::BiosDataArea& bda, std::optional<pc::MachineConfig> next) {
     bda.writeWord(pc::ResetFlag, 0x1234);
-    throw MachineRestart{};
+    throw MachineRestart{std::move(next)};
 }
 
 }  // namespace shell

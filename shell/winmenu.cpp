@@ -159,6 +159,8 @@ void Winmenu::formatbut_Click() {
             e.msgBox("Format Failed", engine::box::Ok, "System Error Message");
     }
     e.hide(windows::WaitNotice);
+    // The result is on the screen before the tune takes its ticks.
+    e.redraw();
     if (playTune_) playTune_(10);
 }
 

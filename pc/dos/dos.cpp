@@ -148,11 +148,15 @@ bool Dos::sameFile(std::string_view a, std::string_view b) {
     auto rb = impl_->resolve(b, false);
     if (!ra || !rb) return false;
     if (ra.value.drive == rb.value.drive && ra.value.path == rb.value.path) return true;
-    auto ha = impl_->drives[ra.value.drive]->hostPath(ra.value.path);
-    auto hb = impl_->drives[rb.value.drive]->hostPath(rb.value.path);
-    if (!ha || !hb) return false;
-    std::error_code ec;
-    return std::filesystem::equivalent(*ha, *hb, ec);
+    Drive& da = *impl_->drives[ra.value.drive];
+    Drive& db = *impl_->drives[rb.value.drive];
+    // A file inside a diskette's volume is never a host directory's file.
+    if (da.kind() != db.kind()) return false;
+    // The second path is most often a copy's destination that does not exist yet.
+    auto ib = db.identity(rb.value.path);
+    if (!ib) return false;
+    auto ia = da.identity(ra.value.path);
+    return ia && *ia == *ib;
 }
 
 }  // namespace pc

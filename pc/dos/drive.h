@@ -148,6 +148,18 @@ class Drive {
     // the command interpreter runs host programs through it.
     virtual std::optional<std::filesystem::path> hostPath(const DosPath& path) = 0;
 
+    // What makes a file the same file however it is reached (two drives over one host
+    // directory, or links): none where the drive's paths are its only names.
+    struct Identity {
+        std::uint64_t device = 0;
+        std::uint64_t inode = 0;
+        bool operator==(const Identity&) const = default;
+    };
+    virtual std::optional<Identity> identity(const DosPath& path) {
+        (void)path;
+        return std::nullopt;
+    }
+
     // Told the count of entries read so far, every ListingStep of them, while a directory is
     // read from the medium, so that whoever waits on a long listing can show that it works.
     // A listing given again unread, or shorter than a step, tells nothing.

@@ -94,8 +94,22 @@ std::optional<std::string> ownShortName(const std::string& hostDir, const std::s
 
 HostDrive::HostDrive(std::filesystem::path root) : root_(std::move(root)) {}
 
-DosResult<std::string> HostDrive::realRoot() const {
+// A root whose path holds no link is its own real path, and one look tells that it is still
+// there (a lookup below it tells that too, so it may skip the look); any other is resolved at
+// every request (a link on the way may have moved). A link put on the way later leads the
+// root's path elsewhere, and links inside the drive then count as leading out, which refuses
+// more, never less.
+DosResult<std::string> HostDrive::realRoot(bool look) const {
+    if (!plainRoot_.empty() && !look) return plainRoot_;
+    if (!plainRoot_.empty()) {
+        struct stat st {};
+        if (::stat(plainRoot_.c_str(), &st) != 0)
+            return errno == ENOENT || errno == ENOTDIR ? DosError::DriveNotReady
+                                                       : dosErrorFromErrno(errno, HostOp::Lookup);
+        return S_ISDIR(st.st_mode) ? DosResult<std::string>(plainRoot_) : DosError::DriveNotReady;
+    }
     auto real = realPath(root_.string());
+    if (real && *real == root_.lexically_normal().string()) plainRoot_ = *real;
     if (!real) {
         return errno == ENOENT || errno == ENOTDIR ? DosError::DriveNotReady
                                                    : dosErrorFromErrno(errno, HostOp::Lookup);
@@ -106,8 +120,23 @@ DosResult<std::string> HostDrive::realRoot() const {
 DosResult<std::vector<HostEntry>> HostDrive::listHost(const std::string& hostDir) {
     auto root = realRoot();
     if (!root) return root.error;
-    DIR* dir = ::opendir(hostDir.c_str());
-    if (!dir) return lookupError(errno, false);
+    auto dir = directoryBeneath(root.value, hostDir);
+    if (!dir) return dir.error;
+    return listAt(dir.value.get(), hostDir, root.value);
+}
+
+// The directory is read through a descriptor opened beneath the drive's directory, so a
+// directory swapped for a link a moment ago never lists what lies outside.
+DosResult<std::vector<HostEntry>> HostDrive::listAt(int dirfd, const std::string& hostDir,
+                                                    const std::string& root) {
+    int own = ::fcntl(dirfd, F_DUPFD_CLOEXEC, 0);
+    if (own < 0) return lookupError(errno, false);
+    DIR* dir = ::fdopendir(own);
+    if (!dir) {
+        int err = errno;
+        ::close(own);
+        return lookupError(err, false);
+    }
     // The names go into one buffer and are sorted as offsets into it: a large directory
     // then costs no allocation per name, and the sort moves small records, not strings.
     struct Found {
@@ -127,10 +156,10 @@ DosResult<std::vector<HostEntry>> HostDrive::listHost(const std::string& hostDir
         unsigned char type = e->d_type;
         if (type == DT_LNK || type == DT_UNKNOWN) {
             sawLinks_ = true;
-            std::string full = join(hostDir, std::string(name));
             struct stat lst {};
-            if (::lstat(full.c_str(), &lst) != 0) continue;
-            if (S_ISLNK(lst.st_mode) && !linkStaysInside(full, root.value)) continue;
+            if (::fstatat(dirfd, e->d_name, &lst, AT_SYMLINK_NOFOLLOW) != 0) continue;
+            if (S_ISLNK(lst.st_mode) && !linkStaysInside(join(hostDir, std::string(name)), root))
+                continue;
             type = DT_UNKNOWN;  // what a link leads to is for a lookup to say
         }
         std::uint64_t head = 0;
@@ -157,14 +186,71 @@ DosResult<std::vector<HostEntry>> HostDrive::listHost(const std::string& hostDir
     return out;
 }
 
+bool HostDrive::settled(const DirStamp& stamp) const {
+    struct timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    auto age = std::chrono::seconds(now.tv_sec - stamp.changedSec) +
+               std::chrono::nanoseconds(now.tv_nsec - stamp.changedNsec);
+    return age > settle_;
+}
+
+// Reads the open directory afresh and keeps what it read for the next lookup.
+DosResult<std::shared_ptr<const std::vector<HostEntry>>> HostDrive::readAndKeep(
+    int dirfd, const std::string& hostDir, const std::string& root, DirStamp* at) {
+    DirStamp stamp;
+    const bool stamped = stampOf(dirfd, stamp);
+    const bool firm = stamped && settled(stamp);
+    auto entries = listAt(dirfd, hostDir, root);
+    if (!entries) return entries.error;
+    auto shared = std::make_shared<const std::vector<HostEntry>>(std::move(entries.value));
+    if (stamped && !sawLinks_) {
+        keepListing(hostDir, stamp, firm, shared);
+        if (at) *at = stamp;
+    }
+    return shared;
+}
+
+DosResult<std::shared_ptr<const std::vector<HostEntry>>> HostDrive::keptHost(
+    int dirfd, const std::string& hostDir, const std::string& root) {
+    DirStamp stamp;
+    if (stampOf(dirfd, stamp)) {
+        if (auto entries = keptListing(hostDir, stamp)) return entries;
+    }
+    return readAndKeep(dirfd, hostDir, root);
+}
+
+// `at` is the stamp of the kept names the answer came from, none when they were not kept.
+DosResult<std::string> HostDrive::hostNameOf(const std::string& root, const std::string& hostDir,
+                                             const std::string& shortName,
+                                             std::optional<DirStamp>& at) {
+    DirStamp stamp;
+    if (stampOfPath(hostDir, stamp)) {
+        if (auto name = keptHostName(hostDir, stamp, shortName)) {
+            at = stamp;
+            return *name;
+        }
+    }
+    auto dir = directoryBeneath(root, hostDir);
+    if (!dir) return dir.error;
+    DirStamp kept;
+    auto entries = readAndKeep(dir.value.get(), hostDir, root, &kept);
+    if (entries && !sawLinks_) at = kept;
+    if (!entries) return entries.error;
+    for (const auto& e : *entries.value)
+        if (e.shortName == shortName) return e.hostName;
+    return std::string();
+}
+
 DosResult<HostDrive::Located> HostDrive::locate(const DosPath& path, bool lastMayBeMissing) {
-    auto root = realRoot();
+    // A missing root shows in the first lookup below it: the names kept are read from it.
+    auto root = realRoot(path.empty());
     if (!root) return root.error;
     Located loc;
     loc.root = root.value;
     loc.host = root.value;
     for (std::size_t i = 0; i < path.size(); ++i) {
         const std::string& component = path[i];
+        loc.parentStamp.reset();  // the stamp of this component's directory, if it is looked up
         bool last = i + 1 == path.size();
         std::optional<std::string> hostName;
         // A host name that is already the DOS name claims it before any other, so a direct
@@ -177,14 +263,9 @@ DosResult<HostDrive::Located> HostDrive::locate(const DosPath& path, bool lastMa
             return lookupError(errno, last);
         }
         if (!hostName) {
-            auto entries = keptHost(loc.host);
-            if (!entries) return entries.error;
-            for (const auto& e : *entries.value) {
-                if (e.shortName == component) {
-                    hostName = e.hostName;
-                    break;
-                }
-            }
+            auto found = hostNameOf(root.value, loc.host, component, loc.parentStamp);
+            if (!found) return found.error;
+            if (!found.value.empty()) hostName = std::move(found.value);
         }
         if (!hostName) {
             if (last && lastMayBeMissing) {
@@ -214,26 +295,26 @@ DosResult<std::vector<DosDirEntry>> HostDrive::readDirectory(const DosPath& dir)
     auto loc = locate(dir, false);
     if (!loc) return loc.error == DosError::FileNotFound ? DosError::PathNotFound : loc.error;
     if (!S_ISDIR(loc.value.info.mode)) return DosError::PathNotFound;
-    auto entries = listHost(loc.value.host);
+    auto dirfd = directoryBeneath(loc.value.root, loc.value.host);
+    if (!dirfd) return dirfd.error;
+    auto entries = readAndKeep(dirfd.value.get(), loc.value.host, loc.value.root);
     if (!entries) return entries.error;
-    Fd dirfd(::open(loc.value.host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dirfd.get() < 0) return lookupError(errno, false);
     struct statvfs vfs {};
-    bool readOnlyMedia = ::fstatvfs(dirfd.get(), &vfs) == 0 && (vfs.f_flag & ST_RDONLY) != 0;
+    bool readOnlyMedia = ::fstatvfs(dirfd.value.get(), &vfs) == 0 && (vfs.f_flag & ST_RDONLY) != 0;
     std::vector<DosDirEntry> out;
-    out.reserve(entries.value.size() + 2);
+    out.reserve(entries.value->size() + 2);
     if (!dir.empty()) {
         out.push_back(toEntry(".", "", loc.value.info, readOnlyMedia));
         out.push_back(toEntry("..", "", loc.value.info, readOnlyMedia));
     }
     // Looking up each entry is most of a listing's time; a large directory shares the
     // lookups out among a few threads, each filling its own slots.
-    const auto& hosts = entries.value;
+    const auto& hosts = *entries.value;
     std::vector<std::optional<DosDirEntry>> slots(hosts.size());
     auto lookUp = [&](std::size_t begin, std::size_t end) {
         for (std::size_t i = begin; i < end; ++i) {
             Info info;
-            if (statAt(dirfd.get(), hosts[i].hostName.c_str(), info)) {
+            if (statAt(dirfd.value.get(), hosts[i].hostName.c_str(), info)) {
                 slots[i] = toEntry(hosts[i].shortName, hosts[i].hostName, info, readOnlyMedia);
             }
         }
@@ -283,90 +364,19 @@ std::uint32_t modeOfType(unsigned char type) {
 
 }  // namespace
 
-// Names and kinds change only with the directory's own change time, so a listing is given
-// again while that stands. Links are the exception (where one leads can change elsewhere,
-// and with it whether it is listed): a listing that met one is never kept; nor one read while the
-// directory's change time is too recent to tell a later change within the same tick of the file
-// system's clock.
-//
-// The last few listings (the directory and file lists of a window, or two panes, read the same
-// directory one after the other) are kept for every host drive of the process alike, each with
-// the change stamps of the directory it was read from: a kept listing met no links, so it
-// reads the same from any drive's root. The desktop's own directory is looked up through each
-// drive at start-up and then listed through one of them, and that reading is the one kept.
-namespace {
-
-struct KeptNames {
-    std::string host;
-    std::uint64_t stamp[5] = {};
-    std::shared_ptr<const std::vector<HostEntry>> entries;
-};
-
-struct KeptListings {
-    std::mutex m;
-    std::array<KeptNames, 4> slots;
-    std::size_t next = 0;
-};
-
-KeptListings& keptListings() {
-    static KeptListings kept;
-    return kept;
-}
-
-}  // namespace
-
-DosResult<std::shared_ptr<const std::vector<HostEntry>>> HostDrive::keptHost(
-    const std::string& hostDir) {
-    KeptListings& kept = keptListings();
-    Fd dirfd(::open(hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    struct stat self {};
-    bool keepable = dirfd.get() >= 0 && ::fstat(dirfd.get(), &self) == 0;
-    std::uint64_t stamp[5] = {static_cast<std::uint64_t>(self.st_dev),
-                              static_cast<std::uint64_t>(self.st_ino),
-                              static_cast<std::uint64_t>(self.st_ctim.tv_sec),
-                              static_cast<std::uint64_t>(self.st_ctim.tv_nsec),
-                              static_cast<std::uint64_t>(self.st_mtim.tv_nsec) ^
-                                  static_cast<std::uint64_t>(self.st_mtim.tv_sec) << 30};
-    if (keepable) {
-        std::lock_guard lock(kept.m);
-        for (const auto& k : kept.slots)
-            if (k.entries && k.host == hostDir && std::equal(stamp, stamp + 5, k.stamp))
-                return k.entries;
-        struct timespec now {};
-        ::clock_gettime(CLOCK_REALTIME, &now);
-        auto age = std::chrono::seconds(now.tv_sec - self.st_ctim.tv_sec) +
-                   std::chrono::nanoseconds(now.tv_nsec - self.st_ctim.tv_nsec);
-        keepable = age > settle_;
-    }
-    auto entries = listHost(hostDir);
-    if (!entries) return entries.error;
-    auto shared = std::make_shared<const std::vector<HostEntry>>(std::move(entries.value));
-    if (keepable && !sawLinks_) {
-        std::lock_guard lock(kept.m);
-        auto same = std::find_if(kept.slots.begin(), kept.slots.end(),
-                                 [&](const auto& k) { return k.host == hostDir; });
-        auto& k = same != kept.slots.end() ? *same : kept.slots[kept.next];
-        if (same == kept.slots.end()) kept.next = (kept.next + 1) % kept.slots.size();
-        k.host = hostDir;
-        std::copy(stamp, stamp + 5, k.stamp);
-        k.entries = shared;
-    }
-    return shared;
-}
-
 // The kind of most entries is in the directory itself; only links, file systems that do not
 // say, and the read-only question (the user's permissions) need a lookup of the entry.
 DosResult<std::vector<DosDirEntry>> HostDrive::readNames(const DosPath& dir, bool readOnly) {
     auto loc = locate(dir, false);
     if (!loc) return loc.error == DosError::FileNotFound ? DosError::PathNotFound : loc.error;
     if (!S_ISDIR(loc.value.info.mode)) return DosError::PathNotFound;
-    auto entries = keptHost(loc.value.host);
+    auto dirfd = directoryBeneath(loc.value.root, loc.value.host);
+    if (!dirfd) return dirfd.error;
+    auto entries = keptHost(dirfd.value.get(), loc.value.host, loc.value.root);
     if (!entries) return entries.error;
-    Fd dirfd(::open(loc.value.host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dirfd.get() < 0) return lookupError(errno, false);
     struct statvfs vfs {};
     bool readOnlyMedia =
-        readOnly && ::fstatvfs(dirfd.get(), &vfs) == 0 && (vfs.f_flag & ST_RDONLY) != 0;
+        readOnly && ::fstatvfs(dirfd.value.get(), &vfs) == 0 && (vfs.f_flag & ST_RDONLY) != 0;
     std::vector<DosDirEntry> out;
     out.reserve(entries.value->size() + 2);
     if (!dir.empty()) {
@@ -378,7 +388,7 @@ DosResult<std::vector<DosDirEntry>> HostDrive::readNames(const DosPath& dir, boo
         std::uint32_t mode = modeOfType(h.type);
         Info info;
         if (mode == 0 || (readOnly && !S_ISDIR(mode))) {
-            if (!statAt(dirfd.get(), h.hostName.c_str(), info)) continue;  // gone meanwhile
+            if (!statAt(dirfd.value.get(), h.hostName.c_str(), info)) continue;  // gone meanwhile
             mode = info.mode;
         }
         if (S_ISDIR(mode)) {
@@ -430,7 +440,9 @@ std::optional<DosPath> HostDrive::dosPathOf(const std::filesystem::path& host) {
         if (name.empty() || name == "/") continue;
         auto own = ownShortName(current, name, root.value);
         if (!own) {
-            auto entries = keptHost(current);
+            auto dir = directoryBeneath(root.value, current);
+            if (!dir) return std::nullopt;
+            auto entries = keptHost(dir.value.get(), current, root.value);
             if (!entries) return std::nullopt;
             auto it = std::find_if(entries.value->begin(), entries.value->end(),
                                    [&](const HostEntry& e) { return e.hostName == name; });

@@ -19,6 +19,10 @@
 
 namespace pc {
 
+namespace host_drive_parts {
+struct DirStamp;
+}
+
 // One entry of a host directory as DOS names it.
 struct HostEntry {
     std::string hostName;
@@ -45,6 +49,7 @@ class HostDrive final : public Drive {
     DosResult<DiskFreeInfo> freeSpace() override;
     DosResult<std::unique_ptr<ReplacementFile>> createReplacement(const DosPath& target) override;
     std::optional<std::filesystem::path> hostPath(const DosPath& path) override;
+    std::optional<Identity> identity(const DosPath& path) override;
 
     // How long after its last change a directory's listing of names may be kept (3 s: the
     // coarsest clock of the file systems Linux mounts); tests that wait out the clock's tick
@@ -59,14 +64,25 @@ class HostDrive final : public Drive {
 
   private:
     struct Located;
-    DosResult<std::string> realRoot() const;
+    DosResult<std::string> realRoot(bool look = true) const;
     DosResult<Located> locate(const DosPath& path, bool lastMayBeMissing);
+    DosResult<std::vector<HostEntry>> listAt(int dirfd, const std::string& hostDir,
+                                             const std::string& root);
+    bool settled(const host_drive_parts::DirStamp& stamp) const;
 
-    // The last names listings, kept for all host drives alike (see host_drive.cpp).
-    DosResult<std::shared_ptr<const std::vector<HostEntry>>> keptHost(const std::string& hostDir);
-    bool sawLinks_ = false;  // the last listHost met links or entries of unknown kind
+    // Names kept across requests (see host_drive_kept.cpp): a listing given again while its
+    // directory stands unchanged, and the host name behind one short name.
+    using Names = std::shared_ptr<const std::vector<HostEntry>>;
+    DosResult<Names> readAndKeep(int dirfd, const std::string& hostDir, const std::string& root,
+                                 host_drive_parts::DirStamp* at = nullptr);
+    DosResult<Names> keptHost(int dirfd, const std::string& hostDir, const std::string& root);
+    DosResult<std::string> hostNameOf(const std::string& root, const std::string& hostDir,
+                                      const std::string& shortName,
+                                      std::optional<host_drive_parts::DirStamp>& at);
+    bool sawLinks_ = false;  // the last listing met links or entries of unknown kind
     std::chrono::nanoseconds settle_ = std::chrono::seconds(3);
     std::filesystem::path root_;
+    mutable std::string plainRoot_;  // the root's path, once it is known to hold no link
 };
 
 // Free space in DOS terms from the host's byte counts: 512-byte sectors, the fewest

@@ -30,6 +30,47 @@ namespace pc {
 
 using namespace host_drive_parts;
 
+namespace {
+
+// A replacement whose commit the kept names of its directory follow: the temporary it wrote
+// is gone by then, and a new target is one name more. Anyone else's change to the directory
+// while it was written shows in the directory's stamp, and the names are read again; so do
+// temporaries that killed writers left and that making this one swept away.
+class KeptReplacement final : public ForwardingReplacement {
+  public:
+    KeptReplacement(std::unique_ptr<ReplacementFile> inner, std::string dir, DirStamp before,
+                    std::string added)
+        : ForwardingReplacement(std::move(inner)),
+          dir_(std::move(dir)),
+          before_(before),
+          added_(std::move(added)) {
+        written_ = stampOfPath(dir_, afterTemporary_);
+    }
+
+    DosError close() override { return file_->close(); }
+    void skipFlushForNewFile() override {
+        static_cast<ReplacementFile&>(*file_).skipFlushForNewFile();
+    }
+
+    DosError commit() override {
+        DirStamp now;
+        const bool untouched = written_ && stampOfPath(dir_, now) && now == afterTemporary_;
+        DosError e = static_cast<ReplacementFile&>(*file_).commit();
+        if (e != DosError::None || !untouched) return e;
+        keepOwnChange(dir_, before_, added_, true);
+        return e;
+    }
+
+  private:
+    std::string dir_;
+    DirStamp before_;
+    DirStamp afterTemporary_;
+    bool written_ = false;
+    std::string added_;
+};
+
+}  // namespace
+
 DosResult<std::unique_ptr<DriveFile>> HostDrive::open(const DosPath& file, OpenMode mode) {
     if (file.empty()) return DosError::AccessDenied;
     auto loc = locate(file, false);
@@ -67,11 +108,16 @@ DosResult<std::unique_ptr<DriveFile>> HostDrive::create(const DosPath& file,
     }
     auto b = beneath(loc.value.root, loc.value.host);
     if (!b) return b.error;
+    const std::string dir = parentOf(loc.value.host);
+    DirStamp before;
+    if (loc.value.parentStamp) before = *loc.value.parentStamp;
+    const bool stamped = !loc.value.exists && (loc.value.parentStamp || stampOfPath(dir, before));
     int fd = openInside(b.value, loc.value.root, loc.value.host, flags, 0666);
     if (fd < 0) {
         if (errno == EXDEV || errno == ELOOP) return DosError::PathNotFound;
         return dosErrorFromErrno(errno, HostOp::Write);
     }
+    if (stamped) keepOwnChange(dir, before, loc.value.name);
     // Cut only once the file is known to be the drive's own.
     if (!openedInside(fd, loc.value.root)) {
         ::close(fd);
@@ -108,7 +154,26 @@ DosResult<std::unique_ptr<ReplacementFile>> HostDrive::createReplacement(const D
     std::string name;
     auto parent = parentBeneath(loc.value.root, host, name);
     if (!parent) return parent.error;
-    return makeHostReplacement(parent.value.release(), name, old);
+    const std::string dir = parentOf(host);
+    DirStamp before;
+    if (!old && loc.value.parentStamp) before = *loc.value.parentStamp;
+    const bool stamped = (!old && loc.value.parentStamp) || stampOf(parent.value.get(), before);
+    auto made = makeHostReplacement(parent.value.release(), name, old);
+    if (!made || !stamped) return made;
+    return std::unique_ptr<ReplacementFile>(std::make_unique<KeptReplacement>(
+        std::move(made.value), dir, before, old ? std::string() : name));
+}
+
+// A file's identity on the host, from a descriptor opened beneath the drive's directory.
+std::optional<HostDrive::Identity> HostDrive::identity(const DosPath& path) {
+    auto loc = locate(path, false);
+    if (!loc || path.empty()) return std::nullopt;
+    auto b = beneath(loc.value.root, loc.value.host);
+    if (!b) return std::nullopt;
+    HostFd fd(openInside(b.value, loc.value.root, loc.value.host, O_PATH, 0));
+    struct stat st {};
+    if (!fd || ::fstat(fd.get(), &st) != 0) return std::nullopt;
+    return Identity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
 }
 
 DosError HostDrive::remove(const DosPath& file) {
@@ -188,8 +253,12 @@ DosError HostDrive::makeDirectory(const DosPath& dir) {
     std::string name;
     auto parent = parentBeneath(loc.value.root, loc.value.host, name);
     if (!parent) return parent.error;
+    const std::string hostDir = parentOf(loc.value.host);
+    DirStamp before;
+    const bool stamped = stampOf(parent.value.get(), before);
     if (::mkdirat(parent.value.get(), name.c_str(), 0777) != 0)
         return dosErrorFromErrno(errno, HostOp::Write);
+    if (stamped) keepOwnChange(hostDir, before, name);
     return DosError::None;
 }
 

@@ -181,6 +181,23 @@ int openInside(const Beneath& b, const std::string& root, const std::string& hos
     return openBeneath(b.root.get(), relativeTo(root, *real), flags, mode);
 }
 
+// A directory of the drive (its root included), opened for reading beneath the root.
+DosResult<HostFd> directoryBeneath(const std::string& root, const std::string& host) {
+    constexpr int flags = O_RDONLY | O_DIRECTORY;
+    if (host == root) {
+        HostFd dir(::open(root.c_str(), flags | O_CLOEXEC));
+        if (!dir) return errno == ENOENT ? DosError::DriveNotReady : lookupError(errno, false);
+        return dir;
+    }
+    auto b = beneath(root, host);
+    if (!b) return b.error;
+    HostFd dir(openInside(b.value, root, host, flags, 0));
+    if (!dir)
+        return errno == EXDEV || errno == ELOOP ? DosError::PathNotFound
+                                                : lookupError(errno, false);
+    return dir;
+}
+
 // The directory holding `host`, opened beneath the root, and the entry's name in it.
 DosResult<HostFd> parentBeneath(const std::string& root, const std::string& host,
                                 std::string& name) {

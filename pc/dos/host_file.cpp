@@ -90,7 +90,7 @@ class HostFile final : public DriveFile {
 
     DosResult<std::size_t> copyTo(DriveFile& to, std::size_t max, bool& full) override {
         auto* out = dynamic_cast<HostFile*>(&to);
-        if (!out) return DosError::InvalidFunction;
+        if (!out) return copyInWrites(to, max, full);
         std::size_t done = 0;
         while (done < max) {
             ssize_t n = kernelCopy_
@@ -143,6 +143,29 @@ class HostFile final : public DriveFile {
   private:
     // One large read and its write, for when the kernel cannot copy: -1 with errno set on a
     // failure before anything was written.
+    // Another drive's file (a diskette's) is given the bytes in large writes: each write costs
+    // it a look at its table and directory, whatever its length. A short write is a full disk.
+    DosResult<std::size_t> copyInWrites(DriveFile& to, std::size_t max, bool& full) {
+        constexpr std::size_t Chunk = std::size_t{256} << 10;
+        if (buffer_.size() < Chunk) buffer_.resize(Chunk);
+        std::size_t done = 0;
+        while (done < max) {
+            auto room =
+                std::as_writable_bytes(std::span(buffer_)).first(std::min(max - done, Chunk));
+            auto got = read(room);
+            if (!got) return got.error;
+            if (got.value == 0) break;
+            auto put = to.write(room.first(got.value));
+            if (!put) return put.error;
+            done += put.value;
+            if (put.value < got.value) {
+                full = true;
+                break;
+            }
+        }
+        return done;
+    }
+
     ssize_t bufferedCopy(HostFile& out, std::size_t max) {
         constexpr std::size_t Chunk = std::size_t{1} << 20;
         if (buffer_.empty()) buffer_.resize(Chunk);

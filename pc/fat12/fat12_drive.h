@@ -45,7 +45,8 @@ class Fat12Drive final : public Drive {
     DosResult<Fat12Directory> directory(const DosPath& dir);
     DosResult<Found> lookup(const DosPath& path);
     std::unique_ptr<DriveFile> handle(Found& found, OpenMode mode);
-    DosError swapIn(const DosPath& dir, const ShortName& temporary, const ShortName& target);
+    DosError swapIn(const DosPath& dir, const ShortName& temporary, const ShortName& target,
+                    bool flushNew);
     void removeAbandonedTemporaries(const DosPath& dir);
 
     std::shared_ptr<Fat12Shared> shared_;

@@ -93,10 +93,12 @@ Fat12File::Fat12File(std::shared_ptr<Fat12Shared> shared, std::uint32_t entrySec
       name_(name),
       mode_(mode) {}
 
-DosError Fat12File::begin(EntrySector& entry) {
+DosError Fat12File::begin(EntrySector& entry, bool table) {
     if (closed_) return DosError::InvalidHandle;
     auto& volume = shared_->volume;
-    if (auto e = volume.refresh(); e != DosError::None) return e;
+    if (table) {
+        if (auto e = volume.refresh(); e != DosError::None) return e;
+    }
     if (auto e = volume.readSectors(entrySector_, 1, entry.bytes); e != DosError::None) return e;
     entry.index = entryIndex_;
     auto view = entry.view();
@@ -114,10 +116,12 @@ DosResult<std::size_t> Fat12File::read(std::span<std::byte> buffer) {
     auto held = shared_->volume.hold();
     if (mode_ == OpenMode::Write) return DosError::AccessDenied;
     EntrySector entry;
-    if (auto e = begin(entry); e != DosError::None) return e;
+    // At the end (the read that ends every copy) the entry alone tells.
+    if (auto e = begin(entry, false); e != DosError::None) return e;
     auto view = entry.view();
     auto size = view.size();
     if (position_ >= size || buffer.empty()) return std::size_t{0};
+    if (auto e = shared_->volume.refresh(); e != DosError::None) return e;
     auto n = std::min<std::size_t>(buffer.size(), size - position_);
     auto chain = shared_->volume.chain(view.firstCluster());
     if (!chain) return chain.error;
@@ -228,7 +232,7 @@ DosResult<std::uint32_t> Fat12File::seek(std::int64_t offset, SeekOrigin origin)
 DosResult<DosFileTime> Fat12File::writtenTime() {
     auto held = shared_->volume.hold();
     EntrySector entry;
-    if (auto e = begin(entry); e != DosError::None) return e;
+    if (auto e = begin(entry, false); e != DosError::None) return e;
     return entry.view().written();
 }
 

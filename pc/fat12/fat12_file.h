@@ -41,7 +41,9 @@ class Fat12File final : public DriveFile {
         }
         std::size_t index = 0;
     };
-    DosError begin(EntrySector& entry);
+    // Reads the entry afresh and checks it is still this file's; `table` reads the volume's
+    // table afresh too, for requests that follow the file's chain.
+    DosError begin(EntrySector& entry, bool table = true);
     DosError storeEntry(EntrySector& entry);
     DosResult<std::size_t> writeAt(EntrySector& entry, std::uint32_t offset,
                                    std::span<const std::byte> data);

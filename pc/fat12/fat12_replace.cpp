@@ -14,7 +14,7 @@ namespace {
 
 class Fat12Replacement final : public ForwardingReplacement {
   public:
-    Fat12Replacement(std::unique_ptr<DriveFile> file, std::function<DosError()> swap,
+    Fat12Replacement(std::unique_ptr<DriveFile> file, std::function<DosError(bool)> swap,
                      std::function<void()> discard, std::function<void()> ended)
         : ForwardingReplacement(std::move(file)),
           swap_(std::move(swap)),
@@ -36,14 +36,16 @@ class Fat12Replacement final : public ForwardingReplacement {
         if (!open_) return DosError::InvalidHandle;
         open_ = false;
         file_->close();
-        DosError e = swap_();
+        DosError e = swap_(flushNew_);
         if (e != DosError::None) discard_();
         ended_();
         return e;
     }
+    void skipFlushForNewFile() override { flushNew_ = false; }
 
   private:
-    std::function<DosError()> swap_;
+    std::function<DosError(bool)> swap_;
+    bool flushNew_ = true;
     std::function<void()> discard_;
     std::function<void()> ended_;
     bool open_ = true;
@@ -100,7 +102,9 @@ DosResult<std::unique_ptr<ReplacementFile>> Fat12Drive::createReplacement(const 
     auto created = create(temporaryPath, attr::Hidden);
     if (!created) return created.error;
     const ShortName targetName = f.name;
-    auto swap = [this, dir, tmp = *temporary, targetName] { return swapIn(dir, tmp, targetName); };
+    auto swap = [this, dir, tmp = *temporary, targetName](bool flushNew) {
+        return swapIn(dir, tmp, targetName, flushNew);
+    };
     auto discard = [this, temporaryPath] { remove(temporaryPath); };
     ++openReplacements_;
     return std::unique_ptr<ReplacementFile>(
@@ -108,8 +112,8 @@ DosResult<std::unique_ptr<ReplacementFile>> Fat12Drive::createReplacement(const 
                                            std::move(discard), [this] { --openReplacements_; }));
 }
 
-DosError Fat12Drive::swapIn(const DosPath& dir, const ShortName& temporary,
-                            const ShortName& target) {
+DosError Fat12Drive::swapIn(const DosPath& dir, const ShortName& temporary, const ShortName& target,
+                            bool flushNew) {
     auto held = shared_->volume.hold();
     auto& volume = shared_->volume;
     if (auto e = volume.refresh(); e != DosError::None) return e;
@@ -120,15 +124,19 @@ DosError Fat12Drive::swapIn(const DosPath& dir, const ShortName& temporary,
     if (!fresh) return DosError::FileNotFound;  // the diskette was changed meanwhile
     auto old = d.find(target);
     auto n = d.slot(*fresh);
-    // The new contents and their chain reach the diskette before any entry names them.
-    if (auto e = volume.sync(); e != DosError::None) return e;
     if (!old) {
-        // A new file: renaming the entry in place is a single sector written.
+        // A new file: renaming the entry in place is a single sector written. Like any new
+        // file, one whose copy asked for no flush holds no old contents a cut could lose.
+        if (flushNew) {
+            if (auto e = volume.sync(); e != DosError::None) return e;
+        }
         n.setName(target);
         n.setAttributes(attr::Archive);
         if (auto e = d.store(volume, *fresh); e != DosError::None) return e;
-        return volume.sync();
+        return flushNew ? volume.sync() : DosError::None;
     }
+    // The new contents and their chain reach the diskette before any entry names them.
+    if (auto e = volume.sync(); e != DosError::None) return e;
     auto o = d.slot(*old);
     if ((o.attributes() & (attr::Directory | attr::ReadOnly)) != 0) return DosError::AccessDenied;
     auto oldChain = volume.chain(o.firstCluster());

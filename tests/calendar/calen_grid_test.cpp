@@ -180,6 +180,35 @@ TEST(CalendarGrid, AMachineSetUpForOtherYearsShowsThemAndTheYearButtonsCycleThro
     EXPECT_EQ(leap.heading(), "MARCH 00");
 }
 
+// With years of the machine's choosing the current day is marked on green, in its own month
+// only, and keeps the mark after a note is written on it; the described 1992 to 1999 calendar
+// marks no day.
+TEST(CalendarGrid, TodayIsMarkedInAConfiguredRangeOnly) {
+    auto backOf = [](Desk& d, int cell) {
+        return d.t->get<engine::Label>("Calen.l1(" + std::to_string(cell) + ")").backColor();
+    };
+    auto marked = [&](Desk& d) {
+        std::vector<int> cells;
+        for (int i = 0; i < 42; ++i)
+            if (backOf(d, i) != 1) cells.push_back(i);
+        return cells;
+    };
+    Desk range({2027, 1, 2}, calendar::YearRange{1992, 2037});
+    range.start();
+    EXPECT_EQ(marked(range), std::vector<int>{6}) << "2 January 2027, a Saturday";
+    range.t->answerNextInput("Call the bank");
+    range.t->doubleClick("Calen.l1(6)");
+    EXPECT_EQ(marked(range), std::vector<int>{6});
+    range.t->click("Calen.MonFbut");
+    EXPECT_EQ(marked(range), std::vector<int>{}) << "February";
+    range.t->click("Calen.MonBbut");
+    EXPECT_EQ(marked(range), std::vector<int>{6});
+
+    Desk described({1993, 6, 15});
+    described.start();
+    EXPECT_EQ(marked(described), std::vector<int>{});
+}
+
 }  // namespace
 
 namespace {

@@ -38,13 +38,9 @@ e2e_keys F5
 e2e_wait_for "Just a Note"
 e2e_wait_for "     │                                   │░░░║ │Gone to lunch"
 e2e_tmux resize-window -t "$E2E_SESSION" -x 80 -y 50
+# The centred screen shows the note's row too: only the corner tells the move back.
+e2e_wait_row 1 "┌──────── ZEL Desktop V1.10"
 e2e_wait_for "│                                   │░░░║ │Gone to lunch"
-# The note's line is also on the centred screen, so the move back may still be on its way.
-for ((i = 0; i < 50; i++)); do
-    [[ $(e2e_screen | sed -n 1p) == "┌──────── ZEL Desktop V1.10"* ]] && break
-    sleep 0.1
-done
-[[ $(e2e_screen | sed -n 1p) == "┌──────── ZEL Desktop V1.10"* ]] || e2e_fail "desktop not back at the corner"
 
 e2e_click 29 26  # Quit
 e2e_wait_gone "ZEL Desktop V1.10"

@@ -8,7 +8,7 @@ e2e_init "$1"
 source "$(dirname "$0")/launch_lib.sh"
 
 printf '@echo off\r\necho ready for typing\r\n' >"$DRIVE_C/GO.BAT"
-printf '@echo off\r\n:top\r\ngoto top\r\n' >"$DRIVE_C/LOOP.BAT"
+printf '@echo off\r\necho looping\r\n:top\r\ngoto top\r\n' >"$DRIVE_C/LOOP.BAT"
 
 e2e_start_shell HOME ZEL_HOME ZEL_SPEAKER LC_ALL
 e2e_run "$E2E_BIN/zeldesk"
@@ -51,7 +51,8 @@ e2e_wait_for "bytes free"
 
 e2e_type "LOOP"
 e2e_keys Enter
-sleep 0.5
+# Ctrl+C must come once the batch runs: typed at the prompt, it is only a key there.
+e2e_wait_for "looping"
 e2e_keys C-c
 e2e_wait_for "Terminate batch job (Y/N)?"
 e2e_type "y"

@@ -98,6 +98,17 @@ e2e_wait_for() {
     e2e_fail "timed out waiting for: $text"
 }
 
+# e2e_wait_row ROW PREFIX [SECONDS]: waits until screen row ROW (1 is the top) begins with
+# PREFIX: for a state whose text an earlier state shows elsewhere on the screen too.
+e2e_wait_row() {
+    local row=$1 prefix=$2 limit=$((${3:-$E2E_TIMEOUT} * 10)) i
+    for ((i = 0; i < limit; i++)); do
+        [[ $(e2e_screen | sed -n "${row}p") == "$prefix"* ]] && return 0
+        sleep 0.1
+    done
+    e2e_fail "timed out waiting for row $row to begin with: $prefix"
+}
+
 # e2e_wait_line LINE [SECONDS]: waits until a row of the screen is exactly the line.
 e2e_wait_line() {
     local line=$1 limit=$((${2:-$E2E_TIMEOUT} * 10)) i

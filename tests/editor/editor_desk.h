@@ -23,7 +23,8 @@ namespace fs = std::filesystem;
 using diskette_test::TempDir;
 
 struct Desk {
-    explicit Desk(pc::PrinterConfig printer = {pc::PrinterConfig::Kind::None, ""})
+    explicit Desk(pc::PrinterConfig printer = {pc::PrinterConfig::Kind::None, ""},
+                  pc::LineEnds lineEnds = pc::LineEnds::Host)
         : bios(
               {pc::DisketteDriveConfig{pc::DisketteDriveType::M1_44, dir / "a.img"}, std::nullopt}),
           lpt1(std::move(printer)) {
@@ -35,7 +36,7 @@ struct Desk {
         dos = std::make_unique<pc::Dos>(std::move(drives), pc::DosVersionNumber{6, 22}, 2);
         t = std::make_unique<engine::TestDriver>(
             engine::Devices{.dos = dos.get(), .printer = &lpt1});
-        engine::registerModule<editor::Text50>(t->engine(), *dos);
+        engine::registerModule<editor::Text50>(t->engine(), *dos, lineEnds);
     }
 
     fs::path c() const { return dir / "c"; }

@@ -237,11 +237,14 @@ TEST(ListBoxes, SortedListInsertsInOrder) {
     s.engine().registerForm(design);
     s.start("Panel");
     auto& list = s.get<engine::ListBox>("Panel.lstItems");
-    for (auto x : {"pear", "Apple", "fig", "banana"}) list.addItem(x);
-    EXPECT_EQ(list.list(0), "Apple");
-    EXPECT_EQ(list.list(1), "banana");
-    EXPECT_EQ(list.list(2), "fig");
-    EXPECT_EQ(list.list(3), "pear");
+    // Letters compare as capitals, other characters by their code; equal items keep the
+    // order they came in, whether they land at the end or in between.
+    for (auto x : {"pear", "Apple", "fig", "banana", "Fig", "_x", "apple", "pear"}) list.addItem(x);
+    const std::vector<std::string> expected = {"Apple", "apple", "banana", "fig",
+                                               "Fig",   "pear",  "pear",   "_x"};
+    ASSERT_EQ(list.listCount(), static_cast<int>(expected.size()));
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(list.list(static_cast<int>(i)), expected[i]) << i;
 }
 
 TEST_F(PanelTest, PictureBoxWithFocusGetsCharacterCodes) {

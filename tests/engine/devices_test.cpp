@@ -39,6 +39,40 @@ TEST(EventLoop, WaitsWithoutTimeoutWhenNoTimerRunsAndUntilTheNextTickWhenOneDoes
     EXPECT_EQ(ticks, 1);
 }
 
+// A box waits for the user, but time does not: the clock's tick goes on under it, and a
+// notice a timer gives meanwhile (an alarm) waits until the handler that opened the box ends.
+TEST(EventLoop, TimersRunUnderAModalBoxAndTheirNoticesWaitBehindIt) {
+    using namespace std::chrono_literals;
+    TestDriver t;
+    int ticks = 0;
+    std::vector<std::string> seen;  // boxes in the order they were answered, and the ticks
+    t.engine().registerForm(demo::panelDesign(), [&](engine::Form& f) {
+        f.get<engine::Timer>("tmrTick").onTimer([&] {
+            if (++ticks == 2) t.engine().msgBox("Alarm!", engine::box::Ok, "Alarm");
+        });
+        f.get<engine::CommandButton>("cmdGo").onClick([&] {
+            t.engine().msgBox("Are you sure?", engine::box::YesNo, "Question");
+            seen.push_back("answered at tick " + std::to_string(ticks));
+            t.engine().msgBox("And now?", engine::box::OkCancel, "Question");
+        });
+    });
+    t.start("Panel");
+    t.get<engine::Timer>("Panel.tmrTick").setInterval(1000);
+    const auto opened = t.clock().now();
+    headless(t).setIdleHook([&](std::optional<std::chrono::nanoseconds> timeout) {
+        auto box = t.engine().openBox();
+        if (box && (box->title == "Alarm" || t.clock().now() - opened >= 5s)) {
+            seen.push_back(box->text);
+            headless(t).push(term::KeyEvent{term::Key::Enter, 0, 0});
+        } else if (timeout) {
+            t.clock().sleepUntil(t.clock().now() + *timeout);
+        }
+    });
+    t.click("Panel.cmdGo");
+    EXPECT_EQ(seen, (std::vector<std::string>{"Are you sure?", "answered at tick 5", "And now?",
+                                              "Alarm!"}));
+}
+
 TEST(EventLoop, RunDispatchesQueuedInputUntilEndProgram) {
     TestDriver t;
     t.engine().registerForm(demo::panelDesign(), [&](engine::Form& f) {

@@ -129,6 +129,19 @@ TEST(CopyButton, WithNoTagsOnlyRefreshesAndClearsTheCounters) {
     EXPECT_EQ(desk.label("tagamountlab"), "");
 }
 
+// A freshly opened file manager has both panes on the program's drive root: COPY with no
+// tags there is the quiet refresh too, the same-directory refusal being for real tags only.
+TEST(CopyButton, WithNoTagsInOneDirectoryOnBothSidesStillOnlyRefreshes) {
+    Desk desk;
+    desk.start();
+    write(desk.c / "ZEL" / "NEW.TXT", "appeared meanwhile");
+    desk.setDir("Dir1", "C:\\ZEL");
+    desk.setDir("Dir2", "C:\\ZEL");
+    desk.click("cpybut");
+    EXPECT_TRUE(desk.t->boxes().empty());
+    EXPECT_EQ(desk.files("File2"), desk.files("File1"));
+}
+
 TEST(DeleteButton, DeletesEveryTagWithoutAQuestionAndStopsAtAFailure) {
     Desk desk;
     for (const char* n : {"A.TXT", "B.TXT", "C.TXT"}) write(desk.c / "DEL" / n, n);

@@ -124,6 +124,27 @@ TEST(FileproTags, JoinNamesToARootWithoutAnExtraBackslashAndCountMissingFilesAsM
     EXPECT_EQ(desk.label("tagamountlab"), "-1/ 1");
 }
 
+// Sizes past 2 GB: each file counts at most the 2,147,483,647 bytes DOS can give, and so does
+// the total, which never wraps into a negative number (sparse files, no disk used).
+TEST(FileproTags, ATotalPastTwoGigabytesIsCappedLikeOneFile) {
+    Desk desk;
+    for (const char* n : {"HALF1.BIN", "HALF2.BIN"}) {
+        write(desk.c / "BIG" / n, "");
+        fs::resize_file(desk.c / "BIG" / n, 1'500'000'000);
+    }
+    write(desk.c / "BIG" / "HUGE.BIN", "");
+    fs::resize_file(desk.c / "BIG" / "HUGE.BIN", 3'000'000'000);
+    desk.start();
+    desk.setDir("Dir1", "C:\\BIG");
+    desk.tag("HALF1.BIN");
+    EXPECT_EQ(desk.label("tagamountlab"), " 1500000000/ 1");
+    desk.tag("HALF2.BIN");
+    EXPECT_EQ(desk.label("tagamountlab"), " 2147483647/ 2");
+    desk.click("clearbut");
+    desk.tag("HUGE.BIN");
+    EXPECT_EQ(desk.label("tagamountlab"), " 2147483647/ 1");
+}
+
 TEST(FileproTags, GoWithASourceChangeButStayWithADestinationChange) {
     Desk desk;
     write(desk.c / "A.TXT", "a");

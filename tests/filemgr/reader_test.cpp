@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "filemgr_desk.h"
@@ -118,6 +120,27 @@ TEST(ReadButton, TypingIntoTheViewerLeavesTheFileAlone) {
     desk.t->click("Reader.exitbut");
     EXPECT_EQ(pc::TempDirectory::read(desk.c / "KEEP.TXT"), "original");
     EXPECT_TRUE(desk.t->engine().isVisible("Filepro"));
+}
+
+// Files kept on Linux end their lines with a lone LF: on a host drive the viewer shows them
+// line by line; a diskette's files are DOS's own, where only CR LF ends a line.
+TEST(ReadButton, ShowsLfLinesOfHostFilesAndKeepsDosLinesOnADiskette) {
+    Desk desk;
+    const std::string text = "one\ntwo\r\nthree\n";
+    write(desk.c / "UNIX.TXT", text);
+    ASSERT_EQ(desk.machine->dos().replaceFile("A:\\UNIX.TXT", std::as_bytes(std::span(text))),
+              pc::DosError::None);
+    desk.start();
+    for (const auto& [drive, lines] : {std::pair{"C:\\", 4}, std::pair{"A:\\", 2}}) {
+        desk.setDir("Dir1", drive);
+        desk.tag("UNIX.TXT");
+        desk.click("readbut");
+        ASSERT_TRUE(desk.t->engine().isVisible("Reader")) << drive;
+        auto& shown = desk.t->get<engine::TextBox>("Reader.Text1");
+        EXPECT_EQ(shown.text(), text) << drive << ": the bytes are kept";
+        EXPECT_EQ(shown.editor().lineCount(), lines) << drive;
+        desk.t->click("Reader.exitbut");
+    }
 }
 
 }  // namespace

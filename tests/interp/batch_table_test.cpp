@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <ostream>
 
 #include "interp/batch_fixture.h"
 
@@ -136,6 +137,14 @@ struct Where {
     const char* name;
     std::string directory;  // the working directory of the batch
 };
+
+// A failing case is named by its drive and its case, not by a dump of its bytes.
+void PrintTo(const Where& w, std::ostream* os) {
+    *os << w.name;
+}
+void PrintTo(const BatchCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class BatchTable : public ::testing::TestWithParam<std::tuple<Where, BatchCase>> {};
 

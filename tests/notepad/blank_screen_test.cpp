@@ -81,7 +81,7 @@ TEST(BlankScreen, OnlyASingleSpaceStandsForTheBanner) {
         EXPECT_EQ(message, k.padded);
     }
     EXPECT_EQ(notepad::ProductBanner.size(), 51u);
-    EXPECT_EQ(notepad::ProductBanner.substr(0, 15), "   ZEL Desktop,");
+    EXPECT_EQ(notepad::ProductBanner.substr(0, 21), "         ZEL Desktop,") << "nine blanks";
     EXPECT_EQ(notepad::ProductBanner.substr(49), ". ");
 }
 

@@ -91,7 +91,7 @@ struct NoteCase {
 
 TEST(Winmess, ScreenBlankScrollsTheNotePlusOneSpaceOrTheBannerForAnEmptyNote) {
     const std::vector<NoteCase> cases = {
-        {"", 25, "ZEL Desktop, (C) 1993", 51 + 23},
+        {"", 31, "ZEL Desktop, Tinderbo", 51 + 23},  // after the nine blanks
         {"On Break ", 22, "On Break             ", 10 + 23},
         {"On Break ", 29, "k                    ", 10 + 23},
         {" ", 10, std::string(21, ' '), 2 + 23},

@@ -1,7 +1,9 @@
 #include "pc/config.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 
@@ -77,6 +79,20 @@ TEST(MachineIni, GoodLinesSetTheirKeys) {
         {"[dos]\nprograms = dosbox",
          [](auto& c) { return c.dosPrograms == pc::MachineConfig::DosPrograms::DosBox; }},
         {"", [](auto& c) { return c.drives[2] == DriveConfig{DirDriveConfig{UserHome}}; }},
+        // A [drives] section names every drive there is: no A: or D: from the built-in table.
+        {"[drives]\nC = dir ~",
+         [](auto& c) {
+             for (std::size_t d = 0; d < c.drives.size(); ++d)
+                 if ((d == 2) != (c.drives[d].index() != 0)) return false;
+             return true;
+         }},
+        {"[drives]\n[dos]\nversion = 5",
+         [](auto& c) {
+             return std::all_of(c.drives.begin(), c.drives.end(),
+                                [](auto& d) { return d.index() == 0; });
+         }},
+        {"", [](auto& c) { return c.editorLineEnds == LineEnds::Host; }},
+        {"[editor]\nline-ends = DOS", [](auto& c) { return c.editorLineEnds == LineEnds::Dos; }},
     };
     for (const auto& k : cases) {
         try {
@@ -89,11 +105,11 @@ TEST(MachineIni, GoodLinesSetTheirKeys) {
 
 TEST(MachineIni, ABadLineIsNamedWithWhatWasExpected) {
     struct Case {
-        const char* text;
+        std::string text;
         const char* message;
     } cases[] = {
         {"A = floppy", "1: expected a section such as [drives] before the first setting"},
-        {"[drive]", "1: expected the section [drives], [devices], [dos] or [calendar]"},
+        {"[drive]", "1: expected the section [drives], [devices], [dos], [calendar] or [editor]"},
         {"[drives\n", "1: expected a section name in brackets, such as [drives]"},
         {"[drives]\nC dir ~", "2: expected a setting of the form KEY = VALUE"},
         {"[drives]\nCC = dir ~", "2: expected a drive letter A to Z"},
@@ -117,6 +133,10 @@ TEST(MachineIni, ABadLineIsNamedWithWhatWasExpected) {
         {"[calendar]\nyears = 92-99",
          "2: expected years = FIRST-LAST, at most 100 years from 1600 on (such as 1992-2091)"},
         {"[calendar]\nstart = 1992", "2: expected years"},
+        {"[editor]\nline-ends = unix", "2: expected line-ends = host or line-ends = dos"},
+        {"[editor]\nwrap = on", "2: expected line-ends"},
+        {"[dos]\n\npath = " + std::string(5000, 'x'),
+         "3: expected a line of at most 4096 characters, this one has 5007"},
     };
     for (const auto& k : cases) {
         try {
@@ -132,16 +152,25 @@ TEST(MachineIni, ABadLineIsNamedWithWhatWasExpected) {
 TEST(MachineConfigLoading, AFirstStartCreatesTheDesktopDirectoryWithTheDeliveredFiles) {
     TempDirectory user;
     auto home = user / "zel";
-    loadMachineConfig(home, user.path());
+    // 2 January 2027 is a Saturday: the month begins in cell 5, so its first day is cell 005.
+    loadMachineConfig(home, user.path(), {2027, 1, 2});
     std::filesystem::path data = std::filesystem::path(ZEL_SOURCE_DIR) / "data";
-    for (const char* name : {"tele.dat", "dates.dat"}) {
-        EXPECT_EQ(TempDirectory::read(home / name), TempDirectory::read(data / name)) << name;
-    }
+    EXPECT_EQ(TempDirectory::read(home / "tele.dat"), TempDirectory::read(data / "tele.dat"));
     EXPECT_EQ(TempDirectory::read(home / "tele.dat").substr(0, 9), "1,2,555\r\n");
+    EXPECT_EQ(TempDirectory::read(home / "dates.dat"), "01-01-27.005\r\n")
+        << "one sample note in today's month, not on today";
+    EXPECT_NE(TempDirectory::read(home / "01-01-27.005"), "");
+    const MachineConfig written = loadMachineConfig(home, user.path(), {2027, 1, 2});
+    EXPECT_EQ(written.calendarYears, (MachineConfig::CalendarYears{1992, 2037}));
+    EXPECT_EQ(written.drives, MachineConfig::defaults(home, user.path()).drives)
+        << "the written file leaves the built-in drives";
+
     user.write("zel/tele.dat", "mine");
+    user.write("zel/machine.ini", "");
     loadMachineConfig(home, user.path());
     EXPECT_EQ(TempDirectory::read(home / "tele.dat"), "mine")
         << "a later start keeps the user's files";
+    EXPECT_EQ(TempDirectory::read(home / "machine.ini"), "");
     // The desktop writes its names in upper case; that file is the delivered one too.
     std::filesystem::remove(home / "dates.dat");
     user.write("zel/DATES.DAT", "05-19-93.024\r\n");
@@ -151,6 +180,53 @@ TEST(MachineConfigLoading, AFirstStartCreatesTheDesktopDirectoryWithTheDelivered
         lists += entry.path().filename() == "dates.dat" || entry.path().filename() == "DATES.DAT";
     EXPECT_EQ(lists, 1) << "a second, empty list was seeded beside the user's";
     EXPECT_EQ(TempDirectory::read(home / "DATES.DAT"), "05-19-93.024\r\n");
+
+    // On the first of a month the sample goes to the second, so nothing is announced.
+    TempDirectory other;
+    loadMachineConfig(other / "zel", other.path(), {2095, 3, 1});
+    EXPECT_EQ(TempDirectory::read(other / "zel" / "dates.dat"), "03-02-95.003\r\n");
+    EXPECT_EQ(loadMachineConfig(other / "zel", other.path()).calendarYears,
+              (MachineConfig::CalendarYears{2006, 2105}))
+        << "at most 100 years";
+}
+
+// machine.ini must be a regular file of bounded size: a FIFO would hang the start, a device
+// never end, and a directory or a dangling link would quietly give the built-in table.
+TEST(MachineConfigLoading, AMachineFileThatIsNoRegularFileOrTooLongIsRefused) {
+    TempDirectory user;
+    auto home = user / "zel";
+    const std::string ini = (home / "machine.ini").string();
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        std::string message;
+    } cases[] = {
+        {"a FIFO", [&] { ::mkfifo(ini.c_str(), 0600); },
+         ini + ": expected a regular file, it is a FIFO"},
+        {"a device", [&] { std::filesystem::create_symlink("/dev/zero", ini); },
+         ini + ": expected a regular file, it is a device"},
+        {"a directory", [&] { std::filesystem::create_directory(ini); },
+         ini + ": expected a regular file, it is a directory"},
+        {"a dangling link", [&] { std::filesystem::create_symlink(user / "nothing", ini); },
+         ini + ": expected a regular file, it is a link to nothing"},
+        {"over 1 MB", [&] { user.write("zel/machine.ini", std::string(1024 * 1024 + 1, ';')); },
+         ini + ": expected a file of at most 1 MB, it has 1048577 bytes"},
+        {"just 1 MB of comments",
+         [&] { user.write("zel/machine.ini", std::string(1024 * 1024 - 1, ';') + "\n"); },
+         ini + ":1: expected a line of at most 4096 characters, this one has 1048575"},
+    };
+    for (const auto& k : cases) {
+        std::filesystem::remove_all(home);
+        std::filesystem::create_directories(home);
+        k.make();
+        try {
+            loadMachineConfig(home, user.path());
+            ADD_FAILURE() << "accepted " << k.what;
+        } catch (const ConfigError& e) {
+            EXPECT_EQ(std::string(e.what()), k.message) << k.what;
+            EXPECT_LT(std::string(e.what()).size(), 200u) << k.what;
+        }
+    }
 }
 
 TEST(MachineConfigLoading, AMalformedFileStopsTheStartWithStatusTwo) {

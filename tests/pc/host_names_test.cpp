@@ -1,6 +1,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <functional>
 #include <thread>
 
 #include "dos_fixture.h"
@@ -93,6 +94,85 @@ TEST_F(NamesOverHostTest, AKeptListingShowsWhatAnotherProgramChangedAtTheNextSea
     ASSERT_EQ(listing.size(), 2u);
     EXPECT_EQ(listing[0].attributes, attr::Hidden);
     EXPECT_EQ(listing[1].attributes, attr::Directory) << "a file replaced by a directory";
+}
+
+// Lookups of one name come from names kept across requests and carried over the drive's own
+// creates; whatever another program did in between must show in the next lookup all the same.
+TEST_F(NamesOverHostTest, ALookupAfterOwnCreatesSeesWhatAnotherProgramChanged) {
+    auto settle = [] { std::this_thread::sleep_for(std::chrono::milliseconds(40)); };
+    c.write("a long name.txt", "first");
+    EXPECT_EQ(readAll("C:\\ALONGN~1.TXT"), "first");
+    for (const char* name : {"C:\\ONE.TXT", "C:\\TWO.TXT"}) {
+        EXPECT_EQ(writeFile(name, "ours"), DosError::None);
+        EXPECT_EQ(readAll("C:\\ALONGN~1.TXT"), "first") << "kept over " << name;
+    }
+    ASSERT_EQ(dos->makeDirectory("C:\\MADE"), DosError::None);
+    ASSERT_EQ(dos->replaceFile("C:\\NEW.TXT", std::as_bytes(std::span("new", 3))), DosError::None);
+    settle();
+    struct Change {
+        const char* what;
+        std::function<void()> make;
+        const char* path;
+        std::string expected;
+    } changes[] = {
+        {"another alias", [&] { c.write("a long namez.txt", "second"); }, "C:\\ALONGN~2.TXT",
+         "second"},
+        {"a name in lower case", [&] { c.write("three.txt", "3"); }, "C:\\THREE.TXT", "3"},
+        {"an alias taken away", [&] { std::filesystem::remove(c / "a long name.txt"); },
+         "C:\\ALONGN~2.TXT", "error: " + describe(DosError::FileNotFound)},
+        {"ours replaced by a case variant",
+         [&] {
+             std::filesystem::remove(c / "ONE.TXT");
+             c.write("one.txt", "theirs");
+         },
+         "C:\\ONE.TXT", "theirs"},
+    };
+    for (const auto& change : changes) {
+        EXPECT_EQ(writeFile("C:\\OURS.TXT", "ours"), DosError::None);
+        settle();
+        change.make();
+        EXPECT_EQ(readAll(change.path), change.expected) << change.what;
+        EXPECT_EQ(readAll("C:\\MADE\\..\\NEW.TXT"), "new") << change.what;
+        settle();
+    }
+    EXPECT_EQ(list("C:\\*.*"), (std::vector<std::string>{"MADE", "NEW.TXT", "OURS.TXT", "TWO.TXT",
+                                                         "ALONGN~1.TXT", "ONE.TXT", "THREE.TXT"}));
+}
+
+// A temporary that a killed writer left holds an alias; when the next replacement in its
+// directory sweeps it away (a directory is swept at most once a minute), the names after it
+// move, and the name a listing would now give must open at once.
+TEST_F(NamesOverHostTest, ANameAfterAnAbandonedTemporaryOpensOnceItIsSwept) {
+    std::filesystem::create_directory(c / "sub");
+    auto left = c.write("sub/.zz long name.txt.zelnew", "left by a killed writer");
+    std::filesystem::last_write_time(
+        left, std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+    c.write("sub/zz long name.zel", "z");
+    EXPECT_EQ(readAll("C:\\SUB\\ZZLONG~2.ZEL"), "z") << "the temporary sorts first";
+    ASSERT_EQ(dos->replaceFile("C:\\SUB\\NEW.TXT", std::as_bytes(std::span("new", 3))),
+              DosError::None);
+    const bool swept = !std::filesystem::exists(left);
+    EXPECT_EQ(readAll(swept ? "C:\\SUB\\ZZLONG~1.ZEL" : "C:\\SUB\\ZZLONG~2.ZEL"), "z");
+    for (const auto& name : list("C:\\SUB\\*.*")) {
+        if (name == "." || name == "..") continue;
+        EXPECT_EQ(readAll("C:\\SUB\\" + name).find("error"), std::string::npos) << name;
+    }
+}
+
+TEST_F(NamesOverHostTest, SameFileKnowsAHostFileByItselfNotByItsPath) {
+    c.write("file.txt", "x");
+    c.write("other.txt", "x");
+    std::filesystem::create_symlink("file.txt", c / "link.txt");
+    struct Case {
+        const char* a;
+        const char* b;
+        bool same;
+    } cases[] = {
+        {"C:\\FILE.TXT", "C:\\FILE.TXT", true},   {"C:\\FILE.TXT", "C:\\LINK.TXT", true},
+        {"C:\\FILE.TXT", "C:\\OTHER.TXT", false}, {"C:\\FILE.TXT", "C:\\NONE.TXT", false},
+        {"C:\\NONE.TXT", "C:\\FILE.TXT", false},  {"C:\\FILE.TXT", "D:\\FILE.TXT", false},
+    };
+    for (const auto& k : cases) EXPECT_EQ(dos->sameFile(k.a, k.b), k.same) << k.a << " " << k.b;
 }
 
 // The desktop finds its own directory's DOS path by these names at start-up, so each must be

@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <stdlib.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -114,6 +115,34 @@ TEST(SerialPort, SendsExactlyTheBytesAtTheLineSettingsOfTheDeviceString) {
 
     EXPECT_TRUE(port->write("ATDT 010-0147\r\n"));
     EXPECT_EQ(modem.received(), "ATDT 010-0147\r\n");
+}
+
+// Closing the port hangs up the modem: DTR goes low where the device has modem lines (seen
+// with TIOCMGET); a pseudo-terminal has none, and there the line is opened with HUPCL so its
+// close hangs up, which the far end sees.
+TEST(SerialPort, ClosingTheLineLowersDtrAndHangsUp) {
+    Modem modem;
+    termios before = modem.lineSettings();
+    before.c_cflag &= ~static_cast<tcflag_t>(HUPCL);  // as `stty -hupcl` may have left it
+    ASSERT_EQ(::tcsetattr(modem.master, TCSANOW, &before), 0);
+    SerialPorts ports({"", modem.device, "", ""});
+    SerialStatus status;
+    auto port = ports.open("COM2: 2400,N,8,1,DS", status);
+    ASSERT_TRUE(port) << status.text;
+    EXPECT_TRUE(modem.lineSettings().c_cflag & HUPCL);
+    int lines = 0;
+    const bool modemLines = ::ioctl(modem.master, TIOCMGET, &lines) == 0;
+    if (modemLines) {
+        EXPECT_TRUE(lines & TIOCM_DTR) << "DTR is up while the line is open";
+    }
+    port.reset();
+    if (modemLines) {
+        ASSERT_EQ(::ioctl(modem.master, TIOCMGET, &lines), 0);
+        EXPECT_FALSE(lines & TIOCM_DTR);
+    }
+    pollfd p{modem.master, 0, 0};
+    ASSERT_GE(::poll(&p, 1, 1000), 0);
+    EXPECT_TRUE(p.revents & POLLHUP) << "the far end sees the hang-up";
 }
 
 TEST(SerialPort, TakesOtherSettingsToo) {

@@ -4,6 +4,7 @@
 #include "shell/ccswitch.h"
 #include "shell/rebooter.h"
 #include "shell/warm_reboot.h"
+#include "support/temp_directory.h"
 #include "support/test_driver.h"
 
 namespace {
@@ -74,6 +75,41 @@ TEST_F(RebooterWindow, YesSetsTheResetFlagAndRestartsTheMachine) {
     t.answerNextBox(engine::box::AnswerYes);
     EXPECT_THROW(t.click("Rebooter.REBUBUT"), shell::MachineRestart);
     EXPECT_EQ(bda.readWord(pc::ResetFlag), 0x1234);
+}
+
+// REBOOT reads machine.ini again: the next boot gets what it says now, and a file that no
+// start would accept is said in a box while the running machine goes on.
+TEST(RebooterReadsTheMachineFile, AgainForTheNextBootAndKeepsTheMachineWhenItIsBad) {
+    pc::TempDirectory user;
+    const auto home = user / "zel";
+    user.write("zel/machine.ini", "[devices]\nCOM2 = /dev/ttyUSB1\n");
+    engine::TestDriver t;
+    pc::BiosDataArea bda{t.clock()};
+    engine::registerModule<shell::Rebooter>(
+        t.engine(), bda, [&] { return pc::loadMachineConfig(home, user.path()); });
+    t.start("Rebooter");
+    t.engine().show("Rebooter");
+
+    t.answerNextBox(engine::box::AnswerYes);
+    try {
+        t.click("Rebooter.REBUBUT");
+        ADD_FAILURE() << "no restart";
+    } catch (const shell::MachineRestart& restart) {
+        ASSERT_TRUE(restart.config.has_value());
+        EXPECT_EQ(restart.config->serialPorts[1], "/dev/ttyUSB1");
+    }
+
+    bda.writeWord(pc::ResetFlag, 0);
+    user.write("zel/machine.ini", "[devices]\nCOM9 = /dev/ttyUSB1\n");
+    t.answerNextBox(engine::box::AnswerYes);
+    EXPECT_NO_THROW(t.click("Rebooter.REBUBUT"));
+    ASSERT_TRUE(t.lastBox().has_value());
+    EXPECT_EQ(t.lastBox()->title, "System Error Message");
+    EXPECT_NE(t.lastBox()->text.find("machine.ini:2: expected COM1, COM2, COM3, COM4 or LPT1"),
+              std::string::npos)
+        << t.lastBox()->text;
+    EXPECT_EQ(bda.readWord(pc::ResetFlag), 0);
+    EXPECT_TRUE(t.engine().isVisible("Rebooter"));
 }
 
 }  // namespace

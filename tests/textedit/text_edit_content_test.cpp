@@ -202,3 +202,79 @@ TEST(TextEditContent, ProgramWritesAreNotCutToTheMaximumLength) {
 }
 
 }  // namespace
+
+namespace {
+
+// The line starts a text has, as the model keeps them after every edit; rebuilt from nothing
+// they must come out the same.
+std::vector<std::size_t> starts(const engine::TextEdit& edit) {
+    std::vector<std::size_t> out;
+    for (int line = 0; line < edit.lineCount(); ++line) out.push_back(edit.lineStart(line));
+    return out;
+}
+
+}  // namespace
+
+// With host line ends a lone LF ends a line as CR LF does: the caret steps over it as one
+// break, Delete and Backspace take it whole, Enter inserts the line end chosen, and edits that
+// make or break a CR LF pair keep the line index right.
+TEST(TextEditContent, ALoneLfEndsALineWhenAskedTo) {
+    struct Case {
+        const char* what;
+        std::size_t caret;
+        Steps steps;
+        std::string expected;
+        std::size_t caretAfter;
+    };
+    const std::string text = "ab\ncd\r\nef";
+    const Case cases[] = {
+        {"Right over the LF", 2, {key(Key::Right)}, text, 3},
+        {"Left back over it", 3, {key(Key::Left)}, text, 2},
+        {"End stops before it", 0, {key(Key::End)}, text, 2},
+        {"Down keeps the column", 1, {key(Key::Down)}, text, 4},
+        {"Delete takes the LF", 2, {key(Key::Delete)}, "abcd\r\nef", 2},
+        {"Backspace takes the LF", 3, {key(Key::Backspace)}, "abcd\r\nef", 2},
+        {"Delete takes a CR LF pair whole", 5, {key(Key::Delete)}, "ab\ncdef", 5},
+        {"Enter inserts LF", 9, {key(Key::Enter), "g"}, "ab\ncd\r\nef\ng", 11},
+        {"a CR typed before the LF joins it into a pair", 2, {"\r"}, "ab\r\ncd\r\nef", 2},
+    };
+    for (const Case& c : cases) {
+        TextEdit edit(true);
+        edit.setLineBreaks(engine::LineBreaks::CrLfOrLf);
+        edit.setNewline("\n");
+        edit.setViewSize(5, 20);
+        TestClipboard clipboard;
+        edit.setText(text);
+        edit.setCaret(c.caret);
+        press(edit, c.steps, clipboard);
+        EXPECT_EQ(edit.text(), c.expected) << c.what;
+        EXPECT_EQ(edit.caret(), c.caretAfter) << c.what;
+        TextEdit fresh(true);
+        fresh.setLineBreaks(engine::LineBreaks::CrLfOrLf);
+        fresh.setText(edit.text());
+        EXPECT_EQ(starts(edit), starts(fresh)) << c.what;
+    }
+    TextEdit dos(true);
+    dos.setText(text);
+    EXPECT_EQ(dos.lineCount(), 2) << "only CR LF ends a line by default";
+    dos.setLineBreaks(engine::LineBreaks::CrLfOrLf);
+    EXPECT_EQ(dos.lineCount(), 3);
+    EXPECT_EQ(dos.lineLength(0), 2u);
+}
+
+// A one-line field scrolled along a long text shows its start again once the text is short
+// enough to fit: typing over the whole selection must not leave "HORT" for SHORT.
+TEST(TextEditContent, AFieldWhoseTextShrankScrollsBackToItsStart) {
+    for (const char* replacement : {"SHORT", "E2.TXT", ""}) {
+        TextEdit field(false);
+        field.setViewSize(1, 12);
+        TestClipboard clipboard;
+        field.setText("A MUCH LONGER TEXT THAN THE FIELD");
+        press(field, {key(Key::End)}, clipboard);
+        ASSERT_GT(field.leftColumn(), 0);
+        press(field, {key(Key::Home), key(Key::End, term::mod::Shift), replacement}, clipboard);
+        if (*replacement == '\0') press(field, {key(Key::Delete)}, clipboard);
+        EXPECT_EQ(field.text(), replacement);
+        EXPECT_EQ(field.leftColumn(), 0) << replacement;
+    }
+}
