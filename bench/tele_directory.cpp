@@ -65,7 +65,7 @@ struct Desk {
 void BM_PeerReadAndSort(benchmark::State& state) {
     Desk desk;
     for (auto _ : state) {
-        std::vector<std::string> lines = phone::ReadTeleFile(*desk.dos).lines;
+        std::vector<std::string> lines = phone::ReadTeleFile(*desk.dos).lines.toVector();
         std::sort(lines.begin() + 1, lines.end());
         benchmark::DoNotOptimize(lines);
     }

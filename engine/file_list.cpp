@@ -19,7 +19,7 @@ FileListBox::FileListBox(Form& form, const ControlDesign& d)
     if (!form.engine().dos()) return;
     try {
         path_ = findPlace(dosOf(*this), {}).text();
-        items_.items = read(path_);
+        items_.items = ItemStore(read(path_));
     } catch (const EngineError&) {
         // As the directory list: an unreadable current drive leaves the list empty.
     }
@@ -69,9 +69,9 @@ std::vector<std::string> FileListBox::read(const std::string& fullPath) {
 void FileListBox::rebuild() {
     if (path_.empty()) return;
     std::string keep = fileName();
-    items_.items = read(path_);
-    auto at = std::find(items_.items.begin(), items_.items.end(), keep);
-    items_.selected = at == items_.items.end() ? -1 : static_cast<int>(at - items_.items.begin());
+    items_.items = ItemStore(read(path_));
+    auto at = items_.items.find(keep);
+    items_.selected = at == items_.items.size() ? -1 : static_cast<int>(at);
     items_.clampTo(height());
     changed();
 }
@@ -81,7 +81,7 @@ void FileListBox::setPath(std::string_view path) {
     auto names = read(full);
     bool moved = full != path_;
     path_ = full;
-    items_.items = std::move(names);
+    items_.items = ItemStore(names);
     items_.selected = -1;
     items_.topItem = 0;
     changed();

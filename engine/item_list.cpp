@@ -11,7 +11,7 @@ namespace engine {
 
 std::string ItemList::item(int i) const {
     if (i < 0 || i >= count()) return {};
-    return items[static_cast<std::size_t>(i)];
+    return std::string(items[static_cast<std::size_t>(i)]);
 }
 
 void ItemList::scroll(int by, int rows) {
@@ -113,9 +113,10 @@ int ItemList::barStep(int row, int rows) const {
 int ItemList::nextStartingWith(char letter) const {
     for (int step = 1; step <= count(); ++step) {
         int i = (std::max(selected, -1) + step) % count();
-        const std::string& text = items[static_cast<std::size_t>(i)];
+        std::string_view text = items[static_cast<std::size_t>(i)];
         auto first = text.find_first_not_of(' ');
-        if (first != std::string::npos && pc::upperAscii(text[first]) == pc::upperAscii(letter))
+        if (first != std::string_view::npos &&
+            pc::upperAscii(text[first]) == pc::upperAscii(letter))
             return i;
     }
     return -1;

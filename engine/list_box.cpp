@@ -17,23 +17,27 @@ bool beforeInUpperCase(std::string_view a, std::string_view b) {
 
 namespace {
 
-void insertItem(ItemList& list, std::string item, bool sorted) {
+void insertItem(ItemList& list, std::string_view item, bool sorted) {
     // Items given in order (a file's sorted lines) each land at the end in one comparison.
     if (!sorted || list.items.empty() || !beforeInUpperCase(item, list.items.back())) {
-        list.items.push_back(std::move(item));
+        list.items.push_back(item);
         return;
     }
-    auto at = std::upper_bound(
-        list.items.begin(), list.items.end(), item,
-        [](const std::string& k, const std::string& e) { return beforeInUpperCase(k, e); });
-    int pos = static_cast<int>(at - list.items.begin());
-    list.items.insert(at, std::move(item));
-    if (list.selected >= pos) ++list.selected;
+    std::size_t low = 0, high = list.items.size();
+    while (low < high) {
+        std::size_t mid = low + (high - low) / 2;
+        if (beforeInUpperCase(item, list.items[mid]))
+            high = mid;
+        else
+            low = mid + 1;
+    }
+    list.items.insert(low, item);
+    if (list.selected >= static_cast<int>(low)) ++list.selected;
 }
 
 void eraseItem(ItemList& list, int i) {
     if (i < 0 || i >= list.count()) throw EngineError(Errc::InvalidIndex, "Invalid procedure call");
-    list.items.erase(list.items.begin() + i);
+    list.items.erase(static_cast<std::size_t>(i));
     if (list.selected == i)
         list.selected = -1;
     else if (list.selected > i)
@@ -79,16 +83,20 @@ void ListBox::setListIndex(int i) {
 }
 
 void ListBox::addItem(std::string item) {
-    insertItem(items_, std::move(item), sorted_);
+    insertItem(items_, item, sorted_);
     changed();
 }
 
-void ListBox::addItems(std::vector<std::string> items) {
-    if (items_.items.empty() &&
-        (!sorted_ || std::is_sorted(items.begin(), items.end(), beforeInUpperCase))) {
+void ListBox::addItems(ItemStore items) {
+    auto inOrder = [&] {
+        for (std::size_t i = 1; i < items.size(); ++i)
+            if (beforeInUpperCase(items[i], items[i - 1])) return false;
+        return true;
+    };
+    if (items_.items.empty() && (!sorted_ || inOrder())) {
         items_.items = std::move(items);
     } else {
-        for (auto& item : items) insertItem(items_, std::move(item), sorted_);
+        for (std::size_t i = 0; i < items.size(); ++i) insertItem(items_, items[i], sorted_);
     }
     changed();
 }
@@ -124,7 +132,7 @@ void ComboBox::setText(std::string_view text) {
 }
 
 void ComboBox::addItem(std::string item) {
-    insertItem(items_, std::move(item), sorted_);
+    insertItem(items_, item, sorted_);
     changed();
 }
 

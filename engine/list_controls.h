@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/control.h"
+#include "engine/item_store.h"
 
 namespace engine {
 
@@ -21,7 +22,7 @@ bool beforeInUpperCase(std::string_view a, std::string_view b);
 
 class ItemList {
   public:
-    std::vector<std::string> items;
+    ItemStore items;
     int selected = -1;
     int topItem = 0;
     bool draggingThumb = false;
@@ -114,7 +115,7 @@ class ListBox : public ScrollingList {
     void addItem(std::string item);
     // Many items at once, where addItem one by one would put them; items already in the
     // list's order, into an empty list, are taken over whole without a copy.
-    void addItems(std::vector<std::string> items);
+    void addItems(ItemStore items);
     void removeItem(int i);  // outside 0..ListCount-1 is an EngineError
     void clear();
     void onClick(Handler h) { click_ = std::move(h); }

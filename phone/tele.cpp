@@ -1,7 +1,6 @@
 #include "phone/tele.h"
 
 #include <algorithm>
-#include <numeric>
 #include <utility>
 
 #include "engine/number_text.h"
@@ -27,33 +26,6 @@ int caseBlindCompare(std::string_view a, std::string_view b) {
         if (upper(a[i]) != upper(b[i])) return upper(a[i]) < upper(b[i]) ? -1 : 1;
     }
     return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
-}
-
-// Sorts in place, equal lines keeping their order, with no second copy of the lines: an
-// order of indexes is sorted, then followed from place to place.
-void sortInListOrder(std::vector<std::string>& lines) {
-    std::vector<std::uint32_t> order(lines.size());
-    std::iota(order.begin(), order.end(), 0u);
-    std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-        int by = caseBlindCompare(lines[a], lines[b]);
-        return by != 0 ? by < 0 : a < b;
-    });
-    // Place k takes the line that was at order[k].
-    std::vector<bool> placed(lines.size());
-    for (std::size_t start = 0; start < lines.size(); ++start) {
-        if (placed[start]) continue;
-        std::string held = std::move(lines[start]);
-        for (std::size_t k = start;;) {
-            placed[k] = true;
-            std::size_t from = order[k];
-            if (from == start) {
-                lines[k] = std::move(held);
-                break;
-            }
-            lines[k] = std::move(lines[from]);
-            k = from;
-        }
-    }
 }
 
 }  // namespace
@@ -132,9 +104,8 @@ void Tele::Tele_Load() {
                             " bytes; the directory reads files of up to " +
                             std::to_string(TeleFileLimit) + " bytes.",
                         engine::box::Ok, "System Message");
-    DirectoryLines = std::move(file.lines);
-    if (DirectoryLines.empty()) DirectoryLines.emplace_back();
-    fillList();
+    DirectoryLines = {file.lines.empty() ? std::string() : std::string(file.lines[0])};
+    fillList(std::move(file.lines));
     if (DirectoryLines[0].substr(0, 1) == "0") {
         c().dialbut.setVisible(false);
         c().DROPBUT.setVisible(false);
@@ -147,13 +118,12 @@ void Tele::Tele_Load() {
 
 // The entry lines hand themselves over to the list, sorted into its own order first, so the
 // list takes them whole and keeps the only copy: even a directory of millions of entries is
-// held once. After the Load only the configuration line is read again.
-void Tele::fillList() {
-    std::vector<std::string> entries = std::move(DirectoryLines);
-    DirectoryLines = {std::move(entries.front())};
-    std::erase_if(entries, [](const std::string& l) { return l.empty(); });
-    sortInListOrder(entries);
-    c().tellist.addItems(std::move(entries));
+// held once, in one buffer. After the Load only the configuration line is read again.
+void Tele::fillList(engine::ItemStore lines) {
+    if (!lines.empty()) lines.erase(0);
+    lines.keepIf([](std::string_view l) { return !l.empty(); });
+    lines.sort([](std::string_view a, std::string_view b) { return caseBlindCompare(a, b) < 0; });
+    c().tellist.addItems(std::move(lines));
 }
 
 void Tele::Command1_Click(int index) {

@@ -46,7 +46,7 @@ class Tele : public engine::Module<Tele, TeleControls> {
     bool lineOpen() const { return ComPort.has_value(); }
 
   private:
-    void fillList();
+    void fillList(engine::ItemStore lines);
     void dial(const std::string& number);
 
     pc::Dos& dos_;

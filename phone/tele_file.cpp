@@ -99,8 +99,8 @@ TeleFile ReadTeleFile(pc::Dos& dos) {
     }
     counter.finish();
     if (auto start = dos.seek(handle.get(), 0, pc::SeekOrigin::Start); !start) return {};
-    file.lines.reserve(count);
-    TextLineSplitter split([&](std::string l) { file.lines.push_back(std::move(l)); });
+    file.lines.reserve(count, static_cast<std::size_t>(length.value));
+    TextLineSplitter split([&](std::string l) { file.lines.push_back(l); });
     for (;;) {
         auto got = dos.read(handle.get(), std::as_writable_bytes(std::span(buffer)));
         // Half a directory would look whole; a file that fails part way reads as none.

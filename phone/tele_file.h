@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/item_store.h"
 #include "pc/dos/dos.h"
 
 namespace phone {
@@ -23,8 +24,8 @@ inline constexpr std::string_view TeleFileName = "TELE.DAT";
 inline constexpr std::uint64_t TeleFileLimit = std::uint64_t{64} << 20;
 
 struct TeleFile {
-    std::vector<std::string> lines;  // the configuration line first
-    std::uint64_t tooLarge = 0;      // the size of a file refused for its size, else 0
+    engine::ItemStore lines;     // the configuration line first
+    std::uint64_t tooLarge = 0;  // the size of a file refused for its size, else 0
 };
 
 // Every line of the file in order; none when it cannot be read or is too large.
