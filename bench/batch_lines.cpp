@@ -14,8 +14,8 @@
 #include "command/command_interpreter.h"
 #include "pc/config.h"
 #include "pc/machine.h"
-#include "pc/scripted_clock.h"
-#include "pc/temp_directory.h"
+#include "support/scripted_clock.h"
+#include "support/temp_directory.h"
 
 namespace {
 
@@ -43,11 +43,12 @@ struct Bench {
             << "@echo off\r\n:top\r\ngoto top\r\n";
     }
 
-    pc::CommandInterpreter interpreter(std::function<bool()> interrupted = {}) {
-        pc::InterpreterSettings s{machine->desktopDirectory(), "", [](std::string_view) {}};
+    pc::command::CommandInterpreter interpreter(std::function<bool()> interrupted = {}) {
+        pc::command::InterpreterSettings s{machine->desktopDirectory(), "",
+                                           [](std::string_view) {}};
         s.interrupted = std::move(interrupted);
         s.readKey = []() -> std::optional<char> { return 'Y'; };
-        return pc::CommandInterpreter(machine->dos(), s);
+        return pc::command::CommandInterpreter(machine->dos(), s);
     }
 };
 

@@ -25,8 +25,8 @@
 #include "desktop/desktop.h"
 #include "pc/config.h"
 #include "pc/machine.h"
-#include "pc/scripted_clock.h"
-#include "pc/temp_directory.h"
+#include "support/scripted_clock.h"
+#include "support/temp_directory.h"
 #include "term/tty_frontend.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include "bench/dos_peer.h"
 #include "filemgr/dosfile.h"
 #include "pc/dos/host_drive.h"
-#include "pc/temp_directory.h"
+#include "support/temp_directory.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include "command/command_interpreter.h"
 #include "pc/config.h"
 #include "pc/machine.h"
-#include "pc/scripted_clock.h"
-#include "pc/temp_directory.h"
+#include "support/scripted_clock.h"
+#include "support/temp_directory.h"
 
 namespace {
 
@@ -40,8 +40,9 @@ Bench& bench() {
 }
 
 void BM_Dir(benchmark::State& state) {
-    pc::InterpreterSettings s{bench().machine->desktopDirectory(), "", [](std::string_view) {}};
-    pc::CommandInterpreter ci(bench().machine->dos(), s);
+    pc::command::InterpreterSettings s{bench().machine->desktopDirectory(), "",
+                                       [](std::string_view) {}};
+    pc::command::CommandInterpreter ci(bench().machine->dos(), s);
     for (auto _ : state) benchmark::DoNotOptimize(ci.runCommand("dir C:\\MANY > NUL"));
 }
 BENCHMARK(BM_Dir)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -16,7 +16,7 @@
 #include "format/floppy_format.h"
 #include "pc/bios_diskette.h"
 #include "pc/fat12/fat12_drive.h"
-#include "pc/temp_directory.h"
+#include "support/temp_directory.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "bench/dos_peer.h"
 #include "pc/dos/dos.h"
 #include "pc/dos/host_drive.h"
-#include "pc/temp_directory.h"
+#include "support/temp_directory.h"
 
 namespace {
 

@@ -23,7 +23,7 @@
 #include "pc/config.h"
 #include "pc/cpu/headless_terminal.h"
 #include "pc/machine.h"
-#include "pc/temp_directory.h"
+#include "support/temp_directory.h"
 
 namespace {
 

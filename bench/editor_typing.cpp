@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "editor/text50.h"
-#include "engine/test_driver.h"
 #include "pc/dos/dos.h"
 #include "pc/dos/host_drive.h"
-#include "pc/temp_directory.h"
+#include "support/temp_directory.h"
+#include "support/test_driver.h"
 #include "term/tty_output.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <chrono>
 #include <vector>
 
-#include "engine/test_driver.h"
+#include "support/test_driver.h"
 
 namespace {
 

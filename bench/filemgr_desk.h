@@ -8,13 +8,13 @@
 #include <memory>
 
 #include "bench/dos_peer.h"
-#include "engine/test_driver.h"
 #include "filemgr/filepro.h"
 #include "filemgr/reader.h"
 #include "pc/config.h"
 #include "pc/machine.h"
-#include "pc/scripted_clock.h"
-#include "pc/temp_directory.h"
+#include "support/scripted_clock.h"
+#include "support/temp_directory.h"
+#include "support/test_driver.h"
 
 namespace zel_bench {
 

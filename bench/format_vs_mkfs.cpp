@@ -14,7 +14,7 @@
 #include "bench/dos_peer.h"
 #include "format/floppy_format.h"
 #include "pc/bios_diskette.h"
-#include "pc/temp_directory.h"
+#include "support/temp_directory.h"
 
 namespace {
 

@@ -34,9 +34,9 @@
 #include "pc/bios_diskette.h"
 #include "pc/dos/dos.h"
 #include "pc/dos/host_drive.h"
-#include "pc/scripted_clock.h"
-#include "pc/temp_directory.h"
 #include "shell/ccswitch.h"
+#include "support/scripted_clock.h"
+#include "support/temp_directory.h"
 #include "term/tty_frontend.h"
 #include "term/tty_output.h"
 

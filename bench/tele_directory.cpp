@@ -15,11 +15,11 @@
 #include "engine/engine.h"
 #include "pc/dos/dos.h"
 #include "pc/dos/host_drive.h"
-#include "pc/scripted_clock.h"
 #include "pc/serial_port.h"
-#include "pc/temp_directory.h"
 #include "phone/tele.h"
 #include "phone/tele_file.h"
+#include "support/scripted_clock.h"
+#include "support/temp_directory.h"
 #include "term/headless_frontend.h"
 
 namespace {

@@ -69,10 +69,16 @@ engine::FormDesign FrmCalc::design() {
 
 FrmCalc::Controls FrmCalc::bind(engine::Form& f) {
     using engine::Button;
-    return {f.get<engine::Label>("lblReadout"), f.array<Button>("cmdNumber"),
-            f.get<Button>("cmdDecimal"),        f.get<Button>("cmdCancel"),
-            f.get<Button>("cmdCancelEntry"),    f.array<Button>("cmdOperator"),
-            f.get<Button>("cmdPercent"),        f.get<engine::PictureBox>("pctKeyTrap")};
+    return {
+        .lblReadout = f.get<engine::Label>("lblReadout"),
+        .cmdNumber = f.array<Button>("cmdNumber"),
+        .cmdDecimal = f.get<Button>("cmdDecimal"),
+        .cmdCancel = f.get<Button>("cmdCancel"),
+        .cmdCancelEntry = f.get<Button>("cmdCancelEntry"),
+        .cmdOperator = f.array<Button>("cmdOperator"),
+        .cmdPercent = f.get<Button>("cmdPercent"),
+        .pctKeyTrap = f.get<engine::PictureBox>("pctKeyTrap"),
+    };
 }
 
 void FrmCalc::connect(engine::Form& f) {

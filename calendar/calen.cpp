@@ -14,6 +14,7 @@
 #include "calendar/date_notes.h"
 #include "calendar/month_table.h"
 #include "engine/number_text.h"
+#include "shell/desktop_windows.h"
 
 namespace calendar {
 
@@ -131,9 +132,14 @@ Calen::Calen(engine::Engine& e, pc::Dos& dos, std::function<CalendarDate()> toda
 
 Calen::Controls Calen::bind(engine::Form& f) {
     using engine::CommandButton;
-    return {f.get<engine::Label>("datlab"),  f.array<engine::Label>("l1"),
-            f.get<CommandButton>("MonBbut"), f.get<CommandButton>("MonFbut"),
-            f.get<CommandButton>("yerBbut"), f.get<CommandButton>("yerFbut")};
+    return {
+        .datlab = f.get<engine::Label>("datlab"),
+        .l1 = f.array<engine::Label>("l1"),
+        .MonBbut = f.get<CommandButton>("MonBbut"),
+        .MonFbut = f.get<CommandButton>("MonFbut"),
+        .yerBbut = f.get<CommandButton>("yerBbut"),
+        .yerFbut = f.get<CommandButton>("yerFbut"),
+    };
 }
 
 void Calen::connect(engine::Form& f) {
@@ -306,7 +312,8 @@ void Calen::step(Step s) {
     ShownDate = ShownMonth + "-01-19" + ShownYear;
     // The live form and its controls go with the unload; Show builds and loads a new one.
     engine().unload("Calen");
-    if (engine().isRegistered("Ccswitch")) engine().setFocus("Ccswitch");
+    if (engine().isRegistered(shell::windows::SwitchPanel))
+        engine().setFocus(shell::windows::SwitchPanel);
     engine().show("Calen");
     if (std::exchange(GridFocused, false) && engine().isVisible("Calen") && Shown.days > 0)
         c().l1[chosenCell()].setFocus();

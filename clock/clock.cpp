@@ -30,7 +30,11 @@ engine::FormDesign FrmClock::design() {
 }
 
 FrmClock::Controls FrmClock::bind(engine::Form& f) {
-    return {f, f.get<engine::Label>("lblTime"), f.get<engine::Timer>("tmrClockTick")};
+    return {
+        .frmClock = f,
+        .lblTime = f.get<engine::Label>("lblTime"),
+        .tmrClockTick = f.get<engine::Timer>("tmrClockTick"),
+    };
 }
 
 void FrmClock::connect(engine::Form& f) {

@@ -1,32 +1,13 @@
 #include "command/batch_file.h"
 
-#include <algorithm>
-#include <array>
-#include <cctype>
-
 #include "command/command_text.h"
 
-namespace pc {
+namespace pc::command {
 
 namespace {
 
 bool isBlank(char c) {
     return c == ' ' || c == '\t';
-}
-
-std::string upper(std::string_view s) {
-    std::string u(s);
-    for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return u;
-}
-
-// Commands that DOS lets a path or switch follow without a blank ("cd\", "cd..", "echo.").
-bool isBuiltinPrefix(std::string_view word) {
-    static constexpr std::array<std::string_view, 20> names = {
-        "CD",  "CHDIR", "ECHO", "CLS",  "REM",   "DIR",  "MD",  "MKDIR", "RD",   "RMDIR",
-        "DEL", "ERASE", "COPY", "TYPE", "PAUSE", "PATH", "VER", "VOL",   "DATE", "TIME"};
-    std::string u = upper(word);
-    return std::find(names.begin(), names.end(), u) != names.end();
 }
 
 }  // namespace
@@ -103,4 +84,4 @@ std::string substituteParameters(std::string_view line, const std::vector<std::s
     return out;
 }
 
-}  // namespace pc
+}  // namespace pc::command

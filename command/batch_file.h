@@ -11,7 +11,7 @@
 
 #include "pc/dos/dos.h"
 
-namespace pc {
+namespace pc::command {
 
 // The lines of a batch file, CR LF or LF ended, up to a Ctrl-Z; nullopt when DOS cannot read it.
 std::optional<std::vector<std::string>> readBatchFile(Dos& dos, std::string_view path);
@@ -28,9 +28,11 @@ struct CommandLine {
     std::string rest;  // everything after the name, as typed (ECHO keeps its blanks)
 };
 CommandLine splitCommand(std::string_view line);
+// Whether word names a built-in command that a "\", "." or "/" may follow without a blank.
+bool isBuiltinPrefix(std::string_view word);
 
 // The line with %0..%9 replaced by the batch parameters (missing ones are empty) and %%
 // by one %.
 std::string substituteParameters(std::string_view line, const std::vector<std::string>& params);
 
-}  // namespace pc
+}  // namespace pc::command

@@ -6,7 +6,7 @@
 #include "command/command_interpreter.h"
 #include "command/command_text.h"
 
-namespace pc {
+namespace pc::command {
 
 namespace {
 
@@ -25,7 +25,7 @@ CommandInterpreter::Step CommandInterpreter::echoCommand(const std::string& rest
     // blanks included, so indented menus keep their shape. "ECHO." shows an empty line.
     bool dot = !rest.empty() && rest.front() == '.';
     std::string message = rest.empty() ? rest : rest.substr(1);
-    std::string word = upperText(trimBlanks(message));
+    std::string word = upperAscii(trimBlanks(message));
     if (!dot && word.empty())
         out(echo_ ? "ECHO is on\n" : "ECHO is off\n");
     else if (!dot && word == "OFF")
@@ -53,9 +53,9 @@ CommandInterpreter::Step CommandInterpreter::setCommand(const std::string& tail)
 
 CommandInterpreter::Step CommandInterpreter::ifCommand(const std::string& tail) {
     auto [word, rest] = firstWord(tail);
-    bool negate = upperText(word) == "NOT";
+    bool negate = upperAscii(word) == "NOT";
     if (negate) std::tie(word, rest) = firstWord(rest);
-    std::string kind = upperText(word);
+    std::string kind = upperAscii(word);
     bool holds = false;
     std::string_view command;
     if (kind == "ERRORLEVEL") {
@@ -137,12 +137,12 @@ CommandInterpreter::Step CommandInterpreter::forCommand(const std::string& tail)
     if (text.size() < 2 || text[0] != '%' || text[1] == ' ') return syntax();
     std::string variable(text.substr(0, 2));
     auto [in, rest] = firstWord(text.substr(2));
-    if (upperText(in) != "IN" || rest.empty() || rest.front() != '(') return syntax();
+    if (upperAscii(in) != "IN" || rest.empty() || rest.front() != '(') return syntax();
     std::size_t close = rest.find(')');
     if (close == std::string_view::npos) return syntax();
     std::string_view set = rest.substr(1, close - 1);
     auto [doWord, command] = firstWord(rest.substr(close + 1));
-    if (upperText(doWord) != "DO" || command.empty()) return syntax();
+    if (upperAscii(doWord) != "DO" || command.empty()) return syntax();
 
     std::vector<std::string> items;
     for (auto& item : splitParameters(set)) {
@@ -182,13 +182,13 @@ CommandInterpreter::Step CommandInterpreter::forCommand(const std::string& tail)
     return step;
 }
 
-CommandInterpreter::Step CommandInterpreter::shiftCommand() {
+CommandInterpreter::Step CommandInterpreter::shiftCommand(const std::string&) {
     if (!batches_.empty() && !batches_.back().params.empty())
         batches_.back().params.erase(batches_.back().params.begin());
     return Step::Next;
 }
 
-CommandInterpreter::Step CommandInterpreter::pauseCommand() {
+CommandInterpreter::Step CommandInterpreter::pauseCommand(const std::string&) {
     out("Press any key to continue . . .");
     auto key = inputKey();
     out("\n");
@@ -208,4 +208,4 @@ CommandInterpreter::Step CommandInterpreter::callCommand(const std::string& tail
     return runProgramFound(*found, cmd.name, cmd.tail, true);
 }
 
-}  // namespace pc
+}  // namespace pc::command

@@ -8,7 +8,7 @@
 #include "command/command_interpreter.h"
 #include "command/command_text.h"
 
-namespace pc {
+namespace pc::command {
 
 namespace {
 
@@ -40,7 +40,7 @@ std::optional<std::string> readSwitches(std::string_view tail, DirOptions& o) {
         if (slash > 0) o.paths.push_back(word.substr(0, slash));
         while (slash != std::string::npos) {
             std::size_t next = word.find('/', slash + 1);
-            std::string sw = upperText(word.substr(slash + 1, next - slash - 1));
+            std::string sw = upperAscii(word.substr(slash + 1, next - slash - 1));
             slash = next;
             bool off = !sw.empty() && sw.front() == '-';
             if (off) sw.erase(0, 1);
@@ -330,4 +330,4 @@ CommandInterpreter::Step CommandInterpreter::dirCommand(const std::string& tail)
     return Step::Next;
 }
 
-}  // namespace pc
+}  // namespace pc::command

@@ -6,7 +6,7 @@
 #include "pc/cpu/headless_terminal.h"
 #include "pc/machine.h"
 
-namespace pc {
+namespace pc::command {
 
 RunResult runOnMachine(Machine& machine, const InterpreterSettings& settings,
                        const DosScreenFactory& screens, const FoundProgram& program,
@@ -45,4 +45,4 @@ RunResult runOnMachine(Machine& machine, const InterpreterSettings& settings,
     return result;
 }
 
-}  // namespace pc
+}  // namespace pc::command

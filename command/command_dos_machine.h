@@ -11,8 +11,10 @@
 #include "pc/cpu/terminal.h"
 
 namespace pc {
-
 class Machine;
+}  // namespace pc
+
+namespace pc::command {
 
 // Said when a DOS program would take over the terminal and the process has none.
 inline constexpr std::string_view NoTerminalMessage =
@@ -25,4 +27,4 @@ RunResult runOnMachine(Machine& machine, const InterpreterSettings& settings,
                        const DosScreenFactory& screens, const FoundProgram& program,
                        std::string_view tail, const ChildStdio& stdio);
 
-}  // namespace pc
+}  // namespace pc::command

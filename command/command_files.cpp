@@ -5,7 +5,7 @@
 #include "command/command_text.h"
 #include "pc/dos/dos_path.h"
 
-namespace pc {
+namespace pc::command {
 
 CommandInterpreter::Step CommandInterpreter::changeDirectory(const std::string& tail) {
     if (tail.empty()) {
@@ -47,7 +47,7 @@ CommandInterpreter::Step CommandInterpreter::typeCommand(const std::string& tail
     }
     auto text = hasWildcards(words.front()) ? std::nullopt : readDosFile(dos_, words.front());
     if (!text) {
-        out("File not found - " + upperText(words.front()) + "\n");
+        out("File not found - " + upperAscii(words.front()) + "\n");
         return Step::Failed;
     }
     if (auto eof = text->find('\x1A'); eof != std::string::npos) text->resize(eof);
@@ -111,7 +111,7 @@ CommandInterpreter::Step CommandInterpreter::renCommand(const std::string& tail)
         names.push_back(dta.name());
     bool failed = names.empty();
     for (const auto& name : names) {
-        std::string target = applyWildcards(name, upperText(words[1]));
+        std::string target = applyWildcards(name, upperAscii(words[1]));
         DosError r = dos_.rename(dir + name, dir + target);
         if (r == DosError::None) continue;
         failed = true;
@@ -161,4 +161,4 @@ CommandInterpreter::Step CommandInterpreter::rdCommand(const std::string& tail) 
     return Step::Failed;
 }
 
-}  // namespace pc
+}  // namespace pc::command

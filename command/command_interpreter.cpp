@@ -9,7 +9,7 @@
 #include "command/batch_file.h"
 #include "command/command_text.h"
 
-namespace pc {
+namespace pc::command {
 
 namespace {
 
@@ -80,14 +80,14 @@ std::optional<char> CommandInterpreter::nextKey() {
 }
 
 std::optional<std::string> CommandInterpreter::variable(std::string_view name) const {
-    std::string key = upperText(name);
+    std::string key = upperAscii(name);
     for (const auto& [k, v] : environment_)
         if (k == key) return v;
     return std::nullopt;
 }
 
 void CommandInterpreter::setVariable(const std::string& name, std::string value) {
-    std::string key = upperText(name);
+    std::string key = upperAscii(name);
     for (auto it = environment_.begin(); it != environment_.end(); ++it) {
         if (it->first != key) continue;
         if (value.empty())
@@ -203,47 +203,8 @@ CommandInterpreter::Step CommandInterpreter::execute(std::string_view raw) {
         return Step::Next;
     }
     CommandLine cmd = splitCommand(line);
-    bool handled = false;
-    Step step = builtin(cmd, handled);
-    if (handled) return step;
+    if (auto step = builtin(cmd)) return *step;
     return program(cmd.name, cmd.tail, false);
-}
-
-CommandInterpreter::Step CommandInterpreter::builtin(const CommandLine& cmd, bool& handled) {
-    const std::string name = upperText(cmd.name);
-    const std::string& tail = cmd.tail;
-    handled = true;
-    if (name == "CD" || name == "CHDIR") return changeDirectory(tail);
-    if (name == "REM") return Step::Next;
-    if (name == "CLS") {
-        out("\x1b[H\x1b[2J");
-        return Step::Next;
-    }
-    if (name == "ECHO") return echoCommand(cmd.rest);
-    if (name == "SET") return setCommand(tail);
-    if (name == "IF") return ifCommand(tail);
-    if (name == "GOTO") return gotoCommand(tail);
-    if (name == "FOR") return forCommand(tail);
-    if (name == "SHIFT") return shiftCommand();
-    if (name == "PAUSE") return pauseCommand();
-    if (name == "CALL") return callCommand(tail);
-    if (name == "DIR") return dirCommand(tail);
-    if (name == "TYPE") return typeCommand(tail);
-    if (name == "COPY") return copyCommand(tail);
-    if (name == "DEL" || name == "ERASE") return delCommand(tail);
-    if (name == "REN" || name == "RENAME") return renCommand(tail);
-    if (name == "MD" || name == "MKDIR") return mdCommand(tail);
-    if (name == "RD" || name == "RMDIR") return rdCommand(tail);
-    if (name == "VER") return verCommand();
-    if (name == "VOL") return volCommand(tail);
-    if (name == "PATH") return pathCommand(tail);
-    if (name == "PROMPT") return promptCommand(tail);
-    if (name == "DATE") return dateCommand(tail);
-    if (name == "TIME") return timeCommand(tail);
-    if (name == "EXIT") return childShells_ > 0 ? Step::Exit : Step::Restart;
-    if (isCommandShellName(cmd.name)) return commandShell(tail);
-    handled = false;
-    return Step::Next;
 }
 
 CommandInterpreter::Step CommandInterpreter::program(const std::string& name,
@@ -315,4 +276,4 @@ CommandInterpreter::Step CommandInterpreter::startBatch(const std::string& path,
     return called ? Step::Called : Step::Chained;
 }
 
-}  // namespace pc
+}  // namespace pc::command

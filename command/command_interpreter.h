@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -29,7 +30,7 @@
 #include "pc/config.h"
 #include "pc/dos/dos.h"
 
-namespace pc {
+namespace pc::command {
 
 struct InterpreterSettings {
     std::string desktopDirectory;  // "C:\ZEL": zeldesk.exe there starts the desktop again
@@ -112,6 +113,21 @@ class CommandInterpreter {
     static bool stops(Step step) {
         return step == Step::Restart || step == Step::Exit || step == Step::Terminated;
     }
+    // A built-in command: its name in upper case and the member that runs it, given the tail
+    // of the line, or everything after the name as typed when it takes the line raw.
+    struct BuiltinForm {
+        bool raw = false;    // ECHO keeps the blanks after its name
+        bool glued = false;  // a path or switch may follow the name without a blank
+    };
+    struct Builtin {
+        std::string_view name;
+        Step (CommandInterpreter::*run)(const std::string& argument);
+        BuiltinForm form;
+    };
+    static std::span<const Builtin> builtins();
+    static const Builtin* findBuiltin(std::string_view name);
+    friend bool isBuiltinPrefix(std::string_view word);
+
     // Where a command's standard output and input are while it runs.
     struct Streams {
         std::string* capture = nullptr;      // output collected for a file or a pipe
@@ -127,7 +143,8 @@ class CommandInterpreter {
     Step executeLine(std::string_view line);
     Step runStage(const PipeStage& stage, const std::string* input, std::string* pipeOut);
     Step execute(std::string_view line);
-    Step builtin(const CommandLine& cmd, bool& handled);
+    // Runs the built-in command the line names; nullopt when it names none.
+    std::optional<Step> builtin(const CommandLine& cmd);
     Step program(const std::string& name, const std::string& tail, bool called);
     Step startBatch(const std::string& path, const std::string& name, const std::string& tail,
                     bool called);
@@ -140,8 +157,8 @@ class CommandInterpreter {
     Step ifCommand(const std::string& tail);
     Step gotoCommand(const std::string& tail);
     Step forCommand(const std::string& tail);
-    Step shiftCommand();
-    Step pauseCommand();
+    Step shiftCommand(const std::string& ignored);
+    Step pauseCommand(const std::string& ignored);
     Step callCommand(const std::string& tail);
     // COMMAND: a child interpreter with a copy of the environment, for one line (/C) or
     // until EXIT; its ERRORLEVEL is the one left.
@@ -159,7 +176,10 @@ class CommandInterpreter {
     void volumeHeader(int drive);
 
     // The internal commands on the machine.
-    Step verCommand();
+    Step verCommand(const std::string& ignored);
+    Step remCommand(const std::string& ignored);
+    Step clsCommand(const std::string& ignored);
+    Step exitCommand(const std::string& ignored);
     Step volCommand(const std::string& tail);
     Step pathCommand(const std::string& tail);
     Step promptCommand(const std::string& tail);
@@ -198,4 +218,4 @@ class CommandInterpreter {
     std::chrono::seconds clockOffset_{0};
 };
 
-}  // namespace pc
+}  // namespace pc::command

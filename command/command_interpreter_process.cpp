@@ -17,7 +17,7 @@
 #include "pc/dos/dos_path.h"
 #include "pc/dos/host_drive.h"
 
-namespace pc {
+namespace pc::command {
 
 namespace {
 
@@ -276,4 +276,4 @@ void runInterpreterIfAsked(int argc, char** argv, DosScreenFactory screens) {
     std::exit(status);
 }
 
-}  // namespace pc
+}  // namespace pc::command

@@ -16,7 +16,7 @@
 #include "command/command_interpreter.h"
 #include "pc/machine.h"
 
-namespace pc {
+namespace pc::command {
 
 // The private first argument that makes the program the command interpreter.
 inline constexpr std::string_view InterpretArgument = "--interpret";
@@ -62,4 +62,4 @@ bool runPrompt(CommandInterpreter& interpreter, const std::function<void(std::st
 // Shown when the prompt first appears: how to get back to the desktop.
 inline constexpr std::string_view PromptHint = "Type EXIT to return to the desktop.\n";
 
-}  // namespace pc
+}  // namespace pc::command

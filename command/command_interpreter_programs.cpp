@@ -13,17 +13,13 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "pc/ascii.h"
+
 extern char** environ;
 
-namespace pc {
+namespace pc::command {
 
 namespace {
-
-std::string upper(std::string_view s) {
-    std::string u(s);
-    for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return u;
-}
 
 std::string joinDir(std::string_view dir, std::string_view name) {
     std::string p(dir);
@@ -258,7 +254,7 @@ std::optional<FoundProgram> findProgram(Dos& dos, std::string_view name, std::st
     }
     if (base.empty()) return std::nullopt;
 
-    std::string ubase = upper(base);
+    std::string ubase = upperAscii(base);
     std::size_t dot = ubase.find('.');
     std::string ext = dot == std::string::npos ? std::string() : ubase.substr(dot + 1);
     std::vector<std::string> candidates;
@@ -278,7 +274,8 @@ std::optional<FoundProgram> findProgram(Dos& dos, std::string_view name, std::st
         for (const auto& candidate : candidates) {
             std::string path = joinDir(dir, candidate);
             std::size_t cdot = candidate.find_last_of('.');
-            std::string cext = cdot == std::string::npos ? "" : upper(candidate.substr(cdot + 1));
+            std::string cext =
+                cdot == std::string::npos ? "" : upperAscii(candidate.substr(cdot + 1));
             if (auto kind = classify(dos, path, cext)) {
                 auto text = resolvedText(dos, path);
                 return FoundProgram{text ? *text : path, *kind};
@@ -365,4 +362,4 @@ RunResult runDosProgram(Dos& dos, const FoundProgram& program, std::string_view 
     return spawn(*dosbox, argv, currentHostDirectory(dos), hasWindowDisplay(), stdio, home);
 }
 
-}  // namespace pc
+}  // namespace pc::command

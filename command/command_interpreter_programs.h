@@ -12,7 +12,7 @@
 
 #include "pc/dos/dos.h"
 
-namespace pc {
+namespace pc::command {
 
 // What a host program started from a directory on a diskette image is told.
 inline constexpr std::string_view HostProgramOnDisketteMessage =
@@ -66,4 +66,4 @@ RunResult runDosProgram(Dos& dos, const FoundProgram& program, std::string_view 
 // A host executable found on the host PATH (or the name itself when it holds a slash).
 std::optional<std::string> findHostExecutable(const std::string& name);
 
-}  // namespace pc
+}  // namespace pc::command

@@ -1,6 +1,6 @@
 #include "command/command_line_editor.h"
 
-namespace pc {
+namespace pc::command {
 
 std::optional<std::string> LineEditor::read(const KeySource& key, const Echo& echo) {
     std::string line;
@@ -66,4 +66,4 @@ std::optional<std::string> LineEditor::read(const KeySource& key, const Echo& ec
     return line;
 }
 
-}  // namespace pc
+}  // namespace pc::command

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace pc {
+namespace pc::command {
 
 // Escape sequences of the keys the editor knows, as a terminal sends them.
 inline constexpr std::string_view KeyF1 = "\x1bOP";
@@ -29,4 +29,4 @@ class LineEditor {
     std::string last_;  // the template F1 and F3 copy from
 };
 
-}  // namespace pc
+}  // namespace pc::command

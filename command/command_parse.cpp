@@ -2,7 +2,7 @@
 
 #include <cctype>
 
-namespace pc {
+namespace pc::command {
 
 namespace {
 
@@ -113,4 +113,4 @@ std::string expandBatchLine(std::string_view line, const std::vector<std::string
     return out;
 }
 
-}  // namespace pc
+}  // namespace pc::command

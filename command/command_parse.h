@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-namespace pc {
+namespace pc::command {
 
 struct Redirection {
     std::string input;   // "< file", empty when none
@@ -34,4 +34,4 @@ using VariableLookup = std::optional<std::string> (*)(const void* context, std::
 std::string expandBatchLine(std::string_view line, const std::vector<std::string>& params,
                             const void* context, VariableLookup lookup);
 
-}  // namespace pc
+}  // namespace pc::command

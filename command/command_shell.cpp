@@ -7,7 +7,7 @@
 #include "command/command_line_editor.h"
 #include "command/command_text.h"
 
-namespace pc {
+namespace pc::command {
 
 namespace {
 
@@ -82,4 +82,4 @@ CommandInterpreter::Step CommandInterpreter::commandShell(const std::string& tai
     return step == Step::Restart ? step : Step::Next;
 }
 
-}  // namespace pc
+}  // namespace pc::command

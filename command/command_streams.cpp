@@ -6,7 +6,7 @@
 #include "pc/printer.h"
 #include "pc/serial_port.h"
 
-namespace pc {
+namespace pc::command {
 
 std::optional<char> CommandInterpreter::inputKey() {
     if (streams_.input) {
@@ -185,4 +185,4 @@ CommandInterpreter::Step CommandInterpreter::runStage(const PipeStage& stage,
     return step;
 }
 
-}  // namespace pc
+}  // namespace pc::command

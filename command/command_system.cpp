@@ -7,7 +7,7 @@
 #include "command/command_interpreter.h"
 #include "command/command_text.h"
 
-namespace pc {
+namespace pc::command {
 
 namespace {
 
@@ -123,7 +123,7 @@ std::string CommandInterpreter::prompt() const {
     return text;
 }
 
-CommandInterpreter::Step CommandInterpreter::verCommand() {
+CommandInterpreter::Step CommandInterpreter::verCommand(const std::string&) {
     auto v = dos_.version();
     out("\nMS-DOS Version " + std::to_string(v.major) + "." + (v.minor < 10 ? "0" : "") +
         std::to_string(v.minor) + "\n\n");
@@ -155,7 +155,7 @@ CommandInterpreter::Step CommandInterpreter::pathCommand(const std::string& tail
         out(path && !path->empty() ? "PATH=" + *path + "\n" : "No Path\n");
         return Step::Next;
     }
-    setVariable("PATH", text == ";" ? std::string() : upperText(text));
+    setVariable("PATH", text == ";" ? std::string() : upperAscii(text));
     return Step::Next;
 }
 
@@ -241,4 +241,4 @@ CommandInterpreter::Step CommandInterpreter::timeCommand(const std::string& tail
     return Step::Next;
 }
 
-}  // namespace pc
+}  // namespace pc::command

@@ -3,13 +3,7 @@
 #include <array>
 #include <cctype>
 
-namespace pc {
-
-std::string upperText(std::string_view s) {
-    std::string u(s);
-    for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return u;
-}
+namespace pc::command {
 
 std::string_view trimBlanks(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
@@ -21,7 +15,7 @@ std::string labelName(std::string_view text) {
     text = trimBlanks(text);
     std::size_t end = 0;
     while (end < text.size() && text[end] != ' ' && text[end] != '\t' && end < 8) ++end;
-    return upperText(text.substr(0, end));
+    return upperAscii(text.substr(0, end));
 }
 
 std::vector<std::string> splitParameters(std::string_view tail) {
@@ -40,13 +34,13 @@ std::vector<std::string> splitParameters(std::string_view tail) {
 }
 
 bool isCommandShellName(std::string_view name) {
-    std::string base = upperText(splitDirectory(name).second);
+    std::string base = upperAscii(splitDirectory(name).second);
     return base == "COMMAND" || base == "COMMAND.COM";
 }
 
 DosDevice dosDevice(std::string_view path) {
     if (!path.empty() && path.back() == ':') path.remove_suffix(1);
-    std::string name = upperText(splitDirectory(path).second);
+    std::string name = upperAscii(splitDirectory(path).second);
     if (auto dot = name.find('.'); dot != std::string::npos) name.resize(dot);
     if (!isDeviceName(name)) return {};
     using Kind = DosDevice::Kind;
@@ -227,4 +221,4 @@ std::string dirTime(DosFileTime t) {
     return rightAligned(std::to_string(h12) + ":" + twoDigits(minute) + half, 6);
 }
 
-}  // namespace pc
+}  // namespace pc::command

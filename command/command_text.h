@@ -9,12 +9,12 @@
 #include <string_view>
 #include <vector>
 
+#include "pc/ascii.h"
 #include "pc/dos/dos.h"
 #include "pc/dos/dos_names.h"
 
-namespace pc {
+namespace pc::command {
 
-std::string upperText(std::string_view s);
 std::string_view trimBlanks(std::string_view s);
 // A label as GOTO and ":label" compare it: upper case, up to the first blank, 8 characters.
 std::string labelName(std::string_view text);
@@ -61,4 +61,4 @@ std::string leftAligned(std::string_view text, std::size_t width);
 std::string dirDate(DosFileTime t);
 std::string dirTime(DosFileTime t);
 
-}  // namespace pc
+}  // namespace pc::command

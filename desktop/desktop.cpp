@@ -15,6 +15,7 @@
 #include "phone/tele.h"
 #include "shell/ccswitch.h"
 #include "shell/command_runner.h"
+#include "shell/desktop_windows.h"
 #include "shell/launch_routines.h"
 #include "shell/rebooter.h"
 #include "shell/tunes.h"
@@ -79,7 +80,7 @@ Ending runDesktop(pc::Machine& machine, term::FrontEnd& frontEnd,
         {.dos = &machine.dos(), .printer = devices.printer.get(), .commands = &commands}};
     registerDesktop(e, machine, devices);
     try {
-        e.run("Winmenu");
+        e.run(shell::windows::ControlPanel);
     } catch (shell::MachineRestart& restart) {
         if (next) *next = std::move(restart.config);
         return Ending::Restart;

@@ -41,7 +41,8 @@ constexpr std::string_view Help =
 int main(int argc, char** argv) {
     // The command interpreter that runs the restart batch is this program, started again with
     // a private first argument.
-    pc::runInterpreterIfAsked(argc, argv, [] { return std::make_unique<desktop::TtyDosScreen>(); });
+    pc::command::runInterpreterIfAsked(argc, argv,
+                                       [] { return std::make_unique<desktop::TtyDosScreen>(); });
     if (argc == 2 && std::string_view(argv[1]) == "--help") {
         std::fwrite(Help.data(), 1, Help.size(), stdout);
         return 0;
@@ -55,7 +56,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     pc::MachineConfig config = pc::loadMachineConfigOrExit();
-    std::optional<pc::InterpreterHandOff> handOff;
+    std::optional<pc::command::InterpreterHandOff> handOff;
     try {
         term::TtyFrontEnd terminal;
         // A warm reboot drops the whole machine and boots a fresh one in the same terminal.
@@ -63,7 +64,7 @@ int main(int argc, char** argv) {
             pc::Machine machine{config};
             std::optional<pc::MachineConfig> next;
             if (desktop::runDesktop(machine, terminal, &next) == desktop::Ending::Quit) {
-                handOff = pc::pendingCommand(machine);
+                handOff = pc::command::pendingCommand(machine);
                 break;
             }
             // REBOOT read machine.ini again.
@@ -75,6 +76,6 @@ int main(int argc, char** argv) {
     }
     // With the terminal given back and the machine dropped, the typed line goes to the
     // command interpreter, which replaces this process.
-    if (handOff) pc::becomeCommandInterpreter(*handOff);
+    if (handOff) pc::command::becomeCommandInterpreter(*handOff);
     return 0;
 }

@@ -4,6 +4,7 @@
 #include "engine/key_map.h"
 #include "filemgr/dosfile.h"
 #include "filemgr/reader.h"
+#include "shell/desktop_windows.h"
 
 namespace editor {
 
@@ -56,13 +57,21 @@ engine::FormDesign Text50::design() {
 
 Text50::Controls Text50::bind(engine::Form& f) {
     using namespace engine;
-    return {f.get<TextBox>("Text1"),          f.get<DriveListBox>("Drive1"),
-            f.get<TextBox>("filname"),        f.get<DirListBox>("Dir1"),
-            f.get<FileListBox>("File1"),      f.get<CommandButton>("quitbut"),
-            f.get<CommandButton>("newbut"),   f.get<CommandButton>("copybut"),
-            f.get<CommandButton>("openbut"),  f.get<CommandButton>("cutbut"),
-            f.get<CommandButton>("Command1"), f.get<CommandButton>("savebut"),
-            f.get<CommandButton>("pastbut")};
+    return {
+        .Text1 = f.get<TextBox>("Text1"),
+        .Drive1 = f.get<DriveListBox>("Drive1"),
+        .filname = f.get<TextBox>("filname"),
+        .Dir1 = f.get<DirListBox>("Dir1"),
+        .File1 = f.get<FileListBox>("File1"),
+        .quitbut = f.get<CommandButton>("quitbut"),
+        .newbut = f.get<CommandButton>("newbut"),
+        .copybut = f.get<CommandButton>("copybut"),
+        .openbut = f.get<CommandButton>("openbut"),
+        .cutbut = f.get<CommandButton>("cutbut"),
+        .Command1 = f.get<CommandButton>("Command1"),
+        .savebut = f.get<CommandButton>("savebut"),
+        .pastbut = f.get<CommandButton>("pastbut"),
+    };
 }
 
 void Text50::connect(engine::Form& f) {
@@ -215,7 +224,7 @@ void Text50::quitbut_Click() {
     opened_.reset();
     lfEnds_ = false;
     lineEnd_ = "\r\n";
-    if (e.isRegistered("frmCalc")) e.hide("frmCalc");
+    e.hideIfRegistered(shell::windows::Calculator);
 }
 
 }  // namespace editor

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/engine_state.h"
+#include "pc/ascii.h"
 
 namespace engine {
 
@@ -120,7 +121,7 @@ struct ButtonRow {
 char letterOf(const term::KeyEvent& k) {
     if (k.key != term::Key::Char) return 0;
     char ch = static_cast<char>(k.ch);
-    return (ch >= 'a' && ch <= 'z') ? static_cast<char>(ch - 'a' + 'A') : ch;
+    return pc::upperAscii(ch);
 }
 
 struct Colours {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "pc/ascii.h"
+
 namespace engine {
 
 Rect Rect::intersect(const Rect& o) const {
@@ -93,7 +95,7 @@ char accessKeyLetter(std::string_view raw) {
     int pos = accessKeyPosition(raw);
     if (pos < 0) return 0;
     char c = shownCaption(raw)[static_cast<std::size_t>(pos)];
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+    return pc::upperAscii(c);
 }
 
 int drawAccessText(const Canvas& c, int row, int col, std::string_view raw, std::uint8_t attr,

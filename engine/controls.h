@@ -6,8 +6,9 @@
 //       engine::DirListBox& Dir1;
 //       engine::ControlArray<engine::CommandButton> cmdNumber;
 //   };
-//   Controls c{form.get<engine::DriveListBox>("Drive1"), form.get<engine::DirListBox>("Dir1"),
-//              form.array<engine::CommandButton>("cmdNumber")};
+//   Controls c{.Drive1 = form.get<engine::DriveListBox>("Drive1"),
+//              .Dir1 = form.get<engine::DirListBox>("Dir1"),
+//              .cmdNumber = form.array<engine::CommandButton>("cmdNumber")};
 //
 // A misspelt name or a wrong kind throws EngineError at that moment. Setters take effect on
 // the screen at once and raise the events they imply before returning (setPath raises

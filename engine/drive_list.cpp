@@ -5,6 +5,7 @@
 
 #include "engine/dos_access.h"
 #include "engine/engine_state.h"
+#include "pc/ascii.h"
 
 namespace engine {
 
@@ -57,7 +58,7 @@ bool DriveListBox::key(const term::KeyEvent& k) {
     auto at = std::find(letters_.begin(), letters_.end(), current_);
     int pos = at == letters_.end() ? 0 : static_cast<int>(at - letters_.begin());
     if (k.key == term::Key::Char && (k.mods & ~term::mod::Shift) == 0) {
-        char letter = static_cast<char>(k.ch >= 'a' && k.ch <= 'z' ? k.ch - 'a' + 'A' : k.ch);
+        char letter = pc::upperAscii(static_cast<char>(k.ch));
         auto drive = std::find(letters_.begin(), letters_.end(), letter - 'A');
         if (drive == letters_.end()) return true;
         if (open_) {

@@ -60,6 +60,18 @@ bool Engine::isRegistered(std::string_view name) const {
     return s_->find(name) != nullptr;
 }
 
+void Engine::showIfRegistered(std::string_view name) {
+    if (isRegistered(name)) show(name);
+}
+
+void Engine::hideIfRegistered(std::string_view name) {
+    if (isRegistered(name)) hide(name);
+}
+
+void Engine::unloadIfRegistered(std::string_view name) {
+    if (isRegistered(name)) unload(name);
+}
+
 Form& Engine::load(std::string_view name) {
     auto& e = s_->entry(name);
     if (e.live) return *e.live;

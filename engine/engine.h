@@ -102,6 +102,11 @@ class Engine {
     Form& show(std::string_view name);     // loads if needed, shows, puts on top, draws
     void hide(std::string_view name);      // no-op when not loaded
     void setFocus(std::string_view name);  // the form goes on top and takes the focus
+    // The same for a window that a build of the desktop may leave out: nothing when the
+    // name is not registered.
+    void showIfRegistered(std::string_view name);
+    void hideIfRegistered(std::string_view name);
+    void unloadIfRegistered(std::string_view name);
     bool isLoaded(std::string_view name) const;
     bool isVisible(std::string_view name) const;
     // The live form; EngineError when it is not loaded.

@@ -4,14 +4,14 @@
 #include <algorithm>
 
 #include "engine/engine_state.h"
+#include "pc/ascii.h"
 
 namespace engine {
 
 namespace {
 
 char upperLetter(std::uint8_t ch) {
-    if (ch >= 'a' && ch <= 'z') return static_cast<char>(ch - 'a' + 'A');
-    return static_cast<char>(ch);
+    return pc::upperAscii(static_cast<char>(ch));
 }
 
 bool usable(const Control& c) {

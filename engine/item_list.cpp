@@ -5,6 +5,7 @@
 #include "engine/controls.h"
 #include "engine/engine_state.h"
 #include "engine/text_edit.h"
+#include "pc/ascii.h"
 
 namespace engine {
 
@@ -110,13 +111,12 @@ int ItemList::barStep(int row, int rows) const {
 }
 
 int ItemList::nextStartingWith(char letter) const {
-    auto fold = [](unsigned char c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; };
     for (int step = 1; step <= count(); ++step) {
         int i = (std::max(selected, -1) + step) % count();
         std::string_view text = items[static_cast<std::size_t>(i)];
         auto first = text.find_first_not_of(' ');
-        if (first != std::string_view::npos && fold(static_cast<unsigned char>(text[first])) ==
-                                                   fold(static_cast<unsigned char>(letter)))
+        if (first != std::string_view::npos &&
+            pc::upperAscii(text[first]) == pc::upperAscii(letter))
             return i;
     }
     return -1;

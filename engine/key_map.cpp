@@ -1,13 +1,14 @@
 #include "engine/key_map.h"
 
 #include "engine/controls.h"
+#include "pc/ascii.h"
 
 namespace engine {
 
 namespace {
 
 std::uint8_t upper(std::uint8_t ch) {
-    return ch >= 'a' && ch <= 'z' ? static_cast<std::uint8_t>(ch - 'a' + 'A') : ch;
+    return static_cast<std::uint8_t>(pc::upperAscii(static_cast<char>(ch)));
 }
 
 // Alt with a letter matches whether Shift was held or not; other keys match exactly.

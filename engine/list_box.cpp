@@ -3,13 +3,12 @@
 #include <algorithm>
 
 #include "engine/engine_state.h"
+#include "pc/ascii.h"
 
 namespace engine {
 
 bool beforeInUpperCase(std::string_view a, std::string_view b) {
-    auto upper = [](char c) {
-        return static_cast<unsigned char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
-    };
+    auto upper = [](char c) { return static_cast<unsigned char>(pc::upperAscii(c)); };
     const std::size_t n = std::min(a.size(), b.size());
     for (std::size_t i = 0; i < n; ++i)
         if (upper(a[i]) != upper(b[i])) return upper(a[i]) < upper(b[i]);

@@ -3,8 +3,9 @@
 // engine::Module<Self, Controls>, that holds, in this order:
 //   - `static FormDesign design()`: the window's table, rows written with engine::row;
 //   - `struct Controls` and `static Controls bind(Form&)`: the controls its handlers use, found
-//     by name once per Load (the only place a control is looked up by name); c() is that
-//     struct while the form is loaded and an EngineError after Unload;
+//     by name once per Load (the only place a control is looked up by name), written with
+//     designated initialisers so that two swapped fields do not compile; c() is that struct
+//     while the form is loaded and an EngineError after Unload;
 //   - `void connect(Form&)`: attaches the handlers to the form and the bound controls;
 //   - its module state as plain members: they live as long as the registration (one boot of
 //     the machine), outside the live form;
@@ -15,7 +16,7 @@
 //     public:
 //       FrmClock(engine::Engine& e, ClockServices s);
 //       static engine::FormDesign design();
-//       static Controls bind(engine::Form& f) { return {f.get<engine::Label>("lblTime"), ...}; }
+//       static Controls bind(engine::Form& f) { return {.lblTime = f.get<...>("lblTime"), ...}; }
 //       void connect(engine::Form& f) {
 //           f.onLoad(handler(&FrmClock::frmClock_Load));
 //           c().tmrClockTick.onTimer(handler(&FrmClock::tmrClockTick_Timer));

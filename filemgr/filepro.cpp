@@ -8,6 +8,7 @@
 #include "engine/key_map.h"
 #include "engine/number_text.h"
 #include "filemgr/dosfile.h"
+#include "shell/desktop_windows.h"
 #include "shell/launch_routines.h"
 
 namespace filemgr {
@@ -90,31 +91,33 @@ engine::FormDesign Filepro::design() {
 
 Filepro::Controls Filepro::bind(engine::Form& f) {
     using namespace engine;
-    return {f,
-            f.get<DriveListBox>("Drive1"),
-            f.get<DirListBox>("Dir1"),
-            f.get<FileListBox>("File1"),
-            f.get<DriveListBox>("Drive2"),
-            f.get<DirListBox>("Dir2"),
-            f.get<FileListBox>("File2"),
-            f.get<CommandButton>("cpybut"),
-            f.get<CommandButton>("delbut"),
-            f.get<CommandButton>("crebut"),
-            f.get<ListBox>("List1"),
-            f.get<TextBox>("leftpthtxt"),
-            f.get<TextBox>("rightpthtxt"),
-            f.get<CommandButton>("quitbut"),
-            f.get<CommandButton>("clearbut"),
-            f.get<CommandButton>("ALLbut"),
-            f.get<Label>("dosverlab"),
-            f.get<Label>("disk1rmlab"),
-            f.get<Label>("disk2rmlab"),
-            f.get<Label>("tagamountlab"),
-            f.get<CommandButton>("renambut"),
-            f.get<Label>("helplab"),
-            f.get<Label>("tclab"),
-            f.get<CommandButton>("readbut"),
-            f.get<CommandButton>("unzipbut")};
+    return {
+        .Filepro = f,
+        .Drive1 = f.get<DriveListBox>("Drive1"),
+        .Dir1 = f.get<DirListBox>("Dir1"),
+        .File1 = f.get<FileListBox>("File1"),
+        .Drive2 = f.get<DriveListBox>("Drive2"),
+        .Dir2 = f.get<DirListBox>("Dir2"),
+        .File2 = f.get<FileListBox>("File2"),
+        .cpybut = f.get<CommandButton>("cpybut"),
+        .delbut = f.get<CommandButton>("delbut"),
+        .crebut = f.get<CommandButton>("crebut"),
+        .List1 = f.get<ListBox>("List1"),
+        .leftpthtxt = f.get<TextBox>("leftpthtxt"),
+        .rightpthtxt = f.get<TextBox>("rightpthtxt"),
+        .quitbut = f.get<CommandButton>("quitbut"),
+        .clearbut = f.get<CommandButton>("clearbut"),
+        .ALLbut = f.get<CommandButton>("ALLbut"),
+        .dosverlab = f.get<Label>("dosverlab"),
+        .disk1rmlab = f.get<Label>("disk1rmlab"),
+        .disk2rmlab = f.get<Label>("disk2rmlab"),
+        .tagamountlab = f.get<Label>("tagamountlab"),
+        .renambut = f.get<CommandButton>("renambut"),
+        .helplab = f.get<Label>("helplab"),
+        .tclab = f.get<Label>("tclab"),
+        .readbut = f.get<CommandButton>("readbut"),
+        .unzipbut = f.get<CommandButton>("unzipbut"),
+    };
 }
 
 void Filepro::connect(engine::Form& f) {
@@ -241,8 +244,8 @@ void Filepro::clearbut_Click() {
 void Filepro::quitbut_Click() {
     engine::Engine& e = engine();
     e.unload("Filepro");
-    if (e.isRegistered("Reader")) e.unload("Reader");
-    if (e.isRegistered("frmCalc")) e.hide("frmCalc");
+    e.unloadIfRegistered(shell::windows::TextViewer);
+    e.hideIfRegistered(shell::windows::Calculator);
 }
 
 void Filepro::Filepro_MouseMove() {
@@ -429,8 +432,8 @@ void Filepro::readbut_Click() {
     std::string name = c().List1.listCount() > 0 ? c().List1.list(0) : std::string();
     share_.ViewFileName = name.empty() ? std::string() : DirectoryPrefix(c().File1.path()) + name;
     // 3. A fresh viewer every time; its Load shows the file or says why not.
-    engine().unload("Reader");
-    engine().load("Reader");
+    engine().unload(shell::windows::TextViewer);
+    engine().load(shell::windows::TextViewer);
     // 4. The tag is used up; the counter waits for the next tagging.
     if (!name.empty()) {
         c().List1.removeItem(0);

@@ -26,7 +26,11 @@ engine::FormDesign Reader::design() {
 }
 
 Reader::Controls Reader::bind(engine::Form& f) {
-    return {f, f.get<engine::TextBox>("Text1"), f.get<engine::CommandButton>("exitbut")};
+    return {
+        .Reader = f,
+        .Text1 = f.get<engine::TextBox>("Text1"),
+        .exitbut = f.get<engine::CommandButton>("exitbut"),
+    };
 }
 
 void Reader::connect(engine::Form& f) {

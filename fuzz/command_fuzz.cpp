@@ -38,10 +38,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string text(line);
     if (data[0] & 1) {
         std::vector<std::string> params{"T.BAT", "one", "%two%", "\"three four\""};
-        text = pc::expandBatchLine(line, params, nullptr, lookup);
+        text = pc::command::expandBatchLine(line, params, nullptr, lookup);
         if (line.find('%') == std::string_view::npos) check(text == line);
     }
-    auto stages = pc::parsePipeline(text);
+    auto stages = pc::command::parsePipeline(text);
     if (!stages) return 0;
     for (const auto& stage : *stages) {
         check(!stage.command.empty());

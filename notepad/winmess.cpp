@@ -30,8 +30,12 @@ engine::FormDesign Winmess::design() {
 }
 
 Winmess::Controls Winmess::bind(engine::Form& f) {
-    return {f.get<engine::ComboBox>("Messcombo"), f.get<engine::TextBox>("Text1"),
-            f.get<engine::Button>("Command1"), f.get<engine::Button>("Command2")};
+    return {
+        .Messcombo = f.get<engine::ComboBox>("Messcombo"),
+        .Text1 = f.get<engine::TextBox>("Text1"),
+        .Command1 = f.get<engine::Button>("Command1"),
+        .Command2 = f.get<engine::Button>("Command2"),
+    };
 }
 
 void Winmess::connect(engine::Form& f) {

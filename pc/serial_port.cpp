@@ -12,16 +12,11 @@
 #include <utility>
 #include <vector>
 
+#include "pc/ascii.h"
+
 namespace pc {
 
 namespace {
-
-std::string upper(std::string_view s) {
-    std::string u(s);
-    for (char& c : u)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return u;
-}
 
 std::string_view trim(std::string_view s) {
     auto first = s.find_first_not_of(" \t");
@@ -137,7 +132,7 @@ bool applySettings(int fd, const SerialSettings& s) {
 }  // namespace
 
 std::optional<SerialDeviceName> parseSerialDevice(std::string_view text) {
-    std::string t = upper(trim(text));
+    std::string t = upperAscii(trim(text));
     if (t.size() < 5 || t.compare(0, 3, "COM") != 0 || t[4] != ':') return std::nullopt;
     if (t[3] < '1' || t[3] > '9') return std::nullopt;
     SerialDeviceName d{.port = t[3] - '0', .settings = {}};

@@ -6,6 +6,7 @@
 #include "engine/number_text.h"
 #include "phone/dialer.h"
 #include "phone/tele_file.h"
+#include "shell/desktop_windows.h"
 
 namespace phone {
 
@@ -71,11 +72,17 @@ Tele::Tele(engine::Engine& e, pc::Dos& dos, pc::SerialPorts ports)
 
 Tele::Controls Tele::bind(engine::Form& f) {
     using engine::Button;
-    return {f.get<engine::Label>("telehlplab"), f.get<engine::Label>("tellab"),
-            f.get<engine::ListBox>("tellist"),  f.get<engine::TextBox>("Text1"),
-            f.array<Button>("Command1"),        f.get<Button>("dialbut"),
-            f.get<Button>("DROPBUT"),           f.get<Button>("FORCEBUT"),
-            f.get<Button>("telehide")};
+    return {
+        .telehlplab = f.get<engine::Label>("telehlplab"),
+        .tellab = f.get<engine::Label>("tellab"),
+        .tellist = f.get<engine::ListBox>("tellist"),
+        .Text1 = f.get<engine::TextBox>("Text1"),
+        .Command1 = f.array<Button>("Command1"),
+        .dialbut = f.get<Button>("dialbut"),
+        .DROPBUT = f.get<Button>("DROPBUT"),
+        .FORCEBUT = f.get<Button>("FORCEBUT"),
+        .telehide = f.get<Button>("telehide"),
+    };
 }
 
 void Tele::connect(engine::Form& f) {
@@ -143,9 +150,8 @@ void Tele::telehide_Click() {
     SearchPosition = 0;
     engine::Engine& e = engine();
     e.unload("Tele");
-    for (const char* form :
-         {"Winmenu", "frmCalc", "frmClock", "Calen", "Ccswitch", "Rebooter", "Winmess"})
-        if (e.isRegistered(form)) e.show(form);
+    e.showIfRegistered(shell::windows::ControlPanel);
+    for (std::string_view form : shell::windows::HiddenByTheTelephone) e.showIfRegistered(form);
 }
 
 void Tele::dialbut_Click() {

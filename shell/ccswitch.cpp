@@ -1,18 +1,8 @@
 #include "shell/ccswitch.h"
 
+#include "shell/desktop_windows.h"
+
 namespace shell {
-
-namespace {
-
-// The two windows land separately; a switch acts on whichever exists.
-void hideIfPresent(engine::Engine& e, std::string_view form) {
-    if (e.isRegistered(form)) e.hide(form);
-}
-void showIfPresent(engine::Engine& e, std::string_view form) {
-    if (e.isRegistered(form)) e.show(form);
-}
-
-}  // namespace
 
 engine::FormDesign Ccswitch::design() {
     using enum engine::ControlKind;
@@ -33,7 +23,10 @@ engine::FormDesign Ccswitch::design() {
 }
 
 Ccswitch::Controls Ccswitch::bind(engine::Form& f) {
-    return {f.get<engine::CommandButton>("Command1"), f.get<engine::CommandButton>("Command2")};
+    return {
+        .Command1 = f.get<engine::CommandButton>("Command1"),
+        .Command2 = f.get<engine::CommandButton>("Command2"),
+    };
 }
 
 void Ccswitch::connect(engine::Form&) {
@@ -42,13 +35,13 @@ void Ccswitch::connect(engine::Form&) {
 }
 
 void Ccswitch::Command1_Click() {
-    hideIfPresent(engine(), "frmCalc");
-    showIfPresent(engine(), "Calen");
+    engine().hideIfRegistered(windows::Calculator);
+    engine().showIfRegistered(windows::Calendar);
 }
 
 void Ccswitch::Command2_Click() {
-    hideIfPresent(engine(), "Calen");
-    showIfPresent(engine(), "frmCalc");
+    engine().hideIfRegistered(windows::Calendar);
+    engine().showIfRegistered(windows::Calculator);
 }
 
 }  // namespace shell

@@ -11,9 +11,10 @@
 namespace shell {
 
 void InterpreterCommands::run(std::string_view commandLine) {
-    pc::CommandInterpreter interpreter{machine_.dos(), pc::interpreterSettings(machine_)};
+    pc::command::CommandInterpreter interpreter{machine_.dos(),
+                                                pc::command::interpreterSettings(machine_)};
     // zeldesk.exe given here finds the desktop already running: it simply comes back.
-    if (interpreter.runCommand(commandLine) == pc::LineOutcome::Failed) pauseForKey();
+    if (interpreter.runCommand(commandLine) == pc::command::LineOutcome::Failed) pauseForKey();
 }
 
 void pauseForKey() {

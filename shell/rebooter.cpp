@@ -22,7 +22,9 @@ engine::FormDesign Rebooter::design() {
 }
 
 Rebooter::Controls Rebooter::bind(engine::Form& f) {
-    return {f.get<engine::CommandButton>("REBUBUT")};
+    return {
+        .REBUBUT = f.get<engine::CommandButton>("REBUBUT"),
+    };
 }
 
 void Rebooter::connect(engine::Form&) {

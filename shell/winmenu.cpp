@@ -5,22 +5,11 @@
 #include <string_view>
 
 #include "format/floppy_format.h"
+#include "shell/desktop_windows.h"
 #include "shell/launch_routines.h"
 #include "shell/launcher.h"
 
 namespace shell {
-
-namespace {
-
-// Windows of later tools may not be part of this build yet.
-void showIfPresent(engine::Engine& e, std::string_view form) {
-    if (e.isRegistered(form)) e.show(form);
-}
-void hideIfPresent(engine::Engine& e, std::string_view form) {
-    if (e.isRegistered(form)) e.hide(form);
-}
-
-}  // namespace
 
 engine::FormDesign Winmenu::design() {
     using enum engine::ControlKind;
@@ -59,14 +48,23 @@ engine::FormDesign Winmenu::design() {
 
 Winmenu::Controls Winmenu::bind(engine::Form& f) {
     using namespace engine;
-    return {f.get<DriveListBox>("Drive1"),     f.get<DirListBox>("Dir1"),
-            f.get<FileListBox>("File1"),       f.get<CommandButton>("quitbut"),
-            f.get<OptionButton>("opt360"),     f.get<OptionButton>("opt12"),
-            f.get<OptionButton>("opt720"),     f.get<OptionButton>("Opt144"),
-            f.get<CommandButton>("formatbut"), f.get<CheckBox>("ChkA"),
-            f.get<CheckBox>("ChkB"),           f.get<ComboBox>("Combo1"),
-            f.get<CommandButton>("telswbut"),  f.get<CommandButton>("edtextbut"),
-            f.get<CommandButton>("fileprobut")};
+    return {
+        .Drive1 = f.get<DriveListBox>("Drive1"),
+        .Dir1 = f.get<DirListBox>("Dir1"),
+        .File1 = f.get<FileListBox>("File1"),
+        .quitbut = f.get<CommandButton>("quitbut"),
+        .opt360 = f.get<OptionButton>("opt360"),
+        .opt12 = f.get<OptionButton>("opt12"),
+        .opt720 = f.get<OptionButton>("opt720"),
+        .Opt144 = f.get<OptionButton>("Opt144"),
+        .formatbut = f.get<CommandButton>("formatbut"),
+        .ChkA = f.get<CheckBox>("ChkA"),
+        .ChkB = f.get<CheckBox>("ChkB"),
+        .Combo1 = f.get<ComboBox>("Combo1"),
+        .telswbut = f.get<CommandButton>("telswbut"),
+        .edtextbut = f.get<CommandButton>("edtextbut"),
+        .fileprobut = f.get<CommandButton>("fileprobut"),
+    };
 }
 
 void Winmenu::connect(engine::Form& f) {
@@ -100,8 +98,7 @@ void Winmenu::Winmenu_Load() {
     e.setScreenSetting(DesktopFill, 176);
     e.setScreenSetting(ButtonTextColour, 11);
     e.setScreenSetting(AccessKeyColour, 14);
-    for (const char* form : {"Calen", "Winmess", "frmClock", "Rebooter", "Ccswitch"})
-        showIfPresent(e, form);
+    for (std::string_view form : windows::ShownWithTheControlPanel) e.showIfRegistered(form);
 }
 
 void Winmenu::Drive1_Change() {
@@ -154,14 +151,14 @@ void Winmenu::formatbut_Click() {
     std::unique_ptr<std::array<std::uint16_t, format::FormatBufferWords>> buffer;
     if (e.msgBox("Are you sure you want to Format this disk", engine::box::OkCancel,
                  "System Message") != engine::box::AnswerCancel) {
-        e.show("Waitple");
+        e.show(windows::WaitNotice);
         buffer = std::make_unique<std::array<std::uint16_t, format::FormatBufferWords>>();
         const std::int16_t drive = chosenDrive();
         const std::int16_t capacity = chosenCapacity();
         if (format::FormatFloppy(diskettes_, drive, capacity, *buffer) != 0)
             e.msgBox("Format Failed", engine::box::Ok, "System Error Message");
     }
-    e.hide("Waitple");
+    e.hide(windows::WaitNotice);
     // The result is on the screen before the tune takes its ticks.
     e.redraw();
     if (playTune_) playTune_(10);
@@ -170,18 +167,17 @@ void Winmenu::formatbut_Click() {
 void Winmenu::telswbut_Click() {
     engine::Engine& e = engine();
     // Without the directory window nothing would come back to show the others again.
-    if (!e.isRegistered("Tele")) return;
-    for (const char* form : {"frmCalc", "frmClock", "Calen", "Ccswitch", "Rebooter", "Winmess"})
-        hideIfPresent(e, form);
-    e.show("Tele");
+    if (!e.isRegistered(windows::Telephone)) return;
+    for (std::string_view form : windows::HiddenByTheTelephone) e.hideIfRegistered(form);
+    e.show(windows::Telephone);
 }
 
 void Winmenu::edtextbut_Click() {
-    showIfPresent(engine(), "Text50");
+    engine().showIfRegistered(windows::TextEditor);
 }
 
 void Winmenu::fileprobut_Click() {
-    showIfPresent(engine(), "Filepro");
+    engine().showIfRegistered(windows::FileManager);
 }
 
 void Winmenu::quitbut_Click() {

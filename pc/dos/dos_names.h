@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-namespace pc {
+#include "pc/ascii.h"
 
-std::string upperAscii(std::string_view s);
+namespace pc {
 
 // A character DOS allows in a file name (upper or lower case letters included).
 bool isShortNameChar(char c);

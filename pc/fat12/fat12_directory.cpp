@@ -3,14 +3,15 @@
 #include <algorithm>
 #include <ctime>
 
+#include "pc/ascii.h"
+
 namespace pc {
 namespace {
 
 constexpr std::string_view ForbiddenInName = "\"*+,./:;<=>?[\\]| ";
 
-char upper(char c) {
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
+// One character at a time, for std::transform, which cannot take the overloaded name.
+constexpr auto upper = [](char c) { return pc::upperAscii(c); };
 
 bool validNameChar(char c) {
     return static_cast<unsigned char>(c) >= 0x20 &&

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "calc/calc.h"
-#include "engine/test_driver.h"
 #include "key_sequences.h"
+#include "support/test_driver.h"
 #include "term/headless_frontend.h"
 
 namespace {

@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "calendar/calen.h"
-#include "engine/test_driver.h"
 #include "pc/dos/dos.h"
 #include "pc/dos/host_drive.h"
-#include "pc/temp_directory.h"
 #include "shell/ccswitch.h"
+#include "support/temp_directory.h"
+#include "support/test_driver.h"
 
 namespace caltest {
 

@@ -12,7 +12,7 @@
 #include "calendar_desk.h"
 #include "engine/number_text.h"
 #include "pc/dos/host_drive.h"
-#include "pc/temp_directory.h"
+#include "support/temp_directory.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "clock/clock_time.h"
-#include "engine/test_driver.h"
+#include "support/test_driver.h"
 
 namespace {
 

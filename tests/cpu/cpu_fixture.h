@@ -13,7 +13,7 @@
 #include "pc/cpu/dos_program.h"
 #include "pc/cpu/headless_terminal.h"
 #include "pc/machine.h"
-#include "pc/temp_directory.h"
+#include "support/temp_directory.h"
 
 namespace cpu_test {
 

@@ -11,10 +11,10 @@
 #include "desktop/desktop.h"
 #include "diskette/image_tools.h"
 #include "editor/text50.h"
-#include "engine/test_driver.h"
 #include "pc/bios_diskette.h"
 #include "pc/dos/dos.h"
 #include "pc/dos/host_drive.h"
+#include "support/test_driver.h"
 #include "term/headless_frontend.h"
 
 namespace edtest {

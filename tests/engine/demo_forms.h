@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/engine.h"
-#include "engine/test_driver.h"
+#include "support/test_driver.h"
 
 namespace demo {
 

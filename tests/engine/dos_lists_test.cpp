@@ -13,7 +13,7 @@
 #include "pc/dos/host_drive.h"
 #include "pc/fat12/fat12_drive.h"
 #include "pc/machine.h"
-#include "pc/scripted_clock.h"
+#include "support/scripted_clock.h"
 #include "term/headless_frontend.h"
 
 namespace fs = std::filesystem;

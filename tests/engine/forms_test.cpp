@@ -60,6 +60,21 @@ TEST(FormStates, LoadDoesNotShowAndHiddenOrUnloadedFormsAreLeftAlone) {
     EXPECT_THROW(t.engine().show("Gamma"), engine::EngineError);
 }
 
+TEST(FormStates, TheIfRegisteredOperationsPassOverAFormTheBuildLeftOut) {
+    TestDriver t;
+    t.engine().registerForm(demo::plainForm("Alpha", 5, 5));
+    t.engine().showIfRegistered("Gamma");
+    t.engine().hideIfRegistered("Gamma");
+    t.engine().unloadIfRegistered("Gamma");
+    t.engine().showIfRegistered("Alpha");
+    EXPECT_TRUE(t.engine().isVisible("Alpha"));
+    t.engine().hideIfRegistered("Alpha");
+    EXPECT_FALSE(t.engine().isVisible("Alpha"));
+    EXPECT_TRUE(t.engine().isLoaded("Alpha"));
+    t.engine().unloadIfRegistered("Alpha");
+    EXPECT_FALSE(t.engine().isLoaded("Alpha"));
+}
+
 TEST(FormStates, HideKeepsTypedTextAndListsWhileUnloadRestoresDesignValues) {
     TestDriver t;
     t.engine().registerForm(demo::panelDesign());

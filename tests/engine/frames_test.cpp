@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "engine/engine.h"
-#include "pc/scripted_clock.h"
+#include "support/scripted_clock.h"
 #include "term/headless_frontend.h"
 #include "term/tty_frontend.h"
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/key_map.h"
-#include "engine/test_driver.h"
+#include "support/test_driver.h"
 
 namespace {
 

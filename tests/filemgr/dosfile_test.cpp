@@ -10,8 +10,8 @@
 
 #include "pc/bios_data.h"
 #include "pc/dos/host_drive.h"
-#include "pc/scripted_clock.h"
-#include "pc/temp_directory.h"
+#include "support/scripted_clock.h"
+#include "support/temp_directory.h"
 
 namespace {
 

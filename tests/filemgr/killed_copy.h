@@ -21,7 +21,7 @@
 #include "filemgr/dosfile.h"
 #include "pc/config.h"
 #include "pc/machine.h"
-#include "pc/temp_directory.h"
+#include "support/temp_directory.h"
 
 namespace killed_copy {
 

@@ -6,8 +6,8 @@
 #include "command/command_interpreter_programs.h"
 #include "pc/config.h"
 #include "pc/machine.h"
-#include "pc/scripted_clock.h"
-#include "pc/temp_directory.h"
+#include "support/scripted_clock.h"
+#include "support/temp_directory.h"
 
 namespace {
 
@@ -22,12 +22,12 @@ TEST(PkunzipOnThePath, IsFoundBesideTheRunningProgramThroughTheDosPath) {
     config.drives[4] = pc::DirDriveConfig{"/"};
     pc::ScriptedClock clock;
     pc::Machine machine(std::move(config), clock);
-    auto settings = pc::interpreterSettings(machine);
+    auto settings = pc::command::interpreterSettings(machine);
     EXPECT_EQ(settings.dosPath.rfind("C:\\BIN;E:\\", 0), 0u) << settings.dosPath;
-    auto found =
-        pc::findProgram(machine.dos(), "PKUNZIP", settings.dosPath, settings.desktopDirectory);
+    auto found = pc::command::findProgram(machine.dos(), "PKUNZIP", settings.dosPath,
+                                          settings.desktopDirectory);
     ASSERT_TRUE(found.has_value());
-    EXPECT_EQ(found->kind, pc::ProgramKind::Host);
+    EXPECT_EQ(found->kind, pc::command::ProgramKind::Host);
     auto self = std::filesystem::read_symlink("/proc/self/exe");
     EXPECT_TRUE(std::filesystem::exists(self.parent_path() / "pkunzip"));
 }

@@ -38,6 +38,30 @@ TEST(ReadButton, ShowsTheTaggedFilesOneAfterAnotherInTagOrder) {
     EXPECT_TRUE(desk.t->boxes().empty());
 }
 
+TEST(ReadButton, ShowsTheViewerOverTheWholeScreenWithItsExitButtonBelow) {
+    Desk desk;
+    write(desk.c / "NOTE.TXT", "Dear diary,\r\n\r\n  the disk is full.");
+    desk.start();
+    desk.tag("NOTE.TXT");
+    desk.click("readbut");
+    EXPECT_EQ(desk.t->screenText({0, 0, 5, 80}),
+              "################################# Text Viewer ##################################\n"
+              "#Dear diary,                                                                  ^#\n"
+              "#                                                                             ##\n"
+              "#  the disk is full.                                                          ##\n"
+              "#                                                                             ##\n");
+    EXPECT_EQ(desk.t->screenText({43, 0, 7, 80}),
+              "#                                                                             ##\n"
+              "#                                                                             v#\n"
+              "#<###########################################################################> #\n"
+              "#+----------------------------------------------------------------------------+#\n"
+              "#|                       Get me out of this Text Viewer                       |#\n"
+              "#+----------------------------------------------------------------------------+#\n"
+              "################################################################################\n");
+    // The text on bright blue inside a blue frame.
+    EXPECT_EQ(desk.t->colours({3, 0, 1, 3}), "1F9F9F\n");
+}
+
 TEST(ReadButton, WithNoTagOrAMissingFileShowsNothingAndSaysNothing) {
     Desk desk;
     write(desk.c / "GONE.TXT", "x");

@@ -10,15 +10,15 @@
 #include <vector>
 
 #include "diskette/image_tools.h"
-#include "engine/test_driver.h"
 #include "format/waitple.h"
 #include "pc/bios_diskette.h"
 #include "pc/config.h"
 #include "pc/machine.h"
-#include "pc/scripted_clock.h"
-#include "pc/temp_directory.h"
 #include "shell/launch_routines.h"
 #include "shell/winmenu.h"
+#include "support/scripted_clock.h"
+#include "support/temp_directory.h"
+#include "support/test_driver.h"
 
 namespace {
 

@@ -22,8 +22,8 @@
 #include "diskette/image_tools.h"
 #include "pc/config.h"
 #include "pc/machine.h"
-#include "pc/scripted_clock.h"
-#include "pc/temp_directory.h"
+#include "support/scripted_clock.h"
+#include "support/temp_directory.h"
 
 namespace interp_test {
 
@@ -43,7 +43,7 @@ struct BatchMachine {
     pc::ScriptedClock clock;
     fs::path image;
     std::unique_ptr<pc::Machine> machine;
-    std::unique_ptr<pc::CommandInterpreter> ci;
+    std::unique_ptr<pc::command::CommandInterpreter> ci;
     std::string out, keys;
     std::size_t keyPos = 0;
 
@@ -64,14 +64,14 @@ struct BatchMachine {
         config.dosPath = "C:\\BIN";
         if (configure) configure(config);
         machine = std::make_unique<pc::Machine>(std::move(config), clock);
-        pc::InterpreterSettings s = pc::interpreterSettings(*machine);
+        pc::command::InterpreterSettings s = pc::command::interpreterSettings(*machine);
         s.dosboxProgram = "no-such-dosbox-program";
         s.output = [this](std::string_view t) { out += t; };
         s.readKey = [this]() -> std::optional<char> {
             if (keyPos >= keys.size()) return std::nullopt;
             return keys[keyPos++];
         };
-        ci = std::make_unique<pc::CommandInterpreter>(machine->dos(), s);
+        ci = std::make_unique<pc::command::CommandInterpreter>(machine->dos(), s);
     }
 
     pc::Dos& dos() { return machine->dos(); }
@@ -83,7 +83,7 @@ struct BatchMachine {
         ASSERT_EQ(dos().close(h.value), pc::DosError::None);
     }
     std::optional<std::string> get(const std::string& dosPath) {
-        return pc::readDosFile(dos(), dosPath);
+        return pc::command::readDosFile(dos(), dosPath);
     }
 
     // A host script in C:\BIN.

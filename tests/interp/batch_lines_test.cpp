@@ -45,7 +45,7 @@ TEST(CommandLineSplit, NameAndTailAsDosReadsThem) {
         {"", "", ""},
     };
     for (const auto& c : cases) {
-        pc::CommandLine cmd = pc::splitCommand(c.line);
+        pc::command::CommandLine cmd = pc::command::splitCommand(c.line);
         EXPECT_EQ(cmd.name, c.name) << c.line;
         EXPECT_EQ(cmd.tail, c.tail) << c.line;
     }
@@ -63,7 +63,7 @@ TEST(CommandLineSplit, WordsSplitAtBlanksOnly) {
         {"\"two words\"", {"\"two", "words\""}},
         {" \t ", {}},
     };
-    for (const auto& c : cases) EXPECT_EQ(pc::splitWords(c.line), c.words) << c.line;
+    for (const auto& c : cases) EXPECT_EQ(pc::command::splitWords(c.line), c.words) << c.line;
 }
 
 TEST(BatchParameters, PercentDigitsAndDoublePercent) {
@@ -78,7 +78,7 @@ TEST(BatchParameters, PercentDigitsAndDoublePercent) {
         {"echo %a", "echo %a"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(pc::substituteParameters(c.line, params), c.expected) << c.line;
+        EXPECT_EQ(pc::command::substituteParameters(c.line, params), c.expected) << c.line;
 }
 
 }  // namespace

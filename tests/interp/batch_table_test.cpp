@@ -154,7 +154,8 @@ TEST_P(BatchTable, RunsWithItsOutputAndFiles) {
     if (where.directory != "A:\\") {
         ASSERT_EQ(m.dos().makeDirectory(where.directory), pc::DosError::None);
     }
-    for (const auto& [name, content] : k.files) m.put(pc::joinPath(where.directory, name), content);
+    for (const auto& [name, content] : k.files)
+        m.put(pc::command::joinPath(where.directory, name), content);
     ASSERT_EQ(m.dos().changeDirectory(where.directory), pc::DosError::None);
     ASSERT_EQ(m.dos().setCurrentDrive(where.directory[0] - 'A'), pc::DosError::None);
 
@@ -167,7 +168,7 @@ TEST_P(BatchTable, RunsWithItsOutputAndFiles) {
                              (where.directory.size() > 3 ? where.directory.substr(2) : ""));
     EXPECT_EQ(m.out, expected);
     for (const auto& [name, content] : k.after)
-        EXPECT_EQ(m.get(pc::joinPath(where.directory, name)), content) << name;
+        EXPECT_EQ(m.get(pc::command::joinPath(where.directory, name)), content) << name;
     EXPECT_TRUE(m.ci->echo());
     if (where.directory[0] == 'A') {
         auto fsck = sh("fsck.fat -n " + q(m.image));

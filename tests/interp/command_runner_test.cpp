@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/test_driver.h"
 #include "interp/interpreter_fixture.h"
+#include "support/test_driver.h"
 
 namespace {
 

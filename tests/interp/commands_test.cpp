@@ -50,7 +50,7 @@ TEST(Commands, CommandRunsAChildInterpreterAndLeavesItsErrorlevel) {
     m.put("C:\\ZEL\\T.BAT",
           "@echo off\r\n%COMSPEC% /c EXIT3\r\nif errorlevel 3 echo three\r\n"
           "command /c EXIT0\r\nif not errorlevel 1 echo zero\r\ncall command /c EXIT3\r\n");
-    ASSERT_EQ(m.ci->runCommand("C:\\ZEL\\T"), pc::LineOutcome::Done);
+    ASSERT_EQ(m.ci->runCommand("C:\\ZEL\\T"), pc::command::LineOutcome::Done);
     EXPECT_EQ(m.out, "three\nzero\n");
     EXPECT_EQ(m.ci->errorLevel(), 3);
 
@@ -60,7 +60,7 @@ TEST(Commands, CommandRunsAChildInterpreterAndLeavesItsErrorlevel) {
         m.out.clear();
         m.keys = keys;
         m.keyPos = 0;
-        EXPECT_EQ(m.ci->runCommand("command"), pc::LineOutcome::Done) << keys;
+        EXPECT_EQ(m.ci->runCommand("command"), pc::command::LineOutcome::Done) << keys;
         EXPECT_EQ(m.ci->variable("X"), std::nullopt) << keys;
         EXPECT_EQ(m.ci->errorLevel(), 0) << keys;
         EXPECT_NE(m.out.find("\nC:\\ZEL>set X=1\n"), std::string::npos) << m.out;
@@ -156,8 +156,8 @@ TEST(Commands, AHostProgramDoesNotRunInADirectoryOnADisketteImage) {
     BatchMachine m;
     m.hostProgram("HELLO", "echo hello > \"$PWD/RAN.TXT\"");
     ASSERT_EQ(m.dos().setCurrentDrive(0), pc::DosError::None);
-    EXPECT_EQ(m.ci->runCommand("C:\\BIN\\HELLO"), pc::LineOutcome::Failed);
-    EXPECT_EQ(m.out, std::string(pc::HostProgramOnDisketteMessage) + "\n");
+    EXPECT_EQ(m.ci->runCommand("C:\\BIN\\HELLO"), pc::command::LineOutcome::Failed);
+    EXPECT_EQ(m.out, std::string(pc::command::HostProgramOnDisketteMessage) + "\n");
     for (const auto& e : fs::recursive_directory_iterator(m.c.path()))
         EXPECT_NE(e.path().filename(), "RAN.TXT");
 }

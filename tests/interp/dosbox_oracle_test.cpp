@@ -36,7 +36,7 @@ const OracleCase Cases[] = {
 };
 
 TEST(DosBoxOracle, BatchLanguageOutputMatches) {
-    if (!pc::findHostExecutable("dosbox")) GTEST_SKIP() << "DOSBox is not installed";
+    if (!pc::command::findHostExecutable("dosbox")) GTEST_SKIP() << "DOSBox is not installed";
     for (const auto& k : Cases) {
         BatchMachine m;
         m.put("C:\\ZEL\\T.BAT", k.batch);

@@ -13,8 +13,8 @@
 #include "command/command_interpreter.h"
 #include "pc/config.h"
 #include "pc/machine.h"
-#include "pc/scripted_clock.h"
-#include "pc/temp_directory.h"
+#include "support/scripted_clock.h"
+#include "support/temp_directory.h"
 
 namespace interp_test {
 
@@ -25,7 +25,7 @@ struct InterpreterTest : ::testing::Test {
     pc::ScriptedClock clock;
     std::unique_ptr<pc::Machine> machine;
     std::string out;
-    std::unique_ptr<pc::CommandInterpreter> ci;
+    std::unique_ptr<pc::command::CommandInterpreter> ci;
     fs::path log;
 
     void SetUp() override {
@@ -39,10 +39,10 @@ struct InterpreterTest : ::testing::Test {
         config.dosPath = "C:\\BIN;D:\\TOOLS";
         machine = std::make_unique<pc::Machine>(std::move(config), clock);
         log = user / "log.txt";
-        ci = std::make_unique<pc::CommandInterpreter>(machine->dos(), settings());
+        ci = std::make_unique<pc::command::CommandInterpreter>(machine->dos(), settings());
     }
 
-    pc::InterpreterSettings settings(std::string dosbox = "no-such-dosbox-program") {
+    pc::command::InterpreterSettings settings(std::string dosbox = "no-such-dosbox-program") {
         return {machine->desktopDirectory(), machine->dosPathSetting(),
                 [this](std::string_view t) { out += t; }, std::move(dosbox)};
     }

@@ -111,7 +111,7 @@ TEST_F(InterpreterTest, AHostProgramStartsWithTheSignalsAtTheirDefaults) {
         c / "BIN" / "SIGNALS.EXE",
         "#!/bin/sh\nsed -n 's/^SigIgn:[[:space:]]*//p' /proc/$$/status > '" + log.string() + "'\n");
     ::chmod((c / "BIN" / "SIGNALS.EXE").c_str(), 0755);
-    ASSERT_EQ(ci->runCommand("SIGNALS"), pc::LineOutcome::Done);
+    ASSERT_EQ(ci->runCommand("SIGNALS"), pc::command::LineOutcome::Done);
     std::uint64_t ignored = std::stoull(logText(), nullptr, 16);
     for (int sig : {SIGINT, SIGQUIT, SIGPIPE, SIGXFSZ})
         EXPECT_EQ(ignored & (std::uint64_t{1} << (sig - 1)), 0u) << "signal " << sig;
@@ -123,7 +123,7 @@ TEST_F(InterpreterTest, BatchChainsWithoutReturnAndGoesOnAfterUnknownNames) {
     writeFile(c / "ZEL" / "SECOND.BAT",
               "echo %0 %1\r\n\x1A"
               "echo past the end\r\n");
-    EXPECT_EQ(ci->runTypedLine("FIRST x"), pc::LineOutcome::Done);
+    EXPECT_EQ(ci->runTypedLine("FIRST x"), pc::command::LineOutcome::Done);
     EXPECT_EQ(out, "C:\\ZEL>FIRST x\none x\nBad command or file name\nafter\nSECOND two\n");
     EXPECT_TRUE(ci->echo()) << "the prompt echoes again after the batch";
 }
@@ -146,7 +146,7 @@ TEST_F(InterpreterTest, TheRestartBatchRunsTheProgramAndReachesTheDesktop) {
               "D:\r\ncd D:\\SUB\r\nGAME.EXE\r\ncd \\\r\ncd C:\\ZEL\r\nC:\r\nzeldesk.exe\r\n");
     ASSERT_EQ(machine->dos().changeDirectory("C:\\GAMES"), pc::DosError::None);
     ASSERT_EQ(machine->dos().changeDirectory("C:\\ZEL"), pc::DosError::None);
-    EXPECT_EQ(ci->runTypedLine("ZEL.BAT"), pc::LineOutcome::RestartDesktop);
+    EXPECT_EQ(ci->runTypedLine("ZEL.BAT"), pc::command::LineOutcome::RestartDesktop);
     EXPECT_EQ(logText(), "GAME\n" + (d / "SUB").string() + "\n");
     EXPECT_EQ(currentDirectory(), "C:\\ZEL");
     EXPECT_EQ(machine->dos().currentDirectory(3).value, "D:\\");
@@ -155,13 +155,13 @@ TEST_F(InterpreterTest, TheRestartBatchRunsTheProgramAndReachesTheDesktop) {
 TEST_F(InterpreterTest, TheDesktopRestartsOnlyFromTheDesktopDirectory) {
     struct Case {
         std::string directory, line;
-        pc::LineOutcome outcome;
+        pc::command::LineOutcome outcome;
     } cases[] = {
-        {"C:\\ZEL", "zeldesk.exe", pc::LineOutcome::RestartDesktop},
-        {"C:\\ZEL", "ZELDESK", pc::LineOutcome::RestartDesktop},
-        {"C:\\GAMES", "C:\\ZEL\\ZELDESK.EXE", pc::LineOutcome::RestartDesktop},
-        {"C:\\GAMES", "zeldesk.exe", pc::LineOutcome::Failed},
-        {"C:\\ZEL", "zeldesk.com", pc::LineOutcome::Failed},
+        {"C:\\ZEL", "zeldesk.exe", pc::command::LineOutcome::RestartDesktop},
+        {"C:\\ZEL", "ZELDESK", pc::command::LineOutcome::RestartDesktop},
+        {"C:\\GAMES", "C:\\ZEL\\ZELDESK.EXE", pc::command::LineOutcome::RestartDesktop},
+        {"C:\\GAMES", "zeldesk.exe", pc::command::LineOutcome::Failed},
+        {"C:\\ZEL", "zeldesk.com", pc::command::LineOutcome::Failed},
     };
     for (const auto& k : cases) {
         ASSERT_EQ(machine->dos().changeDirectory(k.directory), pc::DosError::None);
@@ -201,7 +201,7 @@ TEST_F(InterpreterTest, DosBoxKeepsTheTerminalForItsScreenUnlessAWindowShowsIt) 
     writeFile(fake,
               "#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" + log.string() + "'\necho the screen\n");
     ::chmod(fake.c_str(), 0755);
-    ci = std::make_unique<pc::CommandInterpreter>(machine->dos(), settings(fake.string()));
+    ci = std::make_unique<pc::command::CommandInterpreter>(machine->dos(), settings(fake.string()));
     ci->runCommand("D:");
     ci->runCommand("cd SUB");
     ::unsetenv("WAYLAND_DISPLAY");
@@ -217,11 +217,11 @@ TEST_F(InterpreterTest, DosBoxKeepsTheTerminalForItsScreenUnlessAWindowShowsIt) 
         int saved = ::dup(STDOUT_FILENO);
         int file = ::open(seen.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         ::dup2(file, STDOUT_FILENO);
-        pc::LineOutcome outcome = ci->runCommand("WRITE a b");
+        pc::command::LineOutcome outcome = ci->runCommand("WRITE a b");
         ::dup2(saved, STDOUT_FILENO);
         ::close(saved);
         ::close(file);
-        EXPECT_EQ(outcome, pc::LineOutcome::Done) << k.display;
+        EXPECT_EQ(outcome, pc::command::LineOutcome::Done) << k.display;
         EXPECT_EQ(pc::TempDirectory::read(seen), k.terminal) << k.display;
         std::string args = logText();
         EXPECT_NE(args.find("mount D \"" + d.path().string() + "\"\n"), std::string::npos) << args;
@@ -239,12 +239,12 @@ TEST_F(InterpreterTest, DosBoxKeepsItsFilesInTheDesktopsDirectoryNotTheUsersHome
     writeFile(fake, "#!/bin/sh\nprintf '%s\\n' \"$HOME\" \"$XDG_CONFIG_HOME\" >> '" + log.string() +
                         "'\n");
     ::chmod(fake.c_str(), 0755);
-    pc::InterpreterSettings s = settings(fake.string());
+    pc::command::InterpreterSettings s = settings(fake.string());
     s.dosboxHome = user / "zel" / "dosbox";
-    pc::CommandInterpreter interpreter(machine->dos(), s);
+    pc::command::CommandInterpreter interpreter(machine->dos(), s);
     interpreter.runCommand("D:");
     interpreter.runCommand("cd SUB");
-    EXPECT_EQ(interpreter.runCommand("WRITE"), pc::LineOutcome::Done);
+    EXPECT_EQ(interpreter.runCommand("WRITE"), pc::command::LineOutcome::Done);
     EXPECT_EQ(logText(), s.dosboxHome.string() + "\n" + (s.dosboxHome / ".config").string() + "\n");
     EXPECT_TRUE(fs::is_directory(s.dosboxHome));
 }
@@ -262,11 +262,11 @@ TEST_F(InterpreterTest, DosBoxMountsTheDisketteImagesThatAreThere) {
     fs::path fake = user / "fake-dosbox";
     writeFile(fake, "#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" + log.string() + "'\n");
     ::chmod(fake.c_str(), 0755);
-    pc::InterpreterSettings s = pc::interpreterSettings(*machine);
+    pc::command::InterpreterSettings s = pc::command::interpreterSettings(*machine);
     s.dosboxProgram = fake.string();
     s.output = [this](std::string_view t) { out += t; };
-    pc::CommandInterpreter interpreter(machine->dos(), s);
-    EXPECT_EQ(interpreter.runCommand("WRITE"), pc::LineOutcome::Done) << out;
+    pc::command::CommandInterpreter interpreter(machine->dos(), s);
+    EXPECT_EQ(interpreter.runCommand("WRITE"), pc::command::LineOutcome::Done) << out;
     std::string args = logText();
     EXPECT_NE(args.find("-c\nimgmount A \"" + (user / "a.img").string() + "\" -t floppy\n"),
               std::string::npos)
@@ -276,17 +276,17 @@ TEST_F(InterpreterTest, DosBoxMountsTheDisketteImagesThatAreThere) {
 }
 
 TEST_F(InterpreterTest, DosProgramRunsThroughDosBoxInTheSameDirectory) {
-    auto dosbox = pc::findHostExecutable("dosbox");
+    auto dosbox = pc::command::findHostExecutable("dosbox");
     if (!dosbox) GTEST_SKIP() << "DOSBox is not installed";
     ::setenv("SDL_VIDEODRIVER", "dummy", 1);
     ::setenv("SDL_AUDIODRIVER", "dummy", 1);
     ::setenv("HOME", user.path().c_str(), 1);
     writeFile(d / "SUB" / "WRITE.COM",
               std::string_view(reinterpret_cast<const char*>(WriteCom), sizeof WriteCom));
-    ci = std::make_unique<pc::CommandInterpreter>(machine->dos(), settings("dosbox"));
+    ci = std::make_unique<pc::command::CommandInterpreter>(machine->dos(), settings("dosbox"));
     ci->runCommand("D:");
     ci->runCommand("cd SUB");
-    EXPECT_EQ(ci->runCommand("WRITE"), pc::LineOutcome::Done);
+    EXPECT_EQ(ci->runCommand("WRITE"), pc::command::LineOutcome::Done);
     EXPECT_EQ(out, "");
     EXPECT_EQ(pc::TempDirectory::read(d / "SUB" / "MADE.TXT"), "made by dos\r\n");
 }
@@ -318,20 +318,21 @@ TEST_F(InterpreterTest, AProgramThatFailedIsSaidAndAKeyAwaitedBeforeTheDesktopCo
         writeFile(c / "ZEL" / "zel.bat", std::string("@echo off\r\nD:\r\ncd D:\\SUB\r\n") + k.file +
                                              "\r\nC:\r\nzeldesk.exe\r\n");
         int keys = 0;
-        pc::InterpreterSettings s = settings();
+        pc::command::InterpreterSettings s = settings();
         s.readKey = [&keys]() -> std::optional<char> {
             ++keys;
             return ' ';
         };
-        s.runOnMachine = [this, base = s](const pc::FoundProgram& program, std::string_view tail,
-                                          const pc::ChildStdio& stdio) {
-            return pc::runOnMachine(*machine, base, {}, program, tail, stdio);
+        s.runOnMachine = [this, base = s](const pc::command::FoundProgram& program,
+                                          std::string_view tail,
+                                          const pc::command::ChildStdio& stdio) {
+            return pc::command::runOnMachine(*machine, base, {}, program, tail, stdio);
         };
-        pc::CommandInterpreter interpreter(machine->dos(), s);
+        pc::command::CommandInterpreter interpreter(machine->dos(), s);
         out.clear();
         ASSERT_EQ(machine->dos().changeDirectory("C:\\ZEL"), pc::DosError::None);
         ASSERT_EQ(machine->dos().setCurrentDrive(2), pc::DosError::None);
-        EXPECT_EQ(interpreter.runTypedLine("ZEL.BAT"), pc::LineOutcome::RestartDesktop);
+        EXPECT_EQ(interpreter.runTypedLine("ZEL.BAT"), pc::command::LineOutcome::RestartDesktop);
         const std::string typed = "C:\\ZEL>ZEL.BAT\n";
         if (k.said.empty()) {
             EXPECT_EQ(out, typed) << k.program;
@@ -347,14 +348,14 @@ TEST_F(InterpreterTest, AProgramThatFailedIsSaidAndAKeyAwaitedBeforeTheDesktopCo
 TEST_F(InterpreterTest, ALineThatCannotRunIsReadBeforeTheDesktopComesBack) {
     writeFile(c / "ZEL" / "zel.bat", "@echo off\r\nNOSUCH.EXE\r\nzeldesk.exe\r\n");
     int keys = 0;
-    pc::InterpreterSettings s = settings();
+    pc::command::InterpreterSettings s = settings();
     s.readKey = [&keys]() -> std::optional<char> {
         ++keys;
         return '\r';
     };
-    pc::CommandInterpreter interpreter(machine->dos(), s);
+    pc::command::CommandInterpreter interpreter(machine->dos(), s);
     ASSERT_EQ(machine->dos().changeDirectory("C:\\ZEL"), pc::DosError::None);
-    EXPECT_EQ(interpreter.runTypedLine("ZEL.BAT"), pc::LineOutcome::RestartDesktop);
+    EXPECT_EQ(interpreter.runTypedLine("ZEL.BAT"), pc::command::LineOutcome::RestartDesktop);
     EXPECT_EQ(out,
               "C:\\ZEL>ZEL.BAT\nBad command or file name\nPress any key to return to the desktop . "
               ". .\n");
@@ -364,12 +365,12 @@ TEST_F(InterpreterTest, ALineThatCannotRunIsReadBeforeTheDesktopComesBack) {
 TEST_F(InterpreterTest, DosProgramsRunOnTheMachinesOwnProcessorWhenItIsThere) {
     writeFile(d / "SUB" / "WRITE.COM",
               std::string_view(reinterpret_cast<const char*>(WriteCom), sizeof WriteCom));
-    pc::InterpreterSettings s = settings();
-    s.runOnMachine = [this, base = s](const pc::FoundProgram& program, std::string_view tail,
-                                      const pc::ChildStdio& stdio) {
-        return pc::runOnMachine(*machine, base, {}, program, tail, stdio);
+    pc::command::InterpreterSettings s = settings();
+    s.runOnMachine = [this, base = s](const pc::command::FoundProgram& program,
+                                      std::string_view tail, const pc::command::ChildStdio& stdio) {
+        return pc::command::runOnMachine(*machine, base, {}, program, tail, stdio);
     };
-    pc::CommandInterpreter interpreter(machine->dos(), s);
+    pc::command::CommandInterpreter interpreter(machine->dos(), s);
     writeFile(c / "ZEL" / "RUN.BAT",
               "@D:\r\n@cd \\SUB\r\n@WRITE\r\n@if errorlevel 1 echo failed\r\n");
     ASSERT_EQ(machine->dos().changeDirectory("C:\\ZEL"), pc::DosError::None);

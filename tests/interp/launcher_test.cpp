@@ -9,13 +9,13 @@
 #include <memory>
 
 #include "command/command_interpreter_process.h"
-#include "engine/test_driver.h"
 #include "pc/config.h"
 #include "pc/machine.h"
-#include "pc/scripted_clock.h"
-#include "pc/temp_directory.h"
 #include "shell/launch_routines.h"
 #include "shell/winmenu.h"
+#include "support/scripted_clock.h"
+#include "support/temp_directory.h"
+#include "support/test_driver.h"
 
 namespace {
 
@@ -64,7 +64,7 @@ TEST_F(Launcher, WritesTheBatchLeavesTheCommandAndEnds) {
         launch(k.dir);
         EXPECT_TRUE(t->engine().ended()) << k.dir;
         EXPECT_EQ(pc::TempDirectory::read(c / "ZEL" / "ZEL.BAT"), k.batch) << k.dir;
-        auto handOff = pc::pendingCommand(*machine);
+        auto handOff = pc::command::pendingCommand(*machine);
         ASSERT_TRUE(handOff) << k.dir;
         EXPECT_EQ(handOff->typedLine, "ZEL.BAT");
         // The lists never moved DOS from the desktop directory, so ZEL.BAT is found there.
@@ -114,17 +114,17 @@ TEST_F(Launcher, ABatchFileThatFillsTheDiskKeepsTheDesktopAndTheKeyboardBuffer) 
 }
 
 TEST(InterpreterHandOff, ArgumentsCarryTheLineAndTheDirectories) {
-    pc::InterpreterHandOff h{"ZEL.BAT", 3, {"C:\\ZEL", "D:\\", "E:\\A B;C"}};
-    auto args = pc::interpreterArguments(h);
+    pc::command::InterpreterHandOff h{"ZEL.BAT", 3, {"C:\\ZEL", "D:\\", "E:\\A B;C"}};
+    auto args = pc::command::interpreterArguments(h);
     EXPECT_EQ(args.front(), "--interpret");
-    auto back = pc::parseInterpreterArguments(args);
+    auto back = pc::command::parseInterpreterArguments(args);
     ASSERT_TRUE(back);
     EXPECT_EQ(back->typedLine, h.typedLine);
     EXPECT_EQ(back->currentDrive, h.currentDrive);
     EXPECT_EQ(back->directories, h.directories);
     for (const auto& bad : std::vector<std::vector<std::string>>{
              {}, {"--interpret"}, {"--interpret", "C", "ZEL.BAT"}, {"--other", "C", "--", "x"}})
-        EXPECT_FALSE(pc::parseInterpreterArguments(bad)) << bad.size();
+        EXPECT_FALSE(pc::command::parseInterpreterArguments(bad)) << bad.size();
 }
 
 TEST_F(Launcher, OnlyAnEnteredLineIsHandedToTheInterpreter) {
@@ -143,7 +143,7 @@ TEST_F(Launcher, OnlyAnEnteredLineIsHandedToTheInterpreter) {
     for (const auto& k : cases) {
         machine->bios().flushKeyboard();
         StuffKeys(machine->bios(), k.keys);
-        auto h = pc::pendingCommand(*machine);
+        auto h = pc::command::pendingCommand(*machine);
         EXPECT_EQ(h ? std::optional(h->typedLine) : std::nullopt, k.line) << k.keys;
     }
 }

@@ -10,16 +10,16 @@ namespace {
 using interp_test::BatchMachine;
 
 TEST(LineEditing, KeysMakeTheLineDosWould) {
-    pc::LineEditor editor;
+    pc::command::LineEditor editor;
     struct Case {
         std::string keys;
         std::optional<std::string> line;
     } cases[] = {
         {"dir a:\r", "dir a:"},
         {"dxx\b\bir\r", "dir"},
-        {std::string(pc::KeyF3) + "\r", "dir"},  // F3 repeats the last line
-        {"DI\x1b[Dx" + std::string(pc::KeyF3) + "\r", "Dxr"},
-        {std::string(pc::KeyF1) + std::string(pc::KeyF1) + "Y\r", "DxY"},
+        {std::string(pc::command::KeyF3) + "\r", "dir"},  // F3 repeats the last line
+        {"DI\x1b[Dx" + std::string(pc::command::KeyF3) + "\r", "Dxr"},
+        {std::string(pc::command::KeyF1) + std::string(pc::command::KeyF1) + "Y\r", "DxY"},
         {"typo\x1b"
          "cls\r",
          "cls"},           // Esc abandons the line
@@ -43,29 +43,29 @@ TEST(LineEditing, KeysMakeTheLineDosWould) {
 TEST(Prompt, TypeAheadLinesRunAfterTheStuffedOneAndExitRestartsTheDesktop) {
     BatchMachine m;
     StuffKeys(m.machine->bios(), "CD \\BIN\rVER\r");
-    auto handOff = pc::pendingCommand(*m.machine);
+    auto handOff = pc::command::pendingCommand(*m.machine);
     ASSERT_TRUE(handOff);
     EXPECT_EQ(handOff->typedLine, "CD \\BIN");
     EXPECT_EQ(handOff->typeAhead, "VER\r");
-    auto back = pc::parseInterpreterArguments(pc::interpreterArguments(*handOff));
+    auto back = pc::command::parseInterpreterArguments(pc::command::interpreterArguments(*handOff));
     ASSERT_TRUE(back);
     EXPECT_EQ(back->typeAhead, handOff->typeAhead);
 
     m.ci->typeAhead(handOff->typeAhead);
     m.keys = "echo hi\rexit\r";
-    EXPECT_EQ(m.ci->runTypedLine(handOff->typedLine), pc::LineOutcome::Done);
+    EXPECT_EQ(m.ci->runTypedLine(handOff->typedLine), pc::command::LineOutcome::Done);
     std::string shown;
-    EXPECT_TRUE(pc::runPrompt(*m.ci, [&](std::string_view t) { shown += t; }));
+    EXPECT_TRUE(pc::command::runPrompt(*m.ci, [&](std::string_view t) { shown += t; }));
     EXPECT_EQ(m.out, "C:\\ZEL>CD \\BIN\n\nMS-DOS Version 6.22\n\nhi\n");
-    EXPECT_EQ(shown,
-              std::string(pc::PromptHint) + "\nC:\\BIN>VER\n\nC:\\BIN>echo hi\n\nC:\\BIN>exit\n");
+    EXPECT_EQ(shown, std::string(pc::command::PromptHint) +
+                         "\nC:\\BIN>VER\n\nC:\\BIN>echo hi\n\nC:\\BIN>exit\n");
 }
 
 TEST(Prompt, TheEndOfInputEndsThePromptAndTheKeyboardBufferHoldsFifteenKeys) {
     BatchMachine m;
     m.ci->typeAhead("echo 1234567890123\r");  // 19 keys: the last 4 never fit
     std::string shown;
-    EXPECT_FALSE(pc::runPrompt(*m.ci, [&](std::string_view t) { shown += t; }));
+    EXPECT_FALSE(pc::command::runPrompt(*m.ci, [&](std::string_view t) { shown += t; }));
     EXPECT_EQ(m.out, "1234567890\n");
     EXPECT_NE(shown.find("C:\\ZEL>echo 1234567890\n"), std::string::npos) << shown;
 }
@@ -82,7 +82,7 @@ TEST(Prompt, CtrlCInABatchAsksWhetherToTerminateIt) {
     };
     for (const auto& k : cases) {
         BatchMachine m;
-        pc::InterpreterSettings s = pc::interpreterSettings(*m.machine);
+        pc::command::InterpreterSettings s = pc::command::interpreterSettings(*m.machine);
         s.output = [&](std::string_view t) { m.out += t; };
         int lines = 0;
         s.interrupted = [&] { return ++lines == k.pressedAtPoll; };
@@ -91,7 +91,7 @@ TEST(Prompt, CtrlCInABatchAsksWhetherToTerminateIt) {
             return m.keys[m.keyPos++];
         };
         m.keys = k.answer;
-        pc::CommandInterpreter ci(m.dos(), s);
+        pc::command::CommandInterpreter ci(m.dos(), s);
         m.put("C:\\ZEL\\T.BAT", "@echo off\r\necho one\r\necho two\r\n");
         ci.runCommand("T");
         EXPECT_EQ(m.out, k.output) << k.answer;

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/test_driver.h"
 #include "notepad/blankp.h"
 #include "notepad/winmess.h"
 #include "pc/bios_data.h"
+#include "support/test_driver.h"
 #include "term/headless_frontend.h"
 
 namespace notepadtest {

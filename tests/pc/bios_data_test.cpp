@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "pc/scripted_clock.h"
+#include "support/scripted_clock.h"
 
 namespace pc {
 namespace {

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <functional>
 
-#include "pc/temp_directory.h"
+#include "support/temp_directory.h"
 
 namespace pc {
 namespace {

@@ -10,7 +10,7 @@
 
 #include "pc/dos/dos.h"
 #include "pc/dos/host_drive.h"
-#include "pc/temp_directory.h"
+#include "support/temp_directory.h"
 
 namespace pc {
 

@@ -4,8 +4,8 @@
 
 #include <cstdlib>
 
-#include "pc/scripted_clock.h"
-#include "pc/temp_directory.h"
+#include "support/scripted_clock.h"
+#include "support/temp_directory.h"
 
 namespace pc {
 namespace {

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "pc/config.h"
-#include "pc/temp_directory.h"
+#include "support/temp_directory.h"
 
 namespace {
 

@@ -15,15 +15,15 @@
 #include "calc/calc.h"
 #include "calendar/calen.h"
 #include "clock/clock.h"
-#include "engine/test_driver.h"
 #include "pc/config.h"
 #include "pc/machine.h"
-#include "pc/scripted_clock.h"
-#include "pc/temp_directory.h"
 #include "phone/tele.h"
 #include "shell/ccswitch.h"
 #include "shell/rebooter.h"
 #include "shell/winmenu.h"
+#include "support/scripted_clock.h"
+#include "support/temp_directory.h"
+#include "support/test_driver.h"
 
 namespace teletest {
 

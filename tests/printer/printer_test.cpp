@@ -9,7 +9,7 @@
 #include <sstream>
 #include <string>
 
-#include "pc/temp_directory.h"
+#include "support/temp_directory.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "pc/scripted_clock.h"
-#include "pc/temp_directory.h"
 #include "shell/tick_delay.h"
+#include "support/scripted_clock.h"
+#include "support/temp_directory.h"
 
 namespace {
 

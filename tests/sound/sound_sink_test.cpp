@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "pc/ports.h"
-#include "pc/scripted_clock.h"
 #include "pc/sound/sound_sink_wav.h"
 #include "sound/wav_measure.h"
+#include "support/scripted_clock.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "pc/scripted_clock.h"
 #include "pc/sound/sound_sink_wav.h"
 #include "sound/wav_measure.h"
+#include "support/scripted_clock.h"
 
 namespace {
 

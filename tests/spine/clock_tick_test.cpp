@@ -18,7 +18,7 @@
 #include "clock/clock.h"
 #include "engine/engine.h"
 #include "engine/settings.h"
-#include "pc/scripted_clock.h"
+#include "support/scripted_clock.h"
 #include "term/headless_frontend.h"
 #include "term/tty_frontend.h"
 #include "term/vt_model.h"

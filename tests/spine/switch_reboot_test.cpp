@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "engine/test_driver.h"
 #include "pc/bios_data.h"
-#include "pc/temp_directory.h"
 #include "shell/ccswitch.h"
 #include "shell/rebooter.h"
 #include "shell/warm_reboot.h"
+#include "support/temp_directory.h"
+#include "support/test_driver.h"
 
 namespace {
 

@@ -10,14 +10,14 @@
 #include "calc/calc.h"
 #include "calendar/calen.h"
 #include "clock/clock.h"
-#include "engine/test_driver.h"
 #include "pc/config.h"
 #include "pc/machine.h"
-#include "pc/scripted_clock.h"
-#include "pc/temp_directory.h"
 #include "shell/ccswitch.h"
 #include "shell/launch_routines.h"
 #include "shell/rebooter.h"
+#include "support/scripted_clock.h"
+#include "support/temp_directory.h"
+#include "support/test_driver.h"
 
 namespace {
 

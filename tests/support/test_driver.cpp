@@ -1,8 +1,8 @@
-#include "engine/test_driver.h"
+#include "support/test_driver.h"
 
 #include <variant>
 
-#include "pc/scripted_clock.h"
+#include "support/scripted_clock.h"
 #include "term/headless_frontend.h"
 
 namespace engine {
