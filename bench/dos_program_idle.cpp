@@ -16,7 +16,7 @@
 #include "pc/config.h"
 #include "pc/cpu/dos_program.h"
 #include "pc/machine.h"
-#include "pc/temp_directory.h"
+#include "support/temp_directory.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <set>
 
 #include "pc/ports.h"
-#include "pc/scripted_clock.h"
+#include "support/scripted_clock.h"
 
 namespace cpu_test {
 
