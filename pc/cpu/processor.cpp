@@ -4,6 +4,7 @@
 
 #include <array>
 #include <csignal>
+#include <cstring>
 #include <stdexcept>
 
 #include "pc/cpu/host_trap.h"
@@ -41,41 +42,9 @@ std::array<void*, 16> fields(Registers& r) {
             &r.R_EIP, &r.R_FLG, &r.R_CS,  &r.R_DS,  &r.R_ES,  &r.R_SS,  &r.R_FS,  &r.R_GS};
 }
 
-bool same(const Registers& a, const Registers& b, std::size_t i) {
-    switch (i) {
-        case 0:
-            return a.R_EAX == b.R_EAX;
-        case 1:
-            return a.R_EBX == b.R_EBX;
-        case 2:
-            return a.R_ECX == b.R_ECX;
-        case 3:
-            return a.R_EDX == b.R_EDX;
-        case 4:
-            return a.R_ESI == b.R_ESI;
-        case 5:
-            return a.R_EDI == b.R_EDI;
-        case 6:
-            return a.R_EBP == b.R_EBP;
-        case 7:
-            return a.R_ESP == b.R_ESP;
-        case 8:
-            return a.R_EIP == b.R_EIP;
-        case 9:
-            return a.R_FLG == b.R_FLG;
-        case 10:
-            return a.R_CS == b.R_CS;
-        case 11:
-            return a.R_DS == b.R_DS;
-        case 12:
-            return a.R_ES == b.R_ES;
-        case 13:
-            return a.R_SS == b.R_SS;
-        case 14:
-            return a.R_FS == b.R_FS;
-        default:
-            return a.R_GS == b.R_GS;
-    }
+// The general registers, EIP and EFLAGS are 32 bits wide, the segment registers 16.
+constexpr std::size_t widthOf(std::size_t i) {
+    return i < 10 ? 4 : 2;
 }
 
 void check(uc_err e, const char* what) {
@@ -159,9 +128,10 @@ void Processor::store() {
     std::array<int, 16> ids{};
     std::array<void*, 16> values{};
     auto all = fields(regs_);
+    auto was = fields(engine_);
     int n = 0;
     for (std::size_t i = 0; i < RegisterIds.size(); ++i) {
-        if (same(regs_, engine_, i)) continue;
+        if (std::memcmp(all[i], was[i], widthOf(i)) == 0) continue;
         ids[static_cast<std::size_t>(n)] = RegisterIds[i];
         values[static_cast<std::size_t>(n)] = all[i];
         ++n;
