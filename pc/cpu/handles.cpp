@@ -1,9 +1,9 @@
 #include "pc/cpu/handles.h"
 
 #include <algorithm>
-#include <cctype>
 #include <string>
 
+#include "pc/ascii.h"
 #include "pc/dos/dos.h"
 
 namespace pc::cpu {
@@ -12,9 +12,7 @@ std::optional<DeviceKind> deviceNamed(std::string_view path) {
     auto slash = path.find_last_of("\\/:");
     std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
     name = name.substr(0, name.find('.'));
-    std::string upper;
-    for (char c : name)
-        upper.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
+    std::string upper = upperAscii(name);
     while (!upper.empty() && upper.back() == ' ') upper.pop_back();
     if (upper == "CON") return DeviceKind::Console;
     if (upper == "NUL") return DeviceKind::Null;

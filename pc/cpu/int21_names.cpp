@@ -1,9 +1,9 @@
 // INT 21h functions on names and attributes: 29h parses a command-line word into an FCB's
 // drive, name and extension; 43h reads and sets a file's attributes; 6Ch opens or creates
 // in one call, as the action code says.
-#include <cctype>
 #include <string_view>
 
+#include "pc/ascii.h"
 #include "pc/cpu/session.h"
 
 namespace pc::cpu {
@@ -41,7 +41,7 @@ void Session::int21Parse() {
     if ((flags & 1) && separator(at())) ++si;
     while (blank(at())) ++si;
     std::uint8_t answer = 0;
-    std::uint8_t letter = static_cast<std::uint8_t>(std::toupper(at()));
+    std::uint8_t letter = static_cast<std::uint8_t>(upperAscii(static_cast<char>(at())));
     if (letter >= 'A' && letter <= 'Z' && at(1) == ':') {
         int drive = letter - 'A';
         bool known = dos.driveExists(drive);
@@ -73,7 +73,7 @@ void Session::int21Parse() {
                 break;
             }
             if (c == '?') wild = true;
-            put(from + n++, static_cast<std::uint8_t>(std::toupper(c)));
+            put(from + n++, static_cast<std::uint8_t>(upperAscii(static_cast<char>(c))));
         }
     };
     field(1, 8, flags & 4);

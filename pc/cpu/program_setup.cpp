@@ -1,4 +1,5 @@
 // The program's PSP and environment block, as DOS lays them out before the first instruction.
+#include "pc/ascii.h"
 #include "pc/cpu/session.h"
 
 namespace pc::cpu {
@@ -99,13 +100,12 @@ void Session::buildPsp(std::uint16_t seg, std::uint16_t memoryEnd, std::uint16_t
         auto name = w.substr(0, dot);
         auto ext = dot == std::string_view::npos ? std::string_view{} : w.substr(dot + 1);
         for (std::size_t i = 0; i < 8 && i < name.size(); ++i) {
-            cpu.write8(
-                static_cast<std::uint32_t>(p + fcb + 1 + i),
-                static_cast<std::uint8_t>(std::toupper(static_cast<unsigned char>(name[i]))));
+            cpu.write8(static_cast<std::uint32_t>(p + fcb + 1 + i),
+                       static_cast<std::uint8_t>(upperAscii(name[i])));
         }
         for (std::size_t i = 0; i < 3 && i < ext.size(); ++i) {
             cpu.write8(static_cast<std::uint32_t>(p + fcb + 9 + i),
-                       static_cast<std::uint8_t>(std::toupper(static_cast<unsigned char>(ext[i]))));
+                       static_cast<std::uint8_t>(upperAscii(ext[i])));
         }
         if (pos < t.size() && t[pos] == '/') ++pos;
     }
