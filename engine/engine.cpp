@@ -212,6 +212,11 @@ int Engine::screenSetting(int index) const {
     return s_->settings.get(index);
 }
 
+std::uint8_t Engine::highlightAttr() const {
+    return term::makeAttr(s_->settings.get(setting::HighlightFore),
+                          s_->settings.get(setting::HighlightBack));
+}
+
 void Engine::setClipboardText(std::string text) {
     s_->clipboard = std::move(text);
     s_->out.write([this] { s_->fe.exportClipboard(s_->clipboard); });

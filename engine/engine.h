@@ -140,6 +140,9 @@ class Engine {
     void setScreenRows(int rows);
     void setScreenSetting(int index, int value);  // redraws when the value changes
     int screenSetting(int index) const;
+    // The colours of what has the focus: a check box or option button, the selected item of a
+    // list, the chosen button of a message box.
+    std::uint8_t highlightAttr() const;
 
     void setClipboardText(std::string text);
     std::string clipboardText() const;
