@@ -95,6 +95,15 @@ bool TextBox::mouseHeld(int row, int col) {
     return editor_->handleHeld(at.top + row, at.left + col, at.top + in.top, at.left + in.left);
 }
 
+void TextBox::focusedFromKeyboard() {
+    if (multiLine_) return;
+    // Selected from its end back to its start, so that the start of a long text stays in view.
+    editor_->setCaret(editor_->text().size());
+    editor_->setCaret(0, true);
+    editor_->ensureCaretVisible();
+    changed();
+}
+
 std::optional<std::pair<int, int>> TextBox::cursor() const {
     if (auto cell = editor_->caretCell()) {
         Rect in = inner();

@@ -163,12 +163,12 @@ TEST(Panel, AFileNamedSavedAndOpenedAgainByKeyboardAlone) {
     Desk desk;
     desk.open();
     desk.t->type("hello");
-    // Alt+F goes to the file name; Tab comes back to the text, the only tab stop.
+    // Alt+F goes to the file name, whose text typing replaces; Tab comes back to the text,
+    // the only tab stop.
     desk.t->alt('f');
     ASSERT_TRUE(desk.name().hasFocus());
-    desk.t->press(term::Key::Home);
-    desk.t->press(term::Key::End, term::mod::Shift);
     desk.t->type("NOTE.TXT");
+    EXPECT_EQ(desk.name().text(), "NOTE.TXT");
     desk.t->press(term::Key::Tab);
     ASSERT_TRUE(desk.text().hasFocus());
     desk.t->answerNextBox(engine::box::AnswerYes);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -246,6 +247,62 @@ TEST(Keyboard, TabInTheOnlyTabStopIsStoredElseItMovesTheFocus) {
         auto& doc = t.get<engine::TextBox>("frmText.txtDoc");
         EXPECT_EQ(doc.text(), c.text) << c.name;
         EXPECT_EQ(doc.hasFocus(), c.keepsFocus) << c.name;
+    }
+}
+
+// A one-line text box reached from the keyboard holds its text selected, so that typing
+// replaces it, as in other form toolkits; a click places the caret where it falls, the
+// program's SetFocus leaves the text as it was, and a multi-line box keeps its caret.
+TEST(Keyboard, TypingInAOneLineBoxReachedByKeyReplacesItsText) {
+    using Reach = std::function<void(engine::TestDriver&)>;
+    const auto focusName = [](engine::TestDriver& t) {
+        t.get<engine::TextBox>("frmText.txtName").setFocus();
+    };
+    struct Case {
+        const char* how;
+        Reach reach;
+        const char* name;  // the one-line box afterwards
+        const char* doc;   // the multi-line box afterwards
+    } cases[] = {
+        {"Tab", [](engine::TestDriver& t) { t.press(term::Key::Tab); }, "NEW", "old text"},
+        {"Shift+Tab twice",
+         [](engine::TestDriver& t) {
+             t.press(term::Key::Tab, term::mod::Shift);
+             t.press(term::Key::Tab, term::mod::Shift);
+         },
+         "NEW", "old text"},
+        {"the window's own key", [](engine::TestDriver& t) { t.alt('f'); }, "NEW", "old text"},
+        {"a click on its sixth column", [](engine::TestDriver& t) { t.click("frmText.txtName"); },
+         "OLD.TNEWXT", "old text"},
+        {"the program's SetFocus", focusName, "NEWOLD.TXT", "old text"},
+        {"Tab round to the multi-line box",
+         [&](engine::TestDriver& t) {
+             focusName(t);
+             t.press(term::Key::Tab);
+             t.press(term::Key::Tab);
+         },
+         "OLD.TXT", "NEWold text"},
+    };
+    for (const Case& c : cases) {
+        engine::TestDriver t;
+        t.engine().registerForm(
+            {.name = "frmText",
+             .height = 12,
+             .width = 40,
+             .borderStyle = 0,
+             .visible = true,
+             .controls = {row("txtDoc", TextBox, "old text", 0, 0, 5, 30, {}, {.multiLine = true}),
+                          row("txtName", TextBox, "OLD.TXT", 6, 0, 1, 12),
+                          row("cmdOk", CommandButton, "OK", 7, 0, 3, 8)}},
+            [](engine::Form& f) {
+                f.onKeyPreview(
+                    engine::KeyMap().focus(engine::altKey('F'), f.get<engine::TextBox>("txtName")));
+            });
+        t.start("frmText");
+        c.reach(t);
+        t.type("NEW");
+        EXPECT_EQ(t.get<engine::TextBox>("frmText.txtName").text(), c.name) << c.how;
+        EXPECT_EQ(t.get<engine::TextBox>("frmText.txtDoc").text(), c.doc) << c.how;
     }
 }
 
