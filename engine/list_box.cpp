@@ -134,6 +134,11 @@ void ComboBox::addItem(std::string item) {
     changed();
 }
 
+void ComboBox::focusedFromKeyboard() {
+    editor_->selectAll();
+    changed();
+}
+
 void ComboBox::removeItem(int i) {
     eraseItem(items_, i);
     changed();

@@ -97,10 +97,7 @@ bool TextBox::mouseHeld(int row, int col) {
 
 void TextBox::focusedFromKeyboard() {
     if (multiLine_) return;
-    // Selected from its end back to its start, so that the start of a long text stays in view.
-    editor_->setCaret(editor_->text().size());
-    editor_->setCaret(0, true);
-    editor_->ensureCaretVisible();
+    editor_->selectAll();
     changed();
 }
 

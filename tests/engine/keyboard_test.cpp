@@ -250,38 +250,41 @@ TEST(Keyboard, TabInTheOnlyTabStopIsStoredElseItMovesTheFocus) {
     }
 }
 
-// A one-line text box reached from the keyboard holds its text selected, so that typing
-// replaces it, as in other form toolkits; a click places the caret where it falls, the
-// program's SetFocus leaves the text as it was, and a multi-line box keeps its caret.
+// A one-line text box or a combo box reached from the keyboard holds its text selected, so
+// that typing replaces it, as in other form toolkits; a click places the caret where it
+// falls, the program's SetFocus leaves the text as it was, and a multi-line box keeps its
+// caret.
 TEST(Keyboard, TypingInAOneLineBoxReachedByKeyReplacesItsText) {
     using Reach = std::function<void(engine::TestDriver&)>;
+    const auto tabs = [](int n, std::uint8_t mods = 0) {
+        return [n, mods](engine::TestDriver& t) {
+            for (int i = 0; i < n; ++i) t.press(term::Key::Tab, mods);
+        };
+    };
     const auto focusName = [](engine::TestDriver& t) {
         t.get<engine::TextBox>("frmText.txtName").setFocus();
     };
     struct Case {
         const char* how;
         Reach reach;
-        const char* name;  // the one-line box afterwards
-        const char* doc;   // the multi-line box afterwards
+        const char* name;     // the one-line box afterwards
+        const char* pattern;  // the combo box
+        const char* doc;      // the multi-line box
     } cases[] = {
-        {"Tab", [](engine::TestDriver& t) { t.press(term::Key::Tab); }, "NEW", "old text"},
-        {"Shift+Tab twice",
-         [](engine::TestDriver& t) {
-             t.press(term::Key::Tab, term::mod::Shift);
-             t.press(term::Key::Tab, term::mod::Shift);
-         },
-         "NEW", "old text"},
-        {"the window's own key", [](engine::TestDriver& t) { t.alt('f'); }, "NEW", "old text"},
+        {"Tab", tabs(1), "NEW", "*.EXE", "old text"},
+        {"Shift+Tab three times", tabs(3, term::mod::Shift), "NEW", "*.EXE", "old text"},
+        {"Tab to the combo box", tabs(2), "OLD.TXT", "NEW", "old text"},
+        {"the window's own key", [](engine::TestDriver& t) { t.alt('f'); }, "NEW", "*.EXE",
+         "old text"},
         {"a click on its sixth column", [](engine::TestDriver& t) { t.click("frmText.txtName"); },
-         "OLD.TNEWXT", "old text"},
-        {"the program's SetFocus", focusName, "NEWOLD.TXT", "old text"},
+         "OLD.TNEWXT", "*.EXE", "old text"},
+        {"the program's SetFocus", focusName, "NEWOLD.TXT", "*.EXE", "old text"},
         {"Tab round to the multi-line box",
          [&](engine::TestDriver& t) {
              focusName(t);
-             t.press(term::Key::Tab);
-             t.press(term::Key::Tab);
+             tabs(3)(t);
          },
-         "OLD.TXT", "NEWold text"},
+         "OLD.TXT", "*.EXE", "NEWold text"},
     };
     for (const Case& c : cases) {
         engine::TestDriver t;
@@ -293,6 +296,7 @@ TEST(Keyboard, TypingInAOneLineBoxReachedByKeyReplacesItsText) {
              .visible = true,
              .controls = {row("txtDoc", TextBox, "old text", 0, 0, 5, 30, {}, {.multiLine = true}),
                           row("txtName", TextBox, "OLD.TXT", 6, 0, 1, 12),
+                          row("cboPat", ComboBox, "*.EXE", 6, 14, 1, 12),
                           row("cmdOk", CommandButton, "OK", 7, 0, 3, 8)}},
             [](engine::Form& f) {
                 f.onKeyPreview(
@@ -302,6 +306,7 @@ TEST(Keyboard, TypingInAOneLineBoxReachedByKeyReplacesItsText) {
         c.reach(t);
         t.type("NEW");
         EXPECT_EQ(t.get<engine::TextBox>("frmText.txtName").text(), c.name) << c.how;
+        EXPECT_EQ(t.get<engine::ComboBox>("frmText.cboPat").text(), c.pattern) << c.how;
         EXPECT_EQ(t.get<engine::TextBox>("frmText.txtDoc").text(), c.doc) << c.how;
     }
 }
