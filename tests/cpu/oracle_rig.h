@@ -72,15 +72,24 @@ inline fs::path programsDir() {
     return fs::path(ZEL_SOURCE_DIR) / "tests/cpu/programs";
 }
 
-// The program built into dir, the seed files, and a fresh diskette holding DATA.TXT.
-inline void prepare(const OracleCase& k, const fs::path& dir, const fs::path& image) {
-    fs::path source = programsDir() / k.source;
-    std::string build = k.source.ends_with(".c")
-                            ? "cd " + q(dir) + " && bcc -Md -o " + k.program + " " + q(source)
-                            : "nasm -f bin -i " + q(programsDir() / "") + " -o " +
-                                  q(dir / k.program) + " " + q(source);
-    ASSERT_EQ(std::system(build.c_str()), 0) << build;
-    for (const auto& [name, content] : k.seeds) {
+// The program as dir/program: assembled with nasm (.asm), compiled with bcc -Md (.c), or
+// copied from where a package put it (unpacked when it is .gz); flags go to nasm or bcc.
+inline void build(const fs::path& source, const std::string& flags, const fs::path& dir,
+                  const std::string& program) {
+    std::string ext = source.extension().string();
+    std::string command =
+        ext == ".c" ? "cd " + q(dir) + " && bcc -Md " + flags + " -o " + program + " " + q(source)
+        : ext == ".asm" ? "nasm -f bin " + flags + " -i " + q(source.parent_path() / "") + " -o " +
+                              q(dir / program) + " " + q(source)
+        : ext == ".gz" ? "gzip -dc " + q(source) + " > " + q(dir / program)
+                       : "cp " + q(source) + " " + q(dir / program);
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+}
+
+// Files on C: before a run ("DIR/" makes a directory), dated alike for both machines.
+inline void seed(const std::vector<std::pair<std::string, std::string>>& seeds,
+                 const fs::path& dir) {
+    for (const auto& [name, content] : seeds) {
         if (name.ends_with('/')) {
             fs::create_directories(dir / name);
             continue;
@@ -89,6 +98,14 @@ inline void prepare(const OracleCase& k, const fs::path& dir, const fs::path& im
         std::string touch = "touch -d '2024-03-05 14:27:31' " + q(dir / name);
         ASSERT_EQ(std::system(touch.c_str()), 0);
     }
+}
+
+// The program built into dir, the seed files, and a fresh diskette holding DATA.TXT.
+inline void prepare(const OracleCase& k, const fs::path& dir, const fs::path& image) {
+    build(programsDir() / k.source, "", dir, k.program);
+    if (::testing::Test::HasFatalFailure()) return;
+    seed(k.seeds, dir);
+    if (::testing::Test::HasFatalFailure()) return;
     if (!k.input.empty()) writeFile(dir / "STDIN.TXT", k.input);
     if (k.diskette) {
         // One diskette for all: mkfs.fat dates its label now, and both machines must start

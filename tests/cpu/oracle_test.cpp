@@ -4,6 +4,7 @@
 // files must be the very same bytes.
 #include <cctype>
 
+#include "corpus/corpus.h"
 #include "oracle_rig.h"
 
 namespace cpu_test {
@@ -167,5 +168,43 @@ std::string caseName(const ::testing::TestParamInfo<OracleCase>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Corpus, DosBoxOracle, ::testing::ValuesIn(Cases), caseName);
+
+void PrintTo(const CorpusCase& k, std::ostream* os) {
+    *os << k.name;
+}
+
+struct ThirdParty : ::testing::TestWithParam<CorpusCase> {};
+
+// The screen (text and attributes), the exit code and the files written must be DOSBox's.
+TEST_P(ThirdParty, LeavesWhatDosBoxLeaves) {
+    const CorpusCase& k = GetParam();
+    if (!fs::exists(corpusSource(k))) {
+        GTEST_SKIP() << k.source << " is not there (Debian package " << k.package << ")";
+    }
+    std::string compiler = k.source.ends_with(".c") ? "bcc" : "nasm";
+    if (!have(compiler)) GTEST_SKIP() << compiler << " is not installed";
+    if (!k.known.empty()) GTEST_SKIP() << "known difference: " << k.known;
+    CorpusOutcome ours = runCorpusOurs(k);
+    ASSERT_TRUE(ours.ran) << ours.failure << "\n" << ours.screen;
+    EXPECT_EQ(ours.execError, k.execError) << ours.screen;
+    EXPECT_EQ(ours.exitCode, k.exitCode) << ours.screen;
+    EXPECT_EQ(ours.endedBy, 0);
+    if (!have("dosbox")) GTEST_SKIP() << "DOSBox is not installed to judge";
+    CorpusOutcome theirs = runCorpusDosBox(k);
+    ASSERT_TRUE(theirs.ran) << theirs.failure;
+    EXPECT_EQ(ours.screen, theirs.screen);
+    std::uint8_t dosBoxCode = k.dosBoxIsNotDos6.empty() ? k.exitCode : k.dosBoxExitCode;
+    EXPECT_EQ(theirs.exitCode, dosBoxCode) << "DOSBox's exit code; " << k.dosBoxIsNotDos6;
+    EXPECT_EQ(theirs.endedBy, 0);
+    EXPECT_EQ(theirs.execError, k.execError);
+    for (const auto& [name, content] : ours.files)
+        EXPECT_EQ(content, theirs.files.at(name)) << name;
+}
+
+std::string corpusName(const ::testing::TestParamInfo<CorpusCase>& info) {
+    return caseName({OracleCase{.name = info.param.name}, info.index});
+}
+
+INSTANTIATE_TEST_SUITE_P(Corpus, ThirdParty, ::testing::ValuesIn(CorpusCases), corpusName);
 
 }  // namespace cpu_test
