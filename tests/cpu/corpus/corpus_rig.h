@@ -21,9 +21,10 @@ struct CorpusCase {
     std::string package{};  // the package that ships it, named when it is absent
     std::string flags{};    // nasm's or bcc's, for a program that needs some
     std::string program{};  // its name on C:
-    std::string tail{};     // what follows the name, blanks and all
-    std::string keys{};     // typed before it starts
-    std::string input{};    // standard input, from a file, when not empty
+    // What follows the name, blanks and all; none at its end, which DOSBox's shell drops.
+    std::string tail{};
+    std::string keys{};   // typed before it starts
+    std::string input{};  // standard input, from a file, when not empty
     std::vector<std::pair<std::string, std::string>> seeds{};
     std::vector<std::string> outputs{};  // files on C: compared after the run
     bool outputToFile = false;           // standard output to STDOUT.LOG, which is compared too
@@ -50,6 +51,11 @@ struct CorpusOutcome {
 
 inline fs::path corpusDir() {
     return fs::path(ZEL_SOURCE_DIR) / "tests/cpu/corpus";
+}
+
+// A file of the corpus directory, for a row that gives a program one of its sources.
+inline std::string corpusText(const std::string& name) {
+    return pc::TempDirectory::read(corpusDir() / name);
 }
 
 inline fs::path corpusSource(const CorpusCase& k) {
