@@ -197,6 +197,8 @@ TEST_P(ThirdParty, LeavesWhatDosBoxLeaves) {
     EXPECT_EQ(theirs.exitCode, dosBoxCode) << "DOSBox's exit code; " << k.dosBoxIsNotDos6;
     EXPECT_EQ(theirs.endedBy, 0);
     EXPECT_EQ(theirs.execError, k.execError);
+    // A file a row names must be there, or the row compares two absences.
+    for (const auto& name : k.outputs) EXPECT_NE(theirs.files.at(name), "(not written)") << name;
     for (const auto& [name, content] : ours.files)
         EXPECT_EQ(content, theirs.files.at(name)) << name;
 }

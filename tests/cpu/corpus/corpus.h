@@ -7,6 +7,12 @@
 
 namespace cpu_test {
 
+inline const std::string Lines = [] {
+    std::string s;
+    for (int i = 1; i <= 20; ++i) s += "line " + std::to_string(i) + " has some words\r\n";
+    return s;
+}();
+
 inline const CorpusCase CorpusCases[] = {
     {.name = "ethflop shows its usage",
      .source = "/usr/share/ethflop/ethflop.com",
@@ -138,6 +144,49 @@ inline const CorpusCase CorpusCases[] = {
      .program = "LOOK.COM",
      .tail = " zebra NOWORDS.TXT",
      .exitCode = 1},
+    {.name = "cal prints the month the calendar changed",
+     .source = "corpus/cal.c",
+     .program = "CAL.COM",
+     .tail = " 9 1752"},
+    {.name = "cal prints a year",
+     .source = "corpus/cal.c",
+     .program = "CAL.COM",
+     .tail = " 1992",
+     .known = "our DOS console output puts a Tab on the screen as the character 09h; DOS "
+              "and DOSBox move to the next multiple of 8 columns"},
+    {.name = "echo gives back its arguments",
+     .source = "corpus/echo.c",
+     .program = "ECHO.COM",
+     .tail = "  one   two\tthree  -n"},
+    {.name = "wc counts two files",
+     .source = "corpus/wc.c",
+     .program = "WC.COM",
+     .tail = " LINES.TXT WORDS.TXT",
+     .seeds = {{"LINES.TXT", Lines}, {"WORDS.TXT", "apple\r\nCab\r\ncable\r\ncat\r\ndog\r\n"}}},
+    {.name = "split writes a file in pieces",
+     .source = "corpus/split.c",
+     .program = "SPLIT.COM",
+     .tail = " -7 LINES.TXT PART",
+     .seeds = {{"LINES.TXT", Lines}},
+     .outputs = {"PARTAA", "PARTAB", "PARTAC"}},
+    {.name = "cmp finds where two files differ",
+     .source = "corpus/cmp.c",
+     .program = "CMP.COM",
+     .tail = " LINES.TXT OTHER.TXT",
+     .seeds = {{"LINES.TXT", Lines}, {"OTHER.TXT", Lines.substr(0, 100) + "X" + Lines.substr(101)}},
+     .exitCode = 1},
+    {.name = "cmp of a file and a shorter copy",
+     .source = "corpus/cmp.c",
+     .program = "CMP.COM",
+     .tail = " -l LINES.TXT OTHER.TXT",
+     .seeds = {{"LINES.TXT", Lines}, {"OTHER.TXT", Lines.substr(0, 30)}},
+     .exitCode = 1},
+    {.name = "cmp without its second file",
+     .source = "corpus/cmp.c",
+     .program = "CMP.COM",
+     .tail = " LINES.TXT NONE.TXT",
+     .seeds = {{"LINES.TXT", Lines}},
+     .exitCode = 2},
     {.name = "bootBASIC runs a program typed at it",
      .source = "corpus/basic.asm",
      .flags = "-Dcom_file=1",
