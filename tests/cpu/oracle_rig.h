@@ -162,6 +162,20 @@ inline void collect(const OracleCase& k, const fs::path& dir, const fs::path& im
     }
 }
 
+// Each file of ours against DOSBox's; a large one is not printed when it differs.
+inline void expectSameFiles(const std::map<std::string, std::string>& ours,
+                            const std::map<std::string, std::string>& theirs) {
+    for (const auto& [name, content] : ours) {
+        auto it = theirs.find(name);
+        ASSERT_NE(it, theirs.end()) << name;
+        if (content.size() > 0x4000) {
+            EXPECT_TRUE(content == it->second) << name << " differs";
+        } else {
+            EXPECT_EQ(content, it->second) << name;
+        }
+    }
+}
+
 // inspect, when given, sees the diskette image after the run, before it goes.
 inline Outcome runOurs(const OracleCase& k,
                        const std::function<void(const fs::path&)>& inspect = {}) {

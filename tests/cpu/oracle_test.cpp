@@ -143,13 +143,7 @@ TEST_P(DosBoxOracle, WritesWhatDosBoxWrites) {
     Outcome theirs = runDosBox(k);
     ASSERT_TRUE(theirs.ran) << "DOSBox did not run the program";
     EXPECT_EQ(theirs.exitCode, k.exitCode) << "DOSBox's exit code";
-    for (const auto& [name, content] : ours.files) {
-        if (content.size() > 0x4000) {
-            EXPECT_TRUE(content == theirs.files.at(name)) << name << " differs";
-        } else {
-            EXPECT_EQ(content, theirs.files.at(name)) << name;
-        }
-    }
+    expectSameFiles(ours.files, theirs.files);
 }
 
 // "hello .COM with a tail" is HelloCOMWithATail.
@@ -179,7 +173,8 @@ struct ThirdParty : ::testing::TestWithParam<CorpusCase> {};
 TEST_P(ThirdParty, LeavesWhatDosBoxLeaves) {
     const CorpusCase& k = GetParam();
     if (!fs::exists(corpusSource(k))) {
-        GTEST_SKIP() << k.source << " is not there (Debian package " << k.package << ")";
+        GTEST_SKIP() << k.source << " is not there"
+                     << (k.package.empty() ? "" : " (Debian package " + k.package + ")");
     }
     std::string compiler = k.source.ends_with(".c") ? "bcc" : "nasm";
     if (!have(compiler)) GTEST_SKIP() << compiler << " is not installed";
@@ -199,8 +194,7 @@ TEST_P(ThirdParty, LeavesWhatDosBoxLeaves) {
     EXPECT_EQ(theirs.execError, k.execError);
     // A file a row names must be there, or the row compares two absences.
     for (const auto& name : k.outputs) EXPECT_NE(theirs.files.at(name), "(not written)") << name;
-    for (const auto& [name, content] : ours.files)
-        EXPECT_EQ(content, theirs.files.at(name)) << name;
+    expectSameFiles(ours.files, theirs.files);
 }
 
 std::string corpusName(const ::testing::TestParamInfo<CorpusCase>& info) {
