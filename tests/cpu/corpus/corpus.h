@@ -193,6 +193,18 @@ inline const CorpusCase CorpusCases[] = {
      .tail = " LINES.TXT NONE.TXT",
      .seeds = {{"LINES.TXT", Lines}},
      .exitCode = 2},
+    {.name = "od dumps every byte value",
+     .source = "corpus/od.c",
+     .program = "OD.COM",
+     .tail = " -cb BYTES.BIN",
+     .seeds = {{"BYTES.BIN",
+                [] {
+                    std::string b;
+                    for (int i = 0; i < 256; i += 5) b += static_cast<char>(i);
+                    return b + "\r\n\x1a\x00 end";
+                }()}},
+     .outputToFile = true,
+     .exitCode = 10},  // main ends without a value: AX is its last putchar's
     {.name = "bootBASIC runs a program typed at it",
      .source = "corpus/basic.asm",
      .flags = "-Dcom_file=1",
