@@ -1,10 +1,12 @@
 ; Runs one program of the corpus the same way on both machines and writes down what it left:
-; ORACLE [/K] NAME.EXT rest sets mode 3 (unless /K) and gives NAME.EXT the tail " rest" (exactly what followed the name, as
-; COMMAND.COM does) and FCBs parsed from it with 29h. Before the run, the keys in KEYS.BIN
-; (pairs of character and scan code) go into the BIOS keyboard buffer, STDIN.TXT when present
-; becomes handle 0 and STDOUT.LOG when present handle 1. After it, SCREEN.DMP holds the video
-; mode, columns, last row, cursor column and row, the exit code and how the program ended
-; (4Dh's AL and AH), the error of 4B00h (0 when it ran), then the text page's cells.
+; ORACLE [/K] NAME.EXT rest sets mode 3 (unless /K) and gives NAME.EXT the tail " rest"
+; (exactly what followed the name, as COMMAND.COM does) and FCBs parsed from it with 29h.
+; Before the run, the keys in KEYS.BIN (pairs of character and scan code) go into the BIOS
+; keyboard buffer, and those it cannot hold come through INT 16h as it empties; STDIN.TXT
+; when present becomes handle 0 and STDOUT.LOG when present handle 1. After it, SCREEN.DMP
+; holds the video mode, columns, last row, cursor column and row, the exit code and how the
+; program ended (4Dh's AL and AH), the error of 4B00h (0 when it ran), then the text page's
+; cells.
         org 100h
         mov sp, stacktop
         mov ah, 4Ah              ; keep only this program, so the child gets the rest
@@ -67,8 +69,9 @@
         mov cx, keysend - keys
         mov dx, keys
         int 21h
-        jc .keysread
-        and al, 0FEh
+        jnc .got
+        xor ax, ax               ; none, when they cannot be read
+.got:   and al, 0FEh
         add ax, keys
         mov [keysat], ax         ; the end of the queue, for now
         mov si, keys
