@@ -100,7 +100,22 @@ inline void seed(const std::vector<std::pair<std::string, std::string>>& seeds,
     }
 }
 
-// The program built into dir, the seed files, and a fresh diskette holding DATA.TXT.
+// A fresh diskette holding DATA.TXT. One for all: mkfs.fat dates its label now, and both
+// machines must start from the very same bytes.
+inline void freshDiskette(const fs::path& image) {
+    static const pc::TempDirectory made;
+    static const fs::path pristine = [] {
+        auto data = made.write("DATA.TXT", "on the diskette\r\n");
+        auto p = made / "PRISTINE.IMG";
+        auto r = diskette_test::run("mkfs.fat -C -i 1234ABCD -n ZELDISK " + q(p) +
+                                    " 1440 && mcopy -i " + q(p) + " " + q(data) + " ::DATA.TXT");
+        return r.exitCode == 0 ? p : fs::path();
+    }();
+    ASSERT_FALSE(pristine.empty()) << "mkfs.fat or mcopy failed";
+    fs::copy_file(pristine, image, fs::copy_options::overwrite_existing);
+}
+
+// The program built into dir, the seed files, and a fresh diskette.
 inline void prepare(const OracleCase& k, const fs::path& dir, const fs::path& image) {
     build(programsDir() / k.source, "", dir, k.program);
     if (::testing::Test::HasFatalFailure()) return;
@@ -108,19 +123,8 @@ inline void prepare(const OracleCase& k, const fs::path& dir, const fs::path& im
     if (::testing::Test::HasFatalFailure()) return;
     if (!k.input.empty()) writeFile(dir / "STDIN.TXT", k.input);
     if (k.diskette) {
-        // One diskette for all: mkfs.fat dates its label now, and both machines must start
-        // from the very same bytes.
-        static const pc::TempDirectory made;
-        static const fs::path pristine = [] {
-            auto data = made.write("DATA.TXT", "on the diskette\r\n");
-            auto p = made / "PRISTINE.IMG";
-            auto r =
-                diskette_test::run("mkfs.fat -C -i 1234ABCD -n ZELDISK " + q(p) +
-                                   " 1440 && mcopy -i " + q(p) + " " + q(data) + " ::DATA.TXT");
-            return r.exitCode == 0 ? p : fs::path();
-        }();
-        ASSERT_FALSE(pristine.empty()) << "mkfs.fat or mcopy failed";
-        fs::copy_file(pristine, image, fs::copy_options::overwrite_existing);
+        freshDiskette(image);
+        if (::testing::Test::HasFatalFailure()) return;
         if (k.fromDiskette) {
             std::string touch = "touch -d '2024-03-05 14:27:31' " + q(dir / k.program);
             ASSERT_EQ(std::system(touch.c_str()), 0);
@@ -146,20 +150,20 @@ inline std::string sortedLines(const std::string& text) {
     return out;
 }
 
+// A file written by the run: on C: (dir), "A:NAME" off the diskette, or "A.IMG" the image.
+inline std::string readOutput(const std::string& name, const fs::path& dir, const fs::path& image) {
+    if (name == "A.IMG") return pc::TempDirectory::read(image);
+    if (name.starts_with("A:")) {
+        auto typed = diskette_test::run("mtype -i " + q(image) + " ::" + name.substr(2));
+        return typed.exitCode == 0 ? typed.output : "(not written)";
+    }
+    return fs::exists(dir / name) ? pc::TempDirectory::read(dir / name) : "(not written)";
+}
+
 inline void collect(const OracleCase& k, const fs::path& dir, const fs::path& image, Outcome& o) {
     std::string out = pc::TempDirectory::read(dir / "STDOUT.LOG");
     o.files["STDOUT.LOG"] = k.sorted ? sortedLines(out) : out;
-    for (const auto& name : k.outputs) {
-        if (name == "A.IMG") {
-            o.files[name] = pc::TempDirectory::read(image);
-        } else if (name.starts_with("A:")) {
-            auto typed = diskette_test::run("mtype -i " + q(image) + " ::" + name.substr(2));
-            o.files[name] = typed.exitCode == 0 ? typed.output : "(not on the diskette)";
-        } else {
-            o.files[name] =
-                fs::exists(dir / name) ? pc::TempDirectory::read(dir / name) : "(not written)";
-        }
-    }
+    for (const auto& name : k.outputs) o.files[name] = readOutput(name, dir, image);
 }
 
 // Each file of ours against DOSBox's; a large one is not printed when it differs.

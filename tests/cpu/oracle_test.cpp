@@ -184,6 +184,9 @@ TEST_P(ThirdParty, LeavesWhatDosBoxLeaves) {
     EXPECT_EQ(ours.execError, k.execError) << ours.screen;
     EXPECT_EQ(ours.exitCode, k.exitCode) << ours.screen;
     EXPECT_EQ(ours.endedBy, 0);
+    if (k.diskette) {
+        EXPECT_EQ(ours.files.at(DisketteCheck), "status 0");
+    }
     if (!have("dosbox")) GTEST_SKIP() << "DOSBox is not installed to judge";
     CorpusOutcome theirs = runCorpusDosBox(k);
     ASSERT_TRUE(theirs.ran) << theirs.failure;

@@ -26,9 +26,11 @@ struct CorpusCase {
     std::string keys{};   // typed before it starts
     std::string input{};  // standard input, from a file, when not empty
     std::vector<std::pair<std::string, std::string>> seeds{};
-    std::vector<std::string> outputs{};  // files on C: compared after the run
-    bool outputToFile = false;           // standard output to STDOUT.LOG, which is compared too
-    bool asStarted = false;              // on the screen the machine starts programs on, not mode 3
+    // Files compared after the run: on C:, or "A:NAME" on the diskette.
+    std::vector<std::string> outputs{};
+    bool diskette = false;      // A: holds a fresh diskette with DATA.TXT
+    bool outputToFile = false;  // standard output to STDOUT.LOG, which is compared too
+    bool asStarted = false;     // on the screen the machine starts programs on, not mode 3
     std::uint8_t exitCode = 0;
     std::uint8_t execError = 0;  // the error 4B00h refuses the program with, when it must
     // A fault of our machine that makes the row differ: it is skipped, naming the fault.
@@ -48,6 +50,9 @@ struct CorpusOutcome {
     std::uint8_t execError = 0xFF;
     std::map<std::string, std::string> files;
 };
+
+// What fsck.fat -n says of the diskette after the run, kept among the files.
+inline const std::string DisketteCheck = "fsck.fat -n A:";
 
 inline fs::path corpusDir() {
     return fs::path(ZEL_SOURCE_DIR) / "tests/cpu/corpus";
@@ -108,8 +113,8 @@ inline std::string renderScreen(const std::string& dump) {
     return out;
 }
 
-// ORACLE.COM, the program, its seeds, keys and input in dir.
-inline void prepareCorpus(const CorpusCase& k, const fs::path& dir) {
+// ORACLE.COM, the program, its seeds, keys and input in dir, and the diskette.
+inline void prepareCorpus(const CorpusCase& k, const fs::path& dir, const fs::path& image) {
     build(corpusDir() / "oracle.asm", "", dir, "ORACLE.COM");
     if (::testing::Test::HasFatalFailure()) return;
     build(corpusSource(k), k.flags, dir, k.program);
@@ -126,9 +131,11 @@ inline void prepareCorpus(const CorpusCase& k, const fs::path& dir) {
     }
     if (!k.input.empty()) writeFile(dir / "STDIN.TXT", k.input);
     if (k.outputToFile) writeFile(dir / "STDOUT.LOG", "");
+    if (k.diskette) freshDiskette(image);
 }
 
-inline void collectCorpus(const CorpusCase& k, const fs::path& dir, CorpusOutcome& o) {
+inline void collectCorpus(const CorpusCase& k, const fs::path& dir, const fs::path& image,
+                          CorpusOutcome& o) {
     std::string dump = pc::TempDirectory::read(dir / "SCREEN.DMP");
     o.screen = renderScreen(dump);
     if (dump.size() >= 8) {
@@ -138,9 +145,10 @@ inline void collectCorpus(const CorpusCase& k, const fs::path& dir, CorpusOutcom
     }
     std::vector<std::string> names = k.outputs;
     if (k.outputToFile) names.push_back("STDOUT.LOG");
-    for (const auto& name : names) {
-        o.files[name] =
-            fs::exists(dir / name) ? pc::TempDirectory::read(dir / name) : "(not written)";
+    for (const auto& name : names) o.files[name] = readOutput(name, dir, image);
+    if (k.diskette) {
+        auto checked = diskette_test::run("fsck.fat -n " + q(image));
+        o.files[DisketteCheck] = "status " + std::to_string(checked.exitCode);
     }
 }
 
@@ -150,12 +158,14 @@ inline std::string oracleTail(const CorpusCase& k) {
 
 inline CorpusOutcome runCorpusOurs(const CorpusCase& k) {
     CorpusOutcome o;
-    pc::TempDirectory c, home, user;
-    prepareCorpus(k, c.path());
+    pc::TempDirectory c, home, user, disk;
+    fs::path image = disk / "A.IMG";
+    prepareCorpus(k, c.path(), image);
     if (::testing::Test::HasFatalFailure()) return o;
     pc::MachineConfig config = pc::loadMachineConfig(home.path(), user.path());
     config.drives = {};
     config.drives[2] = pc::DirDriveConfig{c.path()};
+    if (k.diskette) config.drives[0] = pc::FloppyDriveConfig{pc::DisketteDriveType::M1_44, image};
     auto machine = std::make_unique<pc::Machine>(std::move(config));
     machine->dos().setCurrentDrive(2);
     machine->dos().changeDirectory("C:\\");
@@ -165,8 +175,8 @@ inline CorpusOutcome runCorpusOurs(const CorpusCase& k) {
     auto r = pc::RunDosProgram(*machine, "C:\\ORACLE.COM", oracleTail(k), terminal, options);
     o.ran = r.ok();
     o.failure = r.failure;
-    machine.reset();
-    collectCorpus(k, c.path(), o);
+    machine.reset();  // the diskette's last writes reach the image
+    collectCorpus(k, c.path(), image, o);
     return o;
 }
 
@@ -179,21 +189,24 @@ inline std::string shellWord(const std::string& text) {
 
 inline CorpusOutcome runCorpusDosBox(const CorpusCase& k) {
     CorpusOutcome o;
-    pc::TempDirectory c, home;
-    prepareCorpus(k, c.path());
+    pc::TempDirectory c, home, disk;
+    fs::path image = disk / "A.IMG";
+    prepareCorpus(k, c.path(), image);
     if (::testing::Test::HasFatalFailure()) return o;
     // As fast as it goes, for the programs that compute; echo off and a cleared screen, so
     // the program starts at the top left as on our machine.
     auto conf = home.write("dosbox.conf", "[cpu]\ncore=normal\ncycles=max\n");
-    std::string cmd = "cd " + q(c.path()) + " && HOME=" + q(home.path()) +
-                      " SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 60 dosbox "
-                      "-noconsole -noautoexec -conf " +
-                      q(conf) + " -c " + shellWord("mount c \"" + c.path().string() + "\"") +
-                      " -c c: -c '@echo off' -c cls -c " + shellWord("ORACLE" + oracleTail(k)) +
-                      " -c exit >/dev/null 2>&1";
+    std::string cmd =
+        "cd " + q(c.path()) + " && HOME=" + q(home.path()) +
+        " SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 60 dosbox "
+        "-noconsole -noautoexec -conf " +
+        q(conf) + " -c " + shellWord("mount c \"" + c.path().string() + "\"") +
+        (k.diskette ? " -c " + shellWord("imgmount a \"" + image.string() + "\" -t floppy") : "") +
+        " -c c: -c '@echo off' -c cls -c " + shellWord("ORACLE" + oracleTail(k)) +
+        " -c exit >/dev/null 2>&1";
     o.ran = std::system(cmd.c_str()) == 0 && fs::exists(c / "SCREEN.DMP");
     if (!o.ran) o.failure = "DOSBox wrote no screen (timed out?)";
-    collectCorpus(k, c.path(), o);
+    collectCorpus(k, c.path(), image, o);
     return o;
 }
 
