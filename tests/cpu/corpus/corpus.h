@@ -82,9 +82,9 @@ inline const CorpusCase CorpusCases[] = {
      .package = "clamav-testfiles",
      .program = "UPACK.EXE",
      .execError = 8,
-     .known = "our loader refuses a header that runs past the end of the file with 0Bh "
-              "(invalid format); DOSBox sizes the image from the header and gives 08h "
-              "(insufficient memory)"},
+     .known = "our loader refuses a header with 454Bh bytes in its last page and more "
+              "paragraphs than the file as damaged (0Bh); DOS sizes the load from the "
+              "header's 4E52h pages and, as in DOSBox, fails with 08h (insufficient memory)"},
     {.name = "banner draws its words",
      .source = "corpus/banner.c",
      .flags = "-ansi",
