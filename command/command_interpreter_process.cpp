@@ -238,6 +238,20 @@ void runInterpreterIfAsked(int argc, char** argv, DosScreenFactory screens) {
         Machine machine{loadMachineConfigOrExit()};
         applyHandOff(machine.dos(), *handOff);
         InterpreterSettings settings = interpreterSettings(machine);
+        // The prompt, the batch's echoes and the DOS programs share one console: what the
+        // interpreter writes to the terminal is taken into it too.
+        DosConsole console;
+        auto show = [&console](std::string_view text) {
+            console.show(text);
+            while (!text.empty()) {
+                ssize_t n = ::write(STDOUT_FILENO, text.data(), text.size());
+                if (n < 0 && errno == EINTR) continue;
+                if (n <= 0) break;
+                text.remove_prefix(static_cast<std::size_t>(n));
+            }
+        };
+        settings.output = show;
+        settings.terminalLent = [&console] { console.clear(); };
         settings.readKey = terminalKey;
         settings.holdingKeys = [](const std::function<std::optional<std::string>()>& read) {
             RawKeys raw;
@@ -247,10 +261,10 @@ void runInterpreterIfAsked(int argc, char** argv, DosScreenFactory screens) {
         if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0)
             settings.screenRows = size.ws_row;
         if (machine.config().dosPrograms == MachineConfig::DosPrograms::Machine) {
-            settings.runOnMachine = [&machine, &screens, base = settings](
+            settings.runOnMachine = [&machine, &screens, &console, base = settings](
                                         const FoundProgram& program, std::string_view tail,
                                         const ChildStdio& stdio) {
-                return runOnMachine(machine, base, screens, program, tail, stdio);
+                return runOnMachine(machine, base, screens, program, tail, stdio, &console);
             };
         }
         settings.interrupted = [] {
@@ -263,9 +277,7 @@ void runInterpreterIfAsked(int argc, char** argv, DosScreenFactory screens) {
         restart = interpreter.runTypedLine(handOff->typedLine) == LineOutcome::RestartDesktop;
         if (!restart) {
             std::fflush(nullptr);
-            restart = runPrompt(interpreter, [](std::string_view text) {
-                (void)!::write(STDOUT_FILENO, text.data(), text.size());
-            });
+            restart = runPrompt(interpreter, show);
         }
         // Input that ended after a line that could not run (no terminal for a DOS program,
         // an unknown name) tells the caller so.

@@ -1,10 +1,17 @@
 #include "desktop/dos_screen.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <span>
 #include <string_view>
 #include <utility>
+
+#include "term/cp437.h"
+#include "term/terminal_guard.h"
+#include "term/tty_output.h"
 
 namespace desktop {
 
@@ -175,6 +182,110 @@ std::optional<pc::DosTerminalEvent> FrontEndDosScreen::poll(std::chrono::millise
         // A resize: the front end has re-centred the screen; nothing for the program.
         if (std::chrono::steady_clock::now() >= until) return std::nullopt;
     }
+}
+
+TtyDosScreen::TtyDosScreen(pc::DosConsole& console) : console_(console), before_(console) {
+    tty_.emplace();
+    screen_.emplace(*tty_);
+}
+
+TtyDosScreen::~TtyDosScreen() {
+    screen_.reset();
+    tty_.reset();
+    // The interpreter's own output goes to standard output; the console goes on there.
+    (void)term::writeAll(STDOUT_FILENO, consoleReplay(before_, console_));
+}
+
+namespace {
+
+using Row = std::span<const std::uint16_t>;
+
+Row rowOf(const pc::DosConsole& c, int row) {
+    return Row(c.cells).subspan(static_cast<std::size_t>(row * c.columns),
+                                static_cast<std::size_t>(c.columns));
+}
+
+// A blank on the black background looks like the terminal's own empty cell.
+bool plainBlank(std::uint16_t cell) {
+    const auto ch = static_cast<std::uint8_t>(cell & 0xFF);
+    return (ch == ' ' || ch == 0) && backOf(static_cast<std::uint8_t>(cell >> 8)) == 0;
+}
+
+// Light grey on black, the console's normal colours, are the terminal's own.
+std::string colours(std::uint8_t attr) {
+    const int fore = foreOf(attr), back = backOf(attr);
+    return "\x1b[0;" + (fore == 7 ? std::string("39") : std::to_string(ansiForeground(fore))) +
+           ";" + (back == 0 ? std::string("49") : std::to_string(ansiBackground(back))) + "m";
+}
+
+void appendRow(std::string& out, Row row) {
+    std::size_t end = row.size();
+    while (end > 0 && plainBlank(row[end - 1])) --end;
+    int pen = -1;
+    for (std::size_t i = 0; i < end; ++i) {
+        const auto attr = static_cast<std::uint8_t>(row[i] >> 8);
+        if (attr != pen) out += colours(attr);
+        pen = attr;
+        out += cp437ToUtf8(static_cast<std::uint8_t>(row[i] & 0xFF));
+    }
+    out += "\x1b[0m";
+    // After the last column the terminal waits to wrap on that cell, which an erase would take.
+    if (end < row.size()) out += "\x1b[K";
+}
+
+int lastUsedRow(const pc::DosConsole& c) {
+    for (int r = c.rows - 1; r > c.cursorRow; --r) {
+        const Row row = rowOf(c, r);
+        if (!std::all_of(row.begin(), row.end(), plainBlank)) return r;
+    }
+    return c.cursorRow;
+}
+
+}  // namespace
+
+std::string consoleReplay(const pc::DosConsole& before, const pc::DosConsole& after) {
+    std::string out = "\r";
+    int line = before.cursorRow;  // the console row the terminal's cursor is on
+    auto moveTo = [&](int row) {
+        // Down by line feeds: rows below the prompt's last line may not be on the terminal yet.
+        if (row < line) out += "\x1b[" + std::to_string(line - row) + "A";
+        if (row > line) out += std::string(static_cast<std::size_t>(row - line), '\n');
+        out += "\r";
+        line = row;
+    };
+    auto print = [&](int from, int to) {
+        for (int r = from; r <= to; ++r) {
+            if (r > from) out += "\r\n";
+            appendRow(out, rowOf(after, r));
+        }
+        line = to;
+    };
+    const bool moved = after.scrolledOff > 0 || after.rows != before.rows ||
+                       after.columns != before.columns || before.cells.size() != after.cells.size();
+    if (moved) {
+        // The lines it scrolled away take the place of the screen it started on, and the
+        // screen it left follows them.
+        moveTo(0);
+        for (const auto& scrolled : after.scrolledLines) {
+            appendRow(out, scrolled);
+            out += "\r\n";
+        }
+        print(0, lastUsedRow(after));
+    } else {
+        int first = -1, last = -1;
+        for (int r = 0; r < after.rows; ++r) {
+            if (std::ranges::equal(rowOf(before, r), rowOf(after, r))) continue;
+            if (first < 0) first = r;
+            last = r;
+        }
+        if (first >= 0) {
+            moveTo(first);
+            print(first, last);
+        }
+    }
+    moveTo(after.cursorRow);
+    if (after.cursorColumn > 0) out += "\x1b[" + std::to_string(after.cursorColumn) + "C";
+    return out;
 }
 
 }  // namespace desktop
