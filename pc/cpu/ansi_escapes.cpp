@@ -153,7 +153,7 @@ void AnsiEscapes::colours(int p) {
     if (p == 0) a = 0x07;
     if (p == 1) a |= 0x08;
     if (p == 5) a |= 0x80;
-    if (p == 7) a = static_cast<std::uint8_t>((a & 0x88) | ((a & 0x07) << 4) | ((a >> 4) & 0x07));
+    if (p == 7) a = 0x70;
     if (p == 8) a = static_cast<std::uint8_t>((a & 0xF8) | ((a >> 4) & 0x07));
     if (p >= 30 && p <= 37) a = static_cast<std::uint8_t>((a & 0xF8) | biosColour(p - 30));
     if (p >= 40 && p <= 47) a = static_cast<std::uint8_t>((a & 0x8F) | biosColour(p - 40) << 4);

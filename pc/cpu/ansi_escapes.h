@@ -2,7 +2,7 @@
 // The escapes of DOS's ANSI.SYS in console output: ESC [ parameters and a final letter move
 // the cursor (H and f to a place, A B C D by steps, s and u save and restore it), erase the
 // screen (2J, which also homes the cursor) or the line (K), set the colours (m: 0 normal, 1
-// bright, 5 blink, 7 reverse, 8 hidden, 30-37 and 40-47 the ANSI colours) and report the
+// bright, 5 blink, 7 black on grey, 8 hidden, 30-37 and 40-47 the ANSI colours) and report the
 // cursor as typed keys (6n). Other sequences, screen modes and key reassignments among them,
 // are taken in and do nothing. A character is written with the colours set once a sequence
 // has been seen, as the console does with ANSI.SYS loaded; before that it keeps the colours

@@ -73,7 +73,8 @@ void DosConsole::Surface::put(std::uint8_t ch, std::optional<std::uint8_t> attri
         c_.wrapPending_ = false;
         lineFeed();
     }
-    at(c_.cursorRow, c_.cursorColumn) = static_cast<std::uint16_t>(attribute.value_or(0x07) << 8 | ch);
+    at(c_.cursorRow, c_.cursorColumn) =
+        static_cast<std::uint16_t>(attribute.value_or(0x07) << 8 | ch);
     if (c_.cursorColumn + 1 < c_.columns)
         ++c_.cursorColumn;
     else

@@ -2,10 +2,10 @@
 // 80 x 43 or 80 x 50 with the 8x8 font, and the 40-column modes, with the cursor and the mode
 // kept in the BIOS data area where programs also read them. Graphics modes are refused, for
 // the caller to hand the program elsewhere.
-#include "pc/cpu/session.h"
-
 #include <algorithm>
 #include <array>
+
+#include "pc/cpu/session.h"
 
 namespace pc::cpu {
 
@@ -68,7 +68,8 @@ void Session::setVideoMode(std::uint8_t mode, bool clear, int rowCount) {
     cpu.write8(ModeByte, mode);
     cpu.write16(Columns, static_cast<std::uint16_t>(cols));
     cpu.write8(LastRow, static_cast<std::uint8_t>(rowCount - 1));
-    cpu.write16(CharHeight, static_cast<std::uint16_t>(std::clamp(scanLines(cpu) / rowCount, 8, 16)));
+    cpu.write16(CharHeight,
+                static_cast<std::uint16_t>(std::clamp(scanLines(cpu) / rowCount, 8, 16)));
     cpu.write16(PageSize, static_cast<std::uint16_t>(((cols * rowCount * 2) + 0xFF) & ~0xFF));
     cpu.write16(PageStart, 0);
     cpu.write8(ActivePage, 0);
@@ -91,8 +92,8 @@ void Session::scroll(bool up, int lines, std::uint8_t attr, int top, int left, i
     std::uint32_t base = 0xB8000 + cpu.read16(PageStart);
     auto at = [&](int r, int c) { return base + static_cast<std::uint32_t>((r * cols + c) * 2); };
     // The whole screen moving up is lines leaving the console for the terminal's own screen.
-    if (options.console && up && lines < height && top == 0 && left == 0 &&
-        bottom == rows() - 1 && right == cols - 1) {
+    if (options.console && up && lines < height && top == 0 && left == 0 && bottom == rows() - 1 &&
+        right == cols - 1) {
         std::vector<std::uint16_t> line(static_cast<std::size_t>(cols));
         for (int r = 0; r < lines; ++r) {
             for (int c = 0; c < cols; ++c) line[static_cast<std::size_t>(c)] = cpu.read16(at(r, c));

@@ -1,9 +1,8 @@
 // The console device of a program's run: what goes to CON reaches the screen through the
 // teletype, by way of ANSI.SYS's escapes when the machine has them, and the text screen is
 // the console the prompt shares, taken in at the start and handed back at the end.
-#include "pc/cpu/session.h"
-
 #include "pc/cpu/headless_terminal.h"
+#include "pc/cpu/session.h"
 
 namespace pc::cpu {
 
@@ -28,7 +27,8 @@ class VideoSurface final : public AnsiScreen {
     }
     void put(std::uint8_t ch, std::optional<std::uint8_t> attribute) override {
         bool control = ch == 0x07 || ch == 0x08 || ch == 0x0A || ch == 0x0D;
-        if (attribute && !control) s_.cpu.write8(cellAt(cursorRow(), cursorColumn()) + 1, *attribute);
+        if (attribute && !control)
+            s_.cpu.write8(cellAt(cursorRow(), cursorColumn()) + 1, *attribute);
         s_.teletype(ch);
     }
     void blank(int row, int from, int to, std::uint8_t attribute) override {
@@ -71,8 +71,8 @@ void Session::startScreen() {
 }
 
 void Session::loadConsole(DosConsole& console) {
-    if (!isTextMode(console.mode) || console.cells.size() !=
-                                         static_cast<std::size_t>(console.rows * console.columns))
+    if (!isTextMode(console.mode) ||
+        console.cells.size() != static_cast<std::size_t>(console.rows * console.columns))
         console.clear();
     setVideoMode(console.mode == 7 ? 3 : console.mode, true, console.rows);
     for (std::size_t i = 0; i < console.cells.size(); ++i)
