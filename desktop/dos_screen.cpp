@@ -233,57 +233,54 @@ void appendRow(std::string& out, Row row) {
     if (end < row.size()) out += "\x1b[K";
 }
 
-int lastUsedRow(const pc::DosConsole& c) {
-    for (int r = c.rows - 1; r > c.cursorRow; --r) {
-        const Row row = rowOf(c, r);
-        if (!std::all_of(row.begin(), row.end(), plainBlank)) return r;
-    }
-    return c.cursorRow;
+bool blankRow(Row row) {
+    return std::all_of(row.begin(), row.end(), plainBlank);
 }
 
 }  // namespace
 
 std::string consoleReplay(const pc::DosConsole& before, const pc::DosConsole& after) {
-    std::string out = "\r";
-    int line = before.cursorRow;  // the console row the terminal's cursor is on
-    auto moveTo = [&](int row) {
-        // Down by line feeds: rows below the prompt's last line may not be on the terminal yet.
-        if (row < line) out += "\x1b[" + std::to_string(line - row) + "A";
-        if (row > line) out += std::string(static_cast<std::size_t>(row - line), '\n');
-        out += "\r";
-        line = row;
+    // What the terminal should show from the line of the console's first row on: the lines
+    // the program scrolled away, then its screen. Only where that differs from what the
+    // terminal shows is written, so the lines above the prompt's are left alone, however
+    // the terminal wrapped them.
+    std::vector<Row> lines(after.scrolledLines.begin(), after.scrolledLines.end());
+    const auto kept = static_cast<int>(lines.size());
+    for (int r = 0; r < after.rows; ++r) lines.push_back(rowOf(after, r));
+    const bool aligned =
+        after.scrolledOff == after.scrolledLines.size() && after.columns == before.columns &&
+        before.cells.size() == static_cast<std::size_t>(before.rows * before.columns);
+    auto differs = [&](int i) {
+        if (!aligned) return true;
+        if (i >= before.rows) return !blankRow(lines[static_cast<std::size_t>(i)]);
+        return !std::ranges::equal(lines[static_cast<std::size_t>(i)], rowOf(before, i));
     };
-    auto print = [&](int from, int to) {
-        for (int r = from; r <= to; ++r) {
-            if (r > from) out += "\r\n";
-            appendRow(out, rowOf(after, r));
-        }
+    int first = -1, last = -1;
+    for (int i = 0; i < static_cast<int>(lines.size()); ++i) {
+        if (!differs(i)) continue;
+        if (first < 0) first = i;
+        last = i;
+    }
+
+    std::string out = "\r";
+    int line = before.cursorRow;  // the index in `lines` of the terminal's cursor line
+    auto moveTo = [&](int to) {
+        // Down by line feeds: lines below the prompt's last one may not be on the terminal
+        // yet, and at its bottom they scroll the top into the scrollback.
+        if (to < line) out += "\x1b[" + std::to_string(line - to) + "A";
+        if (to > line) out += std::string(static_cast<std::size_t>(to - line), '\n');
+        out += "\r";
         line = to;
     };
-    const bool moved = after.scrolledOff > 0 || after.rows != before.rows ||
-                       after.columns != before.columns || before.cells.size() != after.cells.size();
-    if (moved) {
-        // The lines it scrolled away take the place of the screen it started on, and the
-        // screen it left follows them.
-        moveTo(0);
-        for (const auto& scrolled : after.scrolledLines) {
-            appendRow(out, scrolled);
-            out += "\r\n";
+    if (first >= 0) {
+        moveTo(first);
+        for (int i = first; i <= last; ++i) {
+            if (i > first) out += "\r\n";
+            appendRow(out, lines[static_cast<std::size_t>(i)]);
         }
-        print(0, lastUsedRow(after));
-    } else {
-        int first = -1, last = -1;
-        for (int r = 0; r < after.rows; ++r) {
-            if (std::ranges::equal(rowOf(before, r), rowOf(after, r))) continue;
-            if (first < 0) first = r;
-            last = r;
-        }
-        if (first >= 0) {
-            moveTo(first);
-            print(first, last);
-        }
+        line = last;
     }
-    moveTo(after.cursorRow);
+    moveTo(kept + after.cursorRow);
     if (after.cursorColumn > 0) out += "\x1b[" + std::to_string(after.cursorColumn) + "C";
     return out;
 }
