@@ -221,7 +221,7 @@ std::string colours(std::uint8_t attr) {
 void appendRow(std::string& out, Row row) {
     std::size_t end = row.size();
     while (end > 0 && plainBlank(row[end - 1])) --end;
-    int pen = -1;
+    int pen = 0x07;  // each row starts in the terminal's own colours
     for (std::size_t i = 0; i < end; ++i) {
         const auto attr = static_cast<std::uint8_t>(row[i] >> 8);
         if (attr != pen) out += colours(attr);
