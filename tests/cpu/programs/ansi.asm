@@ -1,5 +1,5 @@
 ; ANSI escapes written to the console device, opened by name so that standard output can
-; be a file: a clear, colours, absolute and relative moves, a saved and restored cursor and
+; be a file: first a character before any escape (on a yellow-on-blue cell), then a clear, colours, absolute and relative moves, a saved and restored cursor and
 ; an erase to the end of the line. Then the first 16 cells of rows 0 to 3, as character and
 ; attribute words, and the cursor go to standard output in hex.
         org 100h
@@ -8,6 +8,27 @@
         int 21h
         jc .fail
         mov bx, ax
+        push bx                     ; before any escape a character keeps its cell's colours
+        mov ah, 02h
+        xor bh, bh
+        xor dx, dx
+        int 10h
+        mov ax, 0920h
+        mov bx, 001Eh
+        mov cx, 2
+        int 10h
+        pop bx
+        mov ah, 40h
+        mov cx, 1
+        mov dx, plain
+        int 21h
+        push es
+        mov ax, 0B800h
+        mov es, ax
+        mov ax, [es:0]
+        pop es
+        call hex16
+        call nl
         mov ah, 40h
         mov cx, escapes_end - escapes
         mov dx, escapes
@@ -44,6 +65,7 @@
 %include "dosio.inc"
 
 con     db 'CON', 0
+plain   db 'K'
 escapes db 27, '[2J', 'plain', 27, '[1;31mR', 27, '[0mN'
         db 27, '[3;5H', 27, '[44;33mB', 27, '[s', 27, '[2;1H', 27, '[7mV', 27, '[u'
         db 27, '[0mU', 27, '[1;3H', 27, '[K', 27, '[2C', 27, '[1BD', 27, '[3AT'
