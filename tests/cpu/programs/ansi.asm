@@ -1,6 +1,7 @@
 ; ANSI escapes written to the console device, opened by name so that standard output can
-; be a file: first a character before any escape (on a yellow-on-blue cell), then a clear, colours, absolute and relative moves, a saved and restored cursor and
-; an erase to the end of the line. Then the first 16 cells of rows 0 to 3, as character and
+; be a file: first a character before any escape (on a yellow-on-blue cell), then a clear,
+; colours, absolute and relative moves, a saved and restored cursor and an erase to the end
+; of the line. The first cell, then the first 16 cells of rows 0 to 3, as character and
 ; attribute words, and the cursor go to standard output in hex.
         org 100h
         mov ax, 3D01h
