@@ -7,8 +7,8 @@
 #include <string_view>
 
 #include "command/command_interpreter_process.h"
+#include "desktop/console_screen.h"
 #include "desktop/desktop.h"
-#include "desktop/dos_screen.h"
 #include "pc/config.h"
 #include "pc/machine.h"
 #include "term/tty_frontend.h"

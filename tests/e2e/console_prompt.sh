@@ -2,7 +2,8 @@
 # The prompt, a batch file's echoes and DOS programs share one console: a program's output
 # stays on the terminal when it ends and the prompt goes on under it, at the prompt and in a
 # batch that pauses; what a program scrolls off the top is in the terminal's scrollback; ANSI
-# colours in a program's output are colours, not characters.
+# colours in a program's output are colours, not characters. (A program that waits for keys
+# is drawn on the alternate screen meanwhile: launch_machine.sh.)
 set -uo pipefail
 source "$(dirname "$0")/lib.sh"
 e2e_init "$1"
@@ -35,9 +36,14 @@ e2e_wait_for "GO.BAT"
 launch_double_click "GO.BAT"
 e2e_wait_for "Type EXIT to return to the desktop."
 
+# A program that only writes and ends is never drawn on the alternate screen: its lines just
+# appear under the prompt.
+e2e_tmux pipe-pane -t "$E2E_SESSION" "cat >> '$E2E_TMP/pane.log'"
 e2e_type "TWO"
 e2e_keys Enter
 e2e_wait_line "second line"
+e2e_tmux pipe-pane -t "$E2E_SESSION"
+grep -q $'\e\\[?1049h' "$E2E_TMP/pane.log" && e2e_fail "TWO went to the alternate screen"
 e2e_type "DIR"
 e2e_keys Enter
 e2e_wait_for "bytes free"
