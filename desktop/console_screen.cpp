@@ -16,8 +16,7 @@ namespace desktop {
 
 using namespace term;
 
-TtyDosScreen::TtyDosScreen(pc::DosConsole& console)
-    : console_(console), before_(console) {
+TtyDosScreen::TtyDosScreen(pc::DosConsole& console) : console_(console), before_(console) {
     fd_ = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (fd_ < 0) throw std::system_error(errno, std::generic_category(), "/dev/tty");
     // Until the program is drawn, what is typed waits unechoed: Ctrl+C included, it is the
