@@ -86,6 +86,26 @@ std::optional<char> terminalKey() {
     }
 }
 
+// The interpreter's output on the terminal. ESC [ 2 J, with which batch menus clear the
+// screen, homes the cursor as well under ANSI.SYS, as the console takes it.
+void writeToTerminal(std::string_view text) {
+    std::string bytes;
+    for (std::size_t at = 0;;) {
+        std::size_t clear = text.find("\x1b[2J", at);
+        bytes.append(text.substr(at, clear - at));
+        if (clear == std::string_view::npos) break;
+        bytes += "\x1b[2J\x1b[H";
+        at = clear + 4;
+    }
+    std::string_view left = bytes;
+    while (!left.empty()) {
+        ssize_t n = ::write(STDOUT_FILENO, left.data(), left.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        left.remove_prefix(static_cast<std::size_t>(n));
+    }
+}
+
 [[noreturn]] void execSelf(const std::vector<std::string>& args) {
     std::vector<char*> argv;
     std::string name = "zeldesk";
@@ -243,12 +263,7 @@ void runInterpreterIfAsked(int argc, char** argv, DosScreenFactory screens) {
         DosConsole console;
         auto show = [&console](std::string_view text) {
             console.show(text);
-            while (!text.empty()) {
-                ssize_t n = ::write(STDOUT_FILENO, text.data(), text.size());
-                if (n < 0 && errno == EINTR) continue;
-                if (n <= 0) break;
-                text.remove_prefix(static_cast<std::size_t>(n));
-            }
+            writeToTerminal(text);
         };
         settings.output = show;
         settings.terminalLent = [&console] { console.clear(); };
