@@ -2,8 +2,9 @@
 # The prompt, a batch file's echoes and DOS programs share one console: a program's output
 # stays on the terminal when it ends and the prompt goes on under it, at the prompt and in a
 # batch that pauses; what a program scrolls off the top is in the terminal's scrollback; ANSI
-# colours in a program's output are colours, not characters. (A program that waits for keys
-# is drawn on the alternate screen meanwhile: launch_machine.sh.)
+# colours in a program's output are colours, not characters, and a batch menu's ESC [2J homes
+# the cursor as well. (A program that waits for keys is drawn on the alternate screen
+# meanwhile: launch_machine.sh.)
 set -uo pipefail
 source "$(dirname "$0")/lib.sh"
 e2e_init "$1"
@@ -24,6 +25,8 @@ printf '%s\n' "org 100h" "mov bl, 0" "again: mov al, bl" "aam" "add ax, 3030h" "
 nasm -f bin -o "$DRIVE_C/MANY.COM" "$E2E_TMP/many.asm" || e2e_fail "nasm failed on MANY"
 printf '@echo off\r\necho ready for typing\r\n' >"$DRIVE_C/GO.BAT"
 printf '@echo off\r\necho before\r\nTWO\r\necho after\r\npause\r\n' >"$DRIVE_C/BOTH.BAT"
+# A batch menu that clears the screen with ANSI.SYS's ESC [2J, which homes the cursor too.
+printf '@echo off\r\necho \033[2J\r\necho menu line\r\nTWO\r\n' >"$DRIVE_C/MENU.BAT"
 
 # row_of TEXT: the last screen row (1 is the top) that is exactly the text.
 row_of() { e2e_screen | grep -nxF -- "$1" | tail -1 | cut -d: -f1; }
@@ -62,6 +65,11 @@ rows=$(e2e_screen | grep -nxE 'before|first line|second line|after' | cut -d: -f
     e2e_fail "the batch left '$rows' above its pause"
 e2e_keys Space
 e2e_wait_row "$(($(row_of "Press any key to continue . . .") + 2))" 'C:\>'
+
+e2e_type "MENU"
+e2e_keys Enter
+e2e_wait_row 2 "menu line"
+e2e_wait_row 3 "first line"
 
 e2e_type "MANY"
 e2e_keys Enter
