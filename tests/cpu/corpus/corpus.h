@@ -36,9 +36,7 @@ inline const CorpusCase CorpusCases[] = {
      .package = "ethflop",
      .program = "ETHFLOP.COM",
      .asStarted = true,
-     .exitCode = 1,
-     .known = "our machine starts programs on an 80 x 50 screen; DOS and DOSBox give mode 3 "
-              "with 25 rows"},
+     .exitCode = 1},
     {.name = "loadlin shows its help",
      .source = "/usr/lib/loadlin/loadlin.exe.gz",
      .package = "loadlin",
@@ -104,9 +102,7 @@ inline const CorpusCase CorpusCases[] = {
      .source = "corpus/line.c",
      .flags = "-ansi",
      .program = "LINE.COM",
-     .input = "\x1b[2J\x1b[3;10H\x1b[1;33;44mgold on blue\x1b[0m plain\x1b[K\r\n",
-     .known = "our console shows ANSI escapes raw; DOSBox, like DOS with ANSI.SYS, moves, "
-              "clears and colours by them"},
+     .input = "\x1b[2J\x1b[3;10H\x1b[1;33;44mgold on blue\x1b[0m plain\x1b[K\r\n"},
     {.name = "line reads a line typed at the keyboard",
      .source = "corpus/line.c",
      .flags = "-ansi",
