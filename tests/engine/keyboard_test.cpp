@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/key_map.h"
@@ -217,6 +218,15 @@ TEST_F(KeyboardDesk, AWindowsOwnKeysPressItsButtonsAndMoveItsFocus) {
     EXPECT_EQ(quitHere, 1);
 }
 
+// A window of text boxes shown from the start.
+engine::FormDesign textForm(std::vector<engine::ControlDesign> controls) {
+    return {.name = "frmText",
+            .height = 12,
+            .width = 40,
+            .visible = true,
+            .controls = std::move(controls)};
+}
+
 // Tab in a multi-line text box that is its window's only tab stop is stored as text; with
 // another stop in the window it moves the focus.
 TEST(Keyboard, TabInTheOnlyTabStopIsStoredElseItMovesTheFocus) {
@@ -233,14 +243,9 @@ TEST(Keyboard, TabInTheOnlyTabStopIsStoredElseItMovesTheFocus) {
     };
     for (const Case& c : cases) {
         engine::TestDriver t;
-        t.engine().registerForm(
-            {.name = "frmText",
-             .height = 12,
-             .width = 40,
-             .visible = true,
-             .controls = {
-                 row("txtDoc", TextBox, "", 0, 0, 5, 30, {}, {.multiLine = c.multiLine}),
-                 row("cmdOk", CommandButton, "OK", 6, 0, 3, 8, {}, {.tabStop = c.otherStop})}});
+        t.engine().registerForm(textForm(
+            {row("txtDoc", TextBox, "", 0, 0, 5, 30, {}, {.multiLine = c.multiLine}),
+             row("cmdOk", CommandButton, "OK", 6, 0, 3, 8, {}, {.tabStop = c.otherStop})}));
         t.start("frmText");
         t.press(term::Key::Tab);
         t.type("x");
@@ -289,15 +294,10 @@ TEST(Keyboard, TypingInAOneLineBoxReachedByKeyReplacesItsText) {
     for (const Case& c : cases) {
         engine::TestDriver t;
         t.engine().registerForm(
-            {.name = "frmText",
-             .height = 12,
-             .width = 40,
-             .borderStyle = 0,
-             .visible = true,
-             .controls = {row("txtDoc", TextBox, "old text", 0, 0, 5, 30, {}, {.multiLine = true}),
-                          row("txtName", TextBox, "OLD.TXT", 6, 0, 1, 12),
-                          row("cboPat", ComboBox, "*.EXE", 6, 14, 1, 12),
-                          row("cmdOk", CommandButton, "OK", 7, 0, 3, 8)}},
+            textForm({row("txtDoc", TextBox, "old text", 0, 0, 5, 30, {}, {.multiLine = true}),
+                      row("txtName", TextBox, "OLD.TXT", 6, 0, 1, 12),
+                      row("cboPat", ComboBox, "*.EXE", 6, 14, 1, 12),
+                      row("cmdOk", CommandButton, "OK", 7, 0, 3, 8)}),
             [](engine::Form& f) {
                 f.onKeyPreview(
                     engine::KeyMap().focus(engine::altKey('F'), f.get<engine::TextBox>("txtName")));
