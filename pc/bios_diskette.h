@@ -11,6 +11,7 @@
 // it looks once.
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -73,6 +74,11 @@ class ImageDisketteBios final : public DisketteBios {
     std::optional<DisketteGeometry> mediaGeometry(int drive);
 
     DisketteFaults& faults(int drive);
+    // How long an image must have stood unchanged before the sectors read from it are kept
+    // from one request to the next (see diskette_image::HeldImage); tests set it lower.
+    void setSettleTime(std::chrono::nanoseconds t) {
+        for (auto& u : units_) u.held.setSettleTime(t);
+    }
 
   private:
     struct Unit {
