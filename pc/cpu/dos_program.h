@@ -6,6 +6,7 @@
 // as one line for the user.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,17 +21,28 @@ class Ports;
 
 namespace pc {
 
+// A pipe's temporary file, held in memory: what one side of the pipe wrote, read by the
+// next from its position as DOS reads the file it made for the pipe.
+struct PipeFile {
+    std::string bytes;
+    std::size_t position = 0;
+};
+
 struct DosProgramOptions {
     // Standard input and output as DOS handles of the machine's Dos (redirection by the
     // command interpreter); none means the console. The handles stay open afterwards.
     std::optional<std::uint16_t> standardInput;
     std::optional<std::uint16_t> standardOutput;
+    // Or a pipe's file, standing for the handle (input read from its position, output
+    // written at its end).
+    std::shared_ptr<PipeFile> inputPipe, outputPipe;
     // Instructions after which the program is stopped (0: no limit, for a person at the
     // keyboard who has Ctrl+Break).
     std::uint64_t instructionLimit = 0;
     // The speaker and timer ports, when the machine has a sound sink.
     Ports* ports = nullptr;
-    // Environment strings beyond COMSPEC and PATH ("NAME=value").
+    // The environment strings ("NAME=value") in their order, as SET shows them; COMSPEC and
+    // PATH as the machine has them come first when the list does not give them.
     std::vector<std::string> environment;
 };
 

@@ -10,54 +10,6 @@ void Session::consoleWrite(std::string_view bytes) {
     for (char c : bytes) teletype(static_cast<std::uint8_t>(c));
 }
 
-DosResult<std::size_t> Session::handleWrite(std::uint16_t handle,
-                                            std::span<const std::uint8_t> bytes) {
-    OpenFile* f = handles.get(handle);
-    if (!f) return DosError::InvalidHandle;
-    switch (f->kind) {
-        case DeviceKind::Console:
-            consoleWrite(
-                std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-            return bytes.size();
-        case DeviceKind::Printer:
-            printed.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-            return bytes.size();
-        case DeviceKind::Null:
-        case DeviceKind::Aux:
-            return bytes.size();
-        case DeviceKind::File:
-            return dos.write(f->dos, std::as_bytes(bytes));
-    }
-    return DosError::InvalidHandle;
-}
-
-DosResult<std::size_t> Session::handleRead(std::uint16_t handle, std::span<std::uint8_t> into) {
-    OpenFile* f = handles.get(handle);
-    if (!f) return DosError::InvalidHandle;
-    switch (f->kind) {
-        case DeviceKind::Console: {
-            if (consoleLine.empty()) {
-                consoleLine = readLine(127);
-                if (ended_) return std::size_t{0};
-                if (!consoleLine.empty() && consoleLine[0] == '\x1A') {
-                    consoleLine.clear();
-                    return std::size_t{0};
-                }
-                consoleLine += "\r\n";
-                consoleWrite("\n");
-            }
-            std::size_t n = std::min(into.size(), consoleLine.size());
-            std::copy_n(consoleLine.begin(), n, into.begin());
-            consoleLine.erase(0, n);
-            return n;
-        }
-        case DeviceKind::File:
-            return dos.read(f->dos, std::as_writable_bytes(into));
-        default:
-            return std::size_t{0};
-    }
-}
-
 std::optional<std::uint8_t> Session::readChar(bool echo, bool checkBreak) {
     std::uint8_t c = 0;
     if (pendingScan) {
@@ -86,27 +38,6 @@ std::optional<std::uint8_t> Session::readChar(bool echo, bool checkBreak) {
         handleWrite(1, b);
     }
     return c;
-}
-
-bool Session::inputRedirected() {
-    OpenFile* f = handles.get(0);
-    return f && f->kind != DeviceKind::Console;
-}
-
-std::optional<std::uint8_t> Session::redirectedByte() {
-    std::array<std::uint8_t, 1> b{};
-    auto got = handleRead(0, b);
-    if (!got || got.value == 0) return std::nullopt;
-    return b[0];
-}
-
-bool Session::redirectedInputLeft() {
-    OpenFile* f = handles.get(0);
-    if (!f || f->kind != DeviceKind::File) return false;
-    auto at = dos.seek(f->dos, 0, SeekOrigin::Current);
-    auto end = dos.seek(f->dos, 0, SeekOrigin::End);
-    if (at) dos.seek(f->dos, at.value, SeekOrigin::Start);
-    return at && end && end.value > at.value;
 }
 
 std::string Session::readLine(std::size_t max) {

@@ -32,8 +32,8 @@ void Session::int21Files() {
             fail(dosErrorCode(DosError::TooManyOpenFiles));
         }
     };
-    auto openDevice = [&](DeviceKind kind) {
-        if (auto h = handles.add({kind, 0, -1, false, 0, false})) {
+    auto openDevice = [&](const DosDevice& device) {
+        if (auto h = handles.add(deviceFile(device, false))) {
             r.R_AX = *h;
             succeed();
         } else {
@@ -95,7 +95,8 @@ void Session::int21Files() {
         case 0x3C:
         case 0x5B: {
             auto name = path();
-            if (auto dev = deviceNamed(name)) return openDevice(*dev);
+            if (auto dev = dosDevice(name); dev.kind != DosDevice::Kind::None)
+                return openDevice(dev);
             if (r.R_AH == 0x5B && dos.attributes(name))
                 return fail(dosErrorCode(DosError::FileExists));
             openAs(dos.create(name, static_cast<std::uint8_t>(r.R_CX & 0x27)), name);
@@ -103,7 +104,8 @@ void Session::int21Files() {
         }
         case 0x3D: {
             auto name = path();
-            if (auto dev = deviceNamed(name)) return openDevice(*dev);
+            if (auto dev = dosDevice(name); dev.kind != DosDevice::Kind::None)
+                return openDevice(dev);
             auto mode = r.R_AL & 7;
             if (mode > 2) return fail(dosErrorCode(DosError::InvalidAccess));
             openAs(dos.open(name, static_cast<OpenMode>(mode)), name, !(r.R_AL & 0x80));
@@ -141,12 +143,8 @@ void Session::int21Files() {
             OpenFile* f = handles.get(r.R_BX);
             if (!f) return fail(dosErrorCode(DosError::InvalidHandle));
             if (r.R_AL > 2) return fail(dosErrorCode(DosError::InvalidFunction));
-            if (f->kind != DeviceKind::File) {
-                r.R_AX = r.R_DX = 0;
-                return succeed();
-            }
             auto offset = static_cast<std::int32_t>(std::uint32_t{r.R_CX} << 16 | r.R_DX);
-            auto at = dos.seek(f->dos, offset, static_cast<SeekOrigin>(r.R_AL));
+            auto at = handleSeek(*f, offset, static_cast<SeekOrigin>(r.R_AL));
             if (!at) return fail(dosErrorCode(at.error));
             r.R_AX = static_cast<std::uint16_t>(at.value);
             r.R_DX = static_cast<std::uint16_t>(at.value >> 16);
@@ -178,6 +176,9 @@ void Session::int21Files() {
                             break;
                         case DeviceKind::File:
                             info = static_cast<std::uint16_t>(f->drive & 0x3F);
+                            break;
+                        case DeviceKind::Pipe:
+                            info = static_cast<std::uint16_t>(dos.currentDrive() & 0x3F);
                             break;
                     }
                     r.R_DX = info;

@@ -56,7 +56,9 @@ Session::Session(Machine& m, DosProgramTerminal& t, const DosProgramOptions& o)
     syncBiosIn();
     setVideoMode(3, true, 50);
     if (options.standardInput) handles.redirect(0, *options.standardInput, dos);
+    if (options.inputPipe) handles.redirect(0, options.inputPipe, dos);
     if (options.standardOutput) handles.redirect(1, *options.standardOutput, dos);
+    if (options.outputPipe) handles.redirect(1, options.outputPipe, dos);
 }
 
 Session::~Session() {

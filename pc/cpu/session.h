@@ -20,6 +20,7 @@
 #include "pc/dos/dos.h"
 #include "pc/machine.h"
 #include "pc/ports.h"
+#include "pc/serial_port.h"
 #include "pc/sound/speaker.h"
 
 namespace pc::cpu {
@@ -122,6 +123,7 @@ class Session {
     // Standard-handle I/O as the character functions do it (redirection applies).
     DosResult<std::size_t> handleWrite(std::uint16_t handle, std::span<const std::uint8_t> bytes);
     DosResult<std::size_t> handleRead(std::uint16_t handle, std::span<std::uint8_t> into);
+    DosResult<std::uint32_t> handleSeek(OpenFile& file, std::int32_t offset, SeekOrigin origin);
 
     // Mouse
     int mouseX = 0, mouseY = 0;  // in pixels of the virtual 640 x 200 screen
@@ -147,8 +149,19 @@ class Session {
         std::uint8_t allowed;  // AH bits 3-5: fail, retry, ignore
     };
 
+    // Function 29h's parse of the text at segment:offset into the FCB at a linear address:
+    // where the scan stopped, and AL's answer.
+    struct ParsedName {
+        std::uint16_t next;
+        std::uint8_t answer;
+    };
+    ParsedName parseName(std::uint16_t segment, std::uint16_t offset, std::uint32_t fcb,
+                         std::uint8_t flags);
     void serveInt21();
     void int21Dispatch();
+    // A character device's error, given to the program's own INT 24h handler when it has one.
+    DosError characterDeviceError(DosError e);
+    DosResult<std::size_t> serialWrite(int unit, std::string_view bytes);
     // A service served straight from the INT instruction is given the frame the ROM stub
     // would have had, so it can hand control elsewhere and come back by IRET.
     void ensureFrame(std::uint8_t vector);
@@ -213,6 +226,8 @@ class Session {
     std::unique_ptr<SoundSink> ownSink_;
     std::unique_ptr<Ports> ownPorts_;
     Ports* ports_ = nullptr;
+    std::array<std::optional<SerialPort>, 4> serialPorts_;  // opened on the first write
+    bool keyCallOwed_ = false;  // console input waits for a key from the program's INT 16h
 };
 
 }  // namespace pc::cpu
