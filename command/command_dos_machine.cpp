@@ -8,40 +8,70 @@
 
 namespace pc::command {
 
-RunResult runOnMachine(Machine& machine, const InterpreterSettings& settings,
-                       const DosScreenFactory& screens, const FoundProgram& program,
-                       std::string_view tail, const ChildStdio& stdio) {
-    DosProgramResult ran;
-    std::string output;
-    if (stdio.input || stdio.captureOutput || !screens) {
-        // Redirected: the program reads the given text as typed keys and its console output
-        // is what it wrote; nothing is drawn.
-        HeadlessDosTerminal keys;
-        if (stdio.input) keys.type(*stdio.input);
-        ran = RunDosProgram(machine, program.dosPath, tail, keys);
-        output = keys.console();
-    } else {
-        std::unique_ptr<DosProgramTerminal> screen;
+namespace {
+
+// The program's standard handles as the interpreter redirected them: the files behind "<"
+// and ">" as DOS handles, a side of a pipe as its file held in memory; its environment.
+DosProgramOptions programOptions(const ChildStdio& stdio, ResidentPrograms* residents) {
+    DosProgramOptions options;
+    options.environment = stdio.environment;
+    options.residents = residents;
+    if (stdio.inputHandle)
+        options.standardInput = stdio.inputHandle;
+    else if (stdio.input)
+        options.inputPipe = std::make_shared<PipeFile>(PipeFile{*stdio.input, 0});
+    if (stdio.outputHandle)
+        options.standardOutput = stdio.outputHandle;
+    else if (stdio.captureOutput)
+        options.outputPipe = std::make_shared<PipeFile>();
+    return options;
+}
+
+bool redirectedBothWays(const ChildStdio& stdio) {
+    return (stdio.input || stdio.inputHandle) && (stdio.captureOutput || stdio.outputHandle);
+}
+
+// Runs the program on the terminal main hands over, keyboard and screen live whatever its
+// handles are. With no terminal to be had, a program whose input and output are both
+// redirected runs all the same (it finds no key if it asks for one); any other is refused.
+std::optional<DosProgramResult> runOnScreen(Machine& machine, const DosScreenFactory& screens,
+                                            const FoundProgram& program, std::string_view tail,
+                                            const ChildStdio& stdio,
+                                            const DosProgramOptions& options) {
+    std::unique_ptr<DosProgramTerminal> screen;
+    if (screens) {
         try {
             screen = screens();
         } catch (const std::system_error&) {
-            // Started without a terminal (from a pipe, a service, a script): nothing could
-            // show the program or take its keys.
-            return {false, 0, std::string(NoTerminalMessage)};
+            // Started from a pipe, a service, a script: nothing could show the program.
+            if (!redirectedBothWays(stdio)) return std::nullopt;
         }
-        ran = RunDosProgram(machine, program.dosPath, tail, *screen);
     }
-    if (ran.needsGraphics && findHostExecutable(settings.dosboxProgram))
+    if (screen) return RunDosProgram(machine, program.dosPath, tail, *screen, options);
+    HeadlessDosTerminal none;
+    return RunDosProgram(machine, program.dosPath, tail, none, options);
+}
+
+}  // namespace
+
+RunResult runOnMachine(Machine& machine, const InterpreterSettings& settings,
+                       const DosScreenFactory& screens, const FoundProgram& program,
+                       std::string_view tail, const ChildStdio& stdio,
+                       ResidentPrograms* residents) {
+    DosProgramOptions options = programOptions(stdio, residents);
+    auto ran = runOnScreen(machine, screens, program, tail, stdio, options);
+    if (!ran) return {false, 0, std::string(NoTerminalMessage)};
+    if (ran->needsGraphics && findHostExecutable(settings.dosboxProgram))
         return runDosProgram(machine.dos(), program, tail, settings.dosboxProgram,
                              settings.disketteImages, settings.dosboxHome, stdio);
     RunResult result;
-    if (!ran.ok()) {
-        result.failure = ran.failure;
+    if (!ran->ok()) {
+        result.failure = ran->failure;
         return result;
     }
     result.started = true;
-    result.status = *ran.exitCode;
-    result.output = std::move(output);
+    result.status = *ran->exitCode;
+    if (options.outputPipe) result.output = std::move(options.outputPipe->bytes);
     return result;
 }
 

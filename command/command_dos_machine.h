@@ -1,13 +1,14 @@
 #pragma once
 // DOS programs run by the command interpreter on the machine's own processor: on the screen
-// main hands it, or with the keys and the console text of a redirection; a program that needs
-// a graphics screen goes to DOSBox when that is installed.
+// main hands it, with the files and pipes of a redirection as their standard handles; a
+// program that needs a graphics screen goes to DOSBox when that is installed.
 
 #include <functional>
 #include <memory>
 #include <string_view>
 
 #include "command/command_interpreter.h"
+#include "pc/cpu/dos_program.h"
 #include "pc/cpu/terminal.h"
 
 namespace pc {
@@ -23,8 +24,11 @@ inline constexpr std::string_view NoTerminalMessage =
 // Makes the screen a DOS program draws on for the time it runs (it owns the terminal then).
 using DosScreenFactory = std::function<std::unique_ptr<DosProgramTerminal>()>;
 
+// residents: what programs left resident (function 31h) hand to the next program, kept for
+// as long as the interpreter runs; none keeps nothing.
 RunResult runOnMachine(Machine& machine, const InterpreterSettings& settings,
                        const DosScreenFactory& screens, const FoundProgram& program,
-                       std::string_view tail, const ChildStdio& stdio);
+                       std::string_view tail, const ChildStdio& stdio,
+                       ResidentPrograms* residents = nullptr);
 
 }  // namespace pc::command

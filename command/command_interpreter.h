@@ -133,7 +133,13 @@ class CommandInterpreter {
         std::string* capture = nullptr;      // output collected for a file or a pipe
         const std::string* input = nullptr;  // input from a file or a pipe
         std::size_t inputPos = 0;
+        std::string inputFile;                    // the DOS file behind "<", when one is
+        std::optional<std::uint16_t> outputFile;  // the DOS handle behind ">" or ">>"
     };
+    // A program's standard handles and environment as the streams have them, and the
+    // streams brought up to date when it has ended.
+    ChildStdio childStdio();
+    void childEnded(const ChildStdio& stdio, const RunResult& result);
 
     LineOutcome runLines(std::string_view first);
     // Runs the lines of the batches above depth until they end; a CALL inside FOR runs its

@@ -246,11 +246,13 @@ void runInterpreterIfAsked(int argc, char** argv, DosScreenFactory screens) {
         winsize size{};
         if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0)
             settings.screenRows = size.ws_row;
+        // Programs left resident stay until the interpreter ends.
+        ResidentPrograms residents;
         if (machine.config().dosPrograms == MachineConfig::DosPrograms::Machine) {
-            settings.runOnMachine = [&machine, &screens, base = settings](
+            settings.runOnMachine = [&machine, &screens, &residents, base = settings](
                                         const FoundProgram& program, std::string_view tail,
                                         const ChildStdio& stdio) {
-                return runOnMachine(machine, base, screens, program, tail, stdio);
+                return runOnMachine(machine, base, screens, program, tail, stdio, &residents);
             };
         }
         settings.interrupted = [] {

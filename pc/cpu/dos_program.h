@@ -28,6 +28,15 @@ struct PipeFile {
     std::size_t position = 0;
 };
 
+// What programs left resident (function 31h) hand to the next program run on the same
+// machine: the vector table and conventional memory as they left them, their blocks still
+// allocated. Empty while none is resident.
+struct ResidentPrograms {
+    std::vector<std::uint8_t> memory;     // linear 0 up to the end of conventional memory
+    std::vector<std::uint16_t> programs;  // the PSPs of the resident programs
+    bool empty() const { return programs.empty(); }
+};
+
 struct DosProgramOptions {
     // Standard input and output as DOS handles of the machine's Dos (redirection by the
     // command interpreter); none means the console. The handles stay open afterwards.
@@ -44,6 +53,8 @@ struct DosProgramOptions {
     // The environment strings ("NAME=value") in their order, as SET shows them; COMSPEC and
     // PATH as the machine has them come first when the list does not give them.
     std::vector<std::string> environment;
+    // Where resident programs are kept between runs; none: nothing stays once the run ends.
+    ResidentPrograms* residents = nullptr;
 };
 
 struct DosProgramResult {
