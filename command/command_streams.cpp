@@ -123,10 +123,6 @@ CommandInterpreter::Step CommandInterpreter::executeLine(std::string_view line) 
     return step;
 }
 
-namespace {
-
-// Hands what a command wrote to the printer or serial port it was redirected to, as one
-// print job or one write; what failed, for the user, or nothing.
 std::string sendToDevice(const InterpreterSettings& settings, const DosDevice& device,
                          std::string_view text) {
     if (text.empty()) return {};
@@ -144,8 +140,6 @@ std::string sendToDevice(const InterpreterSettings& settings, const DosDevice& d
     if (port) status = port->write(text);
     return status ? std::string() : refused + " (" + status.text + ")";
 }
-
-}  // namespace
 
 CommandInterpreter::Step CommandInterpreter::runStage(const PipeStage& stage,
                                                       const std::string* input,

@@ -472,7 +472,10 @@ DosProgramResult Session::run(const std::string& dosPath, std::string_view comma
     unwindChildren();
     handles.closeAll(dos);
     if (!printed.empty()) {
-        auto err = LinePrinter(machine.printer()).print(printed);
+        // The printer ends each job with a line end of its own.
+        std::string_view job = printed;
+        if (job.ends_with("\r\n")) job.remove_suffix(2);
+        auto err = LinePrinter(machine.printer()).print(job);
         if (!err.empty() && result_.failure.empty()) result_.failure = "Printer: " + err;
         printed.clear();
     }
