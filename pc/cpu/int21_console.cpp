@@ -21,7 +21,7 @@ std::optional<std::uint8_t> Session::readChar(bool echo, bool checkBreak) {
         if (!got || got.value == 0) return std::uint8_t{0x1A};
         c = b[0];
     } else {
-        auto k = waitKey();
+        auto k = consoleKey();
         if (!k) return std::nullopt;
         c = static_cast<std::uint8_t>(*k & 0xFF);
         if (c == 0 || c == 0xE0) {
@@ -52,9 +52,14 @@ std::string Session::readLine(std::size_t max) {
         handleWrite(1, std::span(reinterpret_cast<const std::uint8_t*>(echo.data()), echo.size()));
         return line;
     }
+    // What was typed before the program's keyboard hook was asked for the next key.
+    std::string& typed = lineInProgress_;
     while (!ended_) {
-        auto k = waitKey();
-        if (!k) break;
+        auto k = consoleKey();
+        if (!k) {
+            if (keyCallOwed_) return {};
+            break;
+        }
         auto c = static_cast<char>(*k & 0xFF);
         if (c == '\r') {
             consoleWrite("\r");
@@ -65,18 +70,20 @@ std::string Session::readLine(std::size_t max) {
             break;
         }
         if (c == '\b') {
-            if (!line.empty()) {
-                line.pop_back();
+            if (!typed.empty()) {
+                typed.pop_back();
                 consoleWrite("\b \b");
             }
             continue;
         }
         if (c == 0 || static_cast<unsigned char>(c) == 0xE0) continue;
-        if (line.size() >= max) continue;  // DOS beeps; the line is full
-        line.push_back(c);
+        if (typed.size() >= max) continue;  // DOS beeps; the line is full
+        typed.push_back(c);
         consoleWrite(std::string_view(&c, 1));
     }
-    return line;
+    std::string done = std::move(typed);
+    typed.clear();
+    return done;
 }
 
 void Session::int21Console() {
@@ -137,7 +144,7 @@ void Session::int21Console() {
             std::uint8_t max = cpu.read8(Processor::linear(r.R_DS, r.R_DX));
             if (max == 0) break;
             std::string line = readLine(max - 1u);
-            if (pendingBreak_) break;
+            if (pendingBreak_ || keyCallOwed_) break;
             cpu.write8(Processor::linear(r.R_DS, static_cast<std::uint16_t>(r.R_DX + 1)),
                        static_cast<std::uint8_t>(line.size()));
             line.push_back('\r');

@@ -39,6 +39,9 @@ inline constexpr std::uint16_t DeviceHeader = 0x0E40;
 // DOS's call of a program's own Ctrl+C handler: INT 23h, INT FFh for how it came back, then
 // the INT 21h request again.
 inline constexpr std::uint16_t BreakStub = 0x0E20;
+// DOS's console driver asking the program's own INT 16h for a key: MOV AH,00h; INT 16h,
+// then INT FFh to hand the key to the request waiting for it.
+inline constexpr std::uint16_t KeyStub = 0x0E60;
 
 // How a program ended, as function 4Dh reports it in AH.
 enum class ExitType : std::uint8_t { Normal = 0, CtrlC = 1, CriticalError = 2, Resident = 3 };
@@ -140,6 +143,9 @@ class Session {
         std::uint16_t psp, dtaSegment, dtaOffset;
         std::uint32_t terminateVector;
         HandleTable::Table handles;
+        // Loaded by 4B01h: the parent ran on, and the child shares its handles.
+        bool loaded = false;
+        std::uint16_t child = 0;
     };
     struct CriticalCall {
         CpuState entry;  // as the request came in, to be tried again
@@ -174,7 +180,16 @@ class Session {
     void startBreak(const CpuState& entry);
     void breakAnswered();
     void endByControlC();
-    void exec(std::uint16_t nameSeg, std::uint16_t nameOff);
+    void exec(std::uint16_t nameSeg, std::uint16_t nameOff, bool run);
+    void returnToLoader(const Parent& parent, std::uint16_t child);
+    void rememberCall(const CpuState& entry);
+    // Console input through the program's own INT 16h when it has hooked it (console_keys).
+    std::optional<std::uint16_t> consoleKey();
+    void startKeyCall(const CpuState& entry);
+    void keyAnswered();
+    // Programs left resident: brought back at the start, kept at the end.
+    void restoreResidents();
+    void keepResidents();
     void overlay(std::uint16_t nameSeg, std::uint16_t nameOff);
     std::variant<std::vector<std::uint8_t>, DosError> readProgram(const std::string& dosPath);
     std::uint16_t placeEnvironment(std::span<const std::uint8_t> strings,
@@ -228,6 +243,13 @@ class Session {
     Ports* ports_ = nullptr;
     std::array<std::optional<SerialPort>, 4> serialPorts_;  // opened on the first write
     bool keyCallOwed_ = false;  // console input waits for a key from the program's INT 16h
+    std::optional<CpuState> keyEntry_;       // the request that waits for it
+    std::optional<std::uint16_t> hookedKey_;  // the key it gave
+    std::string lineInProgress_;              // a line read so far, across those waits
+    std::vector<std::uint16_t> residentPsps_;
+    // Each program's registers at its last INT 21h (SS:SP on the frame), kept while a program
+    // loaded by 4B01h may end back into its parent, as DOS keeps them on the PSP's stack.
+    std::vector<std::pair<std::uint16_t, CpuState>> lastCalls_;
 };
 
 }  // namespace pc::cpu

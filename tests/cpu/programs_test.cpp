@@ -72,6 +72,38 @@ TEST_F(CpuTest, KeysComeThroughTheBiosBuffer) {
     EXPECT_EQ(terminal.console(), "a>12\r<");
 }
 
+TEST_F(CpuTest, DosConsoleInputGoesThroughTheProgramsKeyboardHook) {
+    assemble("kbhook", "KBHOOK.COM");
+    terminal.type("ab\rx");
+    auto r = run("C:\\KBHOOK.COM");
+    ASSERT_TRUE(r.ok()) << r.failure;
+    // Three keys for the line (its Enter too) and one for the character: four reads.
+    EXPECT_EQ(terminal.console(), "ab\rx\r\n04 ab\r\n");
+}
+
+TEST_F(CpuTest, AResidentProgramStaysForTheNextProgramsOfTheSameStore) {
+    assemble("tsr", "TSR.COM");
+    assemble("calltsr", "CALLTSR.COM");
+    pc::ResidentPrograms residents;
+    pc::DosProgramOptions options;
+    options.residents = &residents;
+    auto r = run("C:\\TSR.COM", "", options);
+    ASSERT_TRUE(r.ok()) << r.failure;
+    EXPECT_EQ(terminal.console(), "resident\r\n");
+    EXPECT_FALSE(residents.empty());
+    // Its memory and its vector stay: its count goes on from one program to the next.
+    for (const char* expected : {"0001 0002\r\n", "0003 0004\r\n"}) {
+        terminal = {};
+        r = run("C:\\CALLTSR.COM", "", options);
+        ASSERT_TRUE(r.ok()) << r.failure;
+        EXPECT_EQ(*r.exitCode, 0);
+        EXPECT_EQ(terminal.console(), expected);
+    }
+    // A run that keeps no store starts without it: nothing answers INT 60h.
+    r = run("C:\\CALLTSR.COM");
+    EXPECT_EQ(r.failure, "This program needs INT 60h function 00h");
+}
+
 TEST_F(CpuTest, MemoryIsAllocatedFreedAndRefused) {
     assemble("memory", "MEMORY.COM");
     auto r = run("C:\\MEMORY.COM");

@@ -42,6 +42,7 @@ struct FilterMachine : BatchMachine {
         fs::path programs = fs::path(ZEL_SOURCE_DIR) / "tests/cpu/programs";
         for (auto [source, name] : {std::pair{"cat.asm", "CAT.COM"}, {"lines.asm", "LINES.COM"},
                                     {"keys.asm", "KEYS.COM"}, {"args.asm", "ARGS.COM"},
+                                    {"tsr.asm", "TSR.COM"}, {"calltsr.asm", "CALLTSR.COM"},
                                     {"upper.c", "UPPER.COM"},
                                     {"tinybas.c", "TINYBAS.COM"}}) {
             std::string s(source);
@@ -151,6 +152,16 @@ TEST(Redirection, TheKeyboardStaysLiveWhenOnlyOutputIsRedirected) {
     m.ci->runCommand("KEYS > OUT.TXT");
     EXPECT_EQ(m.get("C:\\ZEL\\OUT.TXT").value_or("(none)"), "a>12\r<");
     EXPECT_EQ(m.ci->errorLevel(), 0);
+}
+
+// A program left resident at the prompt is there for every program run after it.
+TEST(Redirection, AResidentProgramStaysUntilTheInterpreterEnds) {
+    if (!pc::command::findHostExecutable("nasm")) GTEST_SKIP() << "nasm builds the programs";
+    FilterMachine m;
+    m.ci->runCommand("TSR > NUL");
+    m.ci->runCommand("CALLTSR > OUT.TXT");
+    m.ci->runCommand("CALLTSR >> OUT.TXT");
+    EXPECT_EQ(m.get("C:\\ZEL\\OUT.TXT").value_or("(none)"), "0001 0002\r\n0003 0004\r\n") << m.out;
 }
 
 }  // namespace
