@@ -24,7 +24,6 @@ std::vector<std::string> splitParameters(std::string_view tail);
 // COMMAND or COMMAND.COM, with or without a directory: the interpreter itself.
 bool isCommandShellName(std::string_view name);
 
-
 // A whole file read through DOS; nullopt when it cannot be read.
 std::optional<std::string> readDosFile(Dos& dos, std::string_view path);
 // The file a ">" creates (cut to length zero) or a ">>" opens at its end (creating it).

@@ -28,7 +28,7 @@ struct OpenFile {
     int drive = 2;          // the file's drive, 0 = A
     bool ownsDos = true;    // false for handles lent by the caller (redirection)
     int refs = 0;
-    bool noInherit = false;  // opened with "not inherited": a child does not get it
+    bool noInherit = false;            // opened with "not inherited": a child does not get it
     std::shared_ptr<PipeFile> pipe{};  // the bytes of a pipe's file
     int unit = 1;                      // LPT1 to LPT3, COM1 to COM4
 };

@@ -48,8 +48,8 @@ DosResult<std::size_t> Session::handleWrite(std::uint16_t handle,
         case DeviceKind::Pipe: {
             auto& pipe = *f->pipe;
             if (pipe.bytes.size() < pipe.position) pipe.bytes.resize(pipe.position);
-            pipe.bytes.replace(pipe.position, std::min(text.size(), pipe.bytes.size() - pipe.position),
-                               text);
+            pipe.bytes.replace(pipe.position,
+                               std::min(text.size(), pipe.bytes.size() - pipe.position), text);
             pipe.position += text.size();
             return bytes.size();
         }
@@ -78,10 +78,9 @@ DosResult<std::size_t> Session::handleRead(std::uint16_t handle, std::span<std::
         }
         case DeviceKind::Pipe: {
             auto& pipe = *f->pipe;
-            std::size_t n =
-                pipe.position >= pipe.bytes.size()
-                    ? 0
-                    : std::min(into.size(), pipe.bytes.size() - pipe.position);
+            std::size_t n = pipe.position >= pipe.bytes.size()
+                                ? 0
+                                : std::min(into.size(), pipe.bytes.size() - pipe.position);
             std::copy_n(pipe.bytes.begin() + static_cast<std::ptrdiff_t>(pipe.position), n,
                         into.begin());
             pipe.position += n;
@@ -98,9 +97,10 @@ DosResult<std::uint32_t> Session::handleSeek(OpenFile& f, std::int32_t offset, S
     if (f.kind == DeviceKind::File) return dos.seek(f.dos, offset, origin);
     if (f.kind != DeviceKind::Pipe) return std::uint32_t{0};
     auto& pipe = *f.pipe;
-    std::int64_t base = origin == SeekOrigin::Start     ? 0
-                        : origin == SeekOrigin::Current ? static_cast<std::int64_t>(pipe.position)
-                                                        : static_cast<std::int64_t>(pipe.bytes.size());
+    std::int64_t base = origin == SeekOrigin::Start ? 0
+                        : origin == SeekOrigin::Current
+                            ? static_cast<std::int64_t>(pipe.position)
+                            : static_cast<std::int64_t>(pipe.bytes.size());
     std::int64_t at = base + offset;
     if (at < 0) return DosError::SeekError;
     pipe.position = static_cast<std::size_t>(at);

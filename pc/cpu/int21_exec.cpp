@@ -81,8 +81,8 @@ void Session::exec(std::uint16_t nameSeg, std::uint16_t nameOff, bool run) {
     std::uint32_t frame = Processor::linear(r.R_SS, r.R_SP);
     std::uint16_t returnIp = cpu.read16(frame), returnCs = cpu.read16(frame + 2);
     // A child loaded to be run later shares its parent's handles, which go on being used.
-    Parent parent{cpu.snapshot(), psp, dtaSegment, dtaOffset, 0,
-                  run ? handles.inherit() : HandleTable::Table{}};
+    Parent parent{cpu.snapshot(), psp, dtaSegment,
+                  dtaOffset,      0,   run ? handles.inherit() : HandleTable::Table{}};
     parent.terminateVector = std::uint32_t{cpu.read16(0x22 * 4 + 2)} << 16 | cpu.read16(0x22 * 4);
     cpu.write16(Processor::linear(psp, 0x2E), r.R_SP);
     cpu.write16(Processor::linear(psp, 0x30), r.R_SS);

@@ -34,8 +34,8 @@ void Session::int21Parse() {
     r.R_AL = parsed.answer;
 }
 
-Session::ParsedName Session::parseName(std::uint16_t segment, std::uint16_t si,
-                                       std::uint32_t fcb, std::uint8_t flags) {
+Session::ParsedName Session::parseName(std::uint16_t segment, std::uint16_t si, std::uint32_t fcb,
+                                       std::uint8_t flags) {
     auto at = [&](int ahead = 0) {
         return cpu.read8(Processor::linear(segment, static_cast<std::uint16_t>(si + ahead)));
     };

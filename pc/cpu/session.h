@@ -242,8 +242,8 @@ class Session {
     std::unique_ptr<Ports> ownPorts_;
     Ports* ports_ = nullptr;
     std::array<std::optional<SerialPort>, 4> serialPorts_;  // opened on the first write
-    bool keyCallOwed_ = false;  // console input waits for a key from the program's INT 16h
-    std::optional<CpuState> keyEntry_;       // the request that waits for it
+    bool keyCallOwed_ = false;          // console input waits for a key from the program's INT 16h
+    std::optional<CpuState> keyEntry_;  // the request that waits for it
     std::optional<std::uint16_t> hookedKey_;  // the key it gave
     std::string lineInProgress_;              // a line read so far, across those waits
     std::vector<std::uint16_t> residentPsps_;

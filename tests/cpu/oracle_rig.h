@@ -206,7 +206,8 @@ inline Outcome runDosBox(const OracleCase& k) {
                       "-noconsole -noautoexec -c 'mount c \"" +
                       c.path().string() + "\"'" +
                       (k.diskette ? " -c 'imgmount a \"" + image.string() + "\" -t floppy'" : "") +
-                      " -c c: " + sets + "-c '" + run + "' -c '" + exit + "' -c exit >/dev/null 2>&1";
+                      " -c c: " + sets + "-c '" + run + "' -c '" + exit +
+                      "' -c exit >/dev/null 2>&1";
     o.ran = std::system(cmd.c_str()) == 0 && fs::exists(c / "STDOUT.LOG");
     bool same = pc::TempDirectory::read(c / "EXITCODE.LOG").starts_with("same");
     o.exitCode = same ? k.exitCode : 0xFF;

@@ -279,7 +279,8 @@ TEST_F(ServicesTest, DevicesOpenedByNameReachTheMachinesDevices) {
     std::string serial(64, '\0');
     pollfd p{master, POLLIN, 0};
     ASSERT_GT(::poll(&p, 1, 1000), 0);
-    serial.resize(static_cast<std::size_t>(std::max<ssize_t>(0, ::read(master, serial.data(), 64))));
+    serial.resize(
+        static_cast<std::size_t>(std::max<ssize_t>(0, ::read(master, serial.data(), 64))));
     EXPECT_EQ(serial, "a line\r\n");
     std::vector<std::string> names;
     for (const auto& e : fs::directory_iterator(c.path())) names.push_back(e.path().filename());

@@ -40,17 +40,20 @@ struct FilterMachine : BatchMachine {
 
     FilterMachine() {
         fs::path programs = fs::path(ZEL_SOURCE_DIR) / "tests/cpu/programs";
-        for (auto [source, name] : {std::pair{"cat.asm", "CAT.COM"}, {"lines.asm", "LINES.COM"},
-                                    {"keys.asm", "KEYS.COM"}, {"args.asm", "ARGS.COM"},
-                                    {"tsr.asm", "TSR.COM"}, {"calltsr.asm", "CALLTSR.COM"},
+        for (auto [source, name] : {std::pair{"cat.asm", "CAT.COM"},
+                                    {"lines.asm", "LINES.COM"},
+                                    {"keys.asm", "KEYS.COM"},
+                                    {"args.asm", "ARGS.COM"},
+                                    {"tsr.asm", "TSR.COM"},
+                                    {"calltsr.asm", "CALLTSR.COM"},
                                     {"upper.c", "UPPER.COM"},
                                     {"tinybas.c", "TINYBAS.COM"}}) {
             std::string s(source);
-            auto built = s.ends_with(".c")
-                             ? sh("cd " + q(c / "BIN") + " && bcc -Md -o " + name + " " +
-                                  q(programs / s))
-                             : sh("nasm -f bin -i " + q(programs / "") + " -o " +
-                                  q(c / "BIN" / name) + " " + q(programs / s));
+            auto built =
+                s.ends_with(".c")
+                    ? sh("cd " + q(c / "BIN") + " && bcc -Md -o " + name + " " + q(programs / s))
+                    : sh("nasm -f bin -i " + q(programs / "") + " -o " + q(c / "BIN" / name) + " " +
+                         q(programs / s));
             EXPECT_EQ(built.exitCode, 0) << source << built.output;
         }
         put("C:\\ZEL\\IN.TXT", Input);
