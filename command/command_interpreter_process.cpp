@@ -46,7 +46,8 @@ void onInterrupt(int) {
 }
 
 // The terminal without its own echo and line editing while the interpreter reads keys;
-// Ctrl+C still interrupts, Ctrl+\ no longer quits.
+// Ctrl+C still interrupts, Ctrl+\ no longer quits, and Ctrl+Z is DOS's end-of-file key
+// (COPY CON), never a suspend.
 class RawKeys {
   public:
     RawKeys() {
@@ -54,6 +55,7 @@ class RawKeys {
         termios raw = saved_;
         raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
         raw.c_cc[VQUIT] = _POSIX_VDISABLE;  // Ctrl+\ is a key here, never a quit
+        raw.c_cc[VSUSP] = _POSIX_VDISABLE;
         raw.c_cc[VMIN] = 1;
         raw.c_cc[VTIME] = 0;
         active_ = ::tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0;

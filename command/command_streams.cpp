@@ -37,7 +37,8 @@ std::optional<std::string> CommandInterpreter::inputLine() {
             continue;
         }
         line += *key;
-        if (!streams_.input) say(std::string_view(&line.back(), 1));
+        // DOS shows the end-of-file key as it shows Ctrl+C.
+        if (!streams_.input) say(*key == '\x1a' ? "^Z" : std::string_view(&line.back(), 1));
     }
 }
 
