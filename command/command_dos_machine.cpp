@@ -52,6 +52,15 @@ std::optional<DosProgramResult> runOnScreen(Machine& machine, const DosScreenFac
     return RunDosProgram(machine, program.dosPath, tail, none, options);
 }
 
+// The keys typed while the program ran that it left in the BIOS buffer: DOS reads them next.
+std::string keysLeft(Machine& machine) {
+    std::string keys;
+    for (std::uint16_t key : machine.bios().pendingKeys())
+        if (auto c = static_cast<char>(key & 0xFF); c != 0) keys += c;
+    machine.bios().flushKeyboard();
+    return keys;
+}
+
 }  // namespace
 
 RunResult runOnMachine(Machine& machine, const InterpreterSettings& settings,
@@ -61,10 +70,12 @@ RunResult runOnMachine(Machine& machine, const InterpreterSettings& settings,
     DosProgramOptions options = programOptions(stdio, residents);
     auto ran = runOnScreen(machine, screens, program, tail, stdio, options);
     if (!ran) return {false, 0, std::string(NoTerminalMessage)};
+    std::string typedAhead = keysLeft(machine);
     if (ran->needsGraphics && findHostExecutable(settings.dosboxProgram))
         return runDosProgram(machine.dos(), program, tail, settings.dosboxProgram,
                              settings.disketteImages, settings.dosboxHome, stdio);
     RunResult result;
+    result.typedAhead = std::move(typedAhead);
     if (!ran->ok()) {
         result.failure = ran->failure;
         return result;

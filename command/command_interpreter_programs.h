@@ -42,6 +42,7 @@ struct RunResult {
     std::string output{};      // what it wrote, when ChildStdio asked for it
     bool interrupted = false;  // it ended through Ctrl+C
     int signal = 0;            // the signal that ended it, 0 when it exited
+    std::string typedAhead{};  // keys typed while it ran that it did not read
 };
 
 // A program's standard input and output when they are redirected: the input is given in

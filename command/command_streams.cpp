@@ -100,6 +100,7 @@ void CommandInterpreter::childEnded(const ChildStdio& stdio, const RunResult& re
         (void)dos_.close(*stdio.inputHandle);
     }
     if (streams_.capture) streams_.capture->append(result.output);
+    typeAhead(result.typedAhead);
 }
 
 CommandInterpreter::Step CommandInterpreter::executeLine(std::string_view line) {

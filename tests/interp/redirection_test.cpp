@@ -149,12 +149,14 @@ TEST(Redirection, TheKeyboardStaysLiveWhenOnlyOutputIsRedirected) {
     FilterMachine m;
     m.screens = [] {
         auto t = std::make_unique<pc::HeadlessDosTerminal>();
-        t->type("a1\r");
+        t->type("a1\rv");
         return t;
     };
     m.ci->runCommand("KEYS > OUT.TXT");
     EXPECT_EQ(m.get("C:\\ZEL\\OUT.TXT").value_or("(none)"), "a>12\r<");
     EXPECT_EQ(m.ci->errorLevel(), 0);
+    // A key typed ahead that the program left is the interpreter's next, as under DOS.
+    EXPECT_EQ(m.ci->nextKey(), 'v');
 }
 
 // A program left resident at the prompt is there for every program run after it.
