@@ -1,6 +1,6 @@
 // INT 21h character functions (01h-0Ch) and the standard handles they go through: the
 // console is the BIOS keyboard and the screen's teletype, unless the command interpreter
-// redirected handle 0 or 1 to a file.
+// redirected handle 0 or 1 to a file or a pipe.
 #include "pc/cpu/session.h"
 
 namespace pc::cpu {
@@ -86,95 +86,101 @@ std::string Session::readLine(std::size_t max) {
     return done;
 }
 
-void Session::int21Console() {
+void Session::writeConsoleByte(std::uint8_t c) {
+    std::array<std::uint8_t, 1> b{c};
+    handleWrite(1, b);
+}
+
+void Session::readCharEchoed() {
+    if (auto c = readChar(true, true)) cpu.regs().R_AL = *c;
+}
+
+void Session::writeChar() {
     auto& r = cpu.regs();
-    auto out = [this](std::uint8_t c) {
-        std::array<std::uint8_t, 1> b{c};
-        handleWrite(1, b);
-    };
-    switch (r.R_AH) {
-        case 0x01:
-            if (auto c = readChar(true, true)) r.R_AL = *c;
-            break;
-        case 0x02:
-            out(r.R_DL);
-            r.R_AL = r.R_DL;
-            break;
-        case 0x03:
-            r.R_AL = 0x1A;
-            break;  // no serial input behind AUX
-        case 0x04:
-            break;
-        case 0x05:
-            printed.push_back(static_cast<char>(r.R_DL));
-            break;
-        case 0x06:
-            if (r.R_DL != 0xFF) {
-                out(r.R_DL);
-                r.R_AL = r.R_DL;
-            } else if (inputRedirected()) {
-                auto c = redirectedByte();
-                r.R_AL = c.value_or(0);
-                cpu.setZero(!c);
-            } else if (pendingScan || peekKey()) {
-                if (auto c = readChar(false, false)) r.R_AL = *c;
-                cpu.setZero(false);
-            } else {
-                r.R_AL = 0;
-                cpu.setZero(true);
-            }
-            break;
-        case 0x07:
-        case 0x08:
-            if (auto c = readChar(false, r.R_AH == 0x08)) r.R_AL = *c;
-            break;
-        case 0x09: {
-            std::vector<std::uint8_t> text;
-            for (std::uint32_t i = 0; i < 0x10000; ++i) {
-                auto c =
-                    cpu.read8(Processor::linear(r.R_DS, static_cast<std::uint16_t>(r.R_DX + i)));
-                if (c == '$') break;
-                text.push_back(c);
-            }
-            handleWrite(1, text);
-            r.R_AL = '$';
-            break;
-        }
-        case 0x0A: {
-            std::uint8_t max = cpu.read8(Processor::linear(r.R_DS, r.R_DX));
-            if (max == 0) break;
-            std::string line = readLine(max - 1u);
-            if (pendingBreak_ || keyCallOwed_) break;
-            cpu.write8(Processor::linear(r.R_DS, static_cast<std::uint16_t>(r.R_DX + 1)),
-                       static_cast<std::uint8_t>(line.size()));
-            line.push_back('\r');
-            cpu.writeBlock(
-                r.R_DS, static_cast<std::uint16_t>(r.R_DX + 2),
-                std::span(reinterpret_cast<const std::uint8_t*>(line.data()), line.size()));
-            break;
-        }
-        case 0x0B:
-            if (inputRedirected()) {
-                r.R_AL = redirectedInputLeft() ? 0xFF : 0x00;
-            } else {
-                r.R_AL = (pendingScan || peekKey()) ? 0xFF : 0x00;
-            }
-            break;
-        case 0x0C: {
-            syncBiosOut();
-            machine.bios().flushKeyboard();
-            syncBiosIn();
-            pendingScan.reset();
-            std::uint8_t fn = r.R_AL;
-            if (fn == 0x01 || fn == 0x06 || fn == 0x07 || fn == 0x08 || fn == 0x0A) {
-                r.R_AH = fn;
-                int21Console();
-            }
-            break;
-        }
-        default:
-            refuseFunction(0x21, r.R_AH);
-            break;
+    writeConsoleByte(r.R_DL);
+    r.R_AL = r.R_DL;
+}
+
+void Session::auxInput() {
+    cpu.regs().R_AL = 0x1A;  // no serial input behind AUX
+}
+
+void Session::auxOutput() {}
+
+void Session::printerOutput() {
+    printed.push_back(static_cast<char>(cpu.regs().R_DL));
+}
+
+void Session::directConsole() {
+    auto& r = cpu.regs();
+    if (r.R_DL != 0xFF) {
+        writeConsoleByte(r.R_DL);
+        r.R_AL = r.R_DL;
+    } else if (inputRedirected()) {
+        auto c = redirectedByte();
+        r.R_AL = c.value_or(0);
+        cpu.setZero(!c);
+    } else if (pendingScan || peekKey()) {
+        if (auto c = readChar(false, false)) r.R_AL = *c;
+        cpu.setZero(false);
+    } else {
+        r.R_AL = 0;
+        cpu.setZero(true);
+    }
+}
+
+void Session::readCharRaw() {
+    if (auto c = readChar(false, false)) cpu.regs().R_AL = *c;
+}
+
+void Session::readCharChecked() {
+    if (auto c = readChar(false, true)) cpu.regs().R_AL = *c;
+}
+
+void Session::writeString() {
+    auto& r = cpu.regs();
+    std::vector<std::uint8_t> text;
+    for (std::uint32_t i = 0; i < 0x10000; ++i) {
+        auto c = cpu.read8(Processor::linear(r.R_DS, static_cast<std::uint16_t>(r.R_DX + i)));
+        if (c == '$') break;
+        text.push_back(c);
+    }
+    handleWrite(1, text);
+    r.R_AL = '$';
+}
+
+void Session::readBufferedLine() {
+    auto& r = cpu.regs();
+    std::uint8_t max = cpu.read8(Processor::linear(r.R_DS, r.R_DX));
+    if (max == 0) return;
+    std::string line = readLine(max - 1u);
+    if (pendingBreak_ || keyCallOwed_) return;
+    cpu.write8(Processor::linear(r.R_DS, static_cast<std::uint16_t>(r.R_DX + 1)),
+               static_cast<std::uint8_t>(line.size()));
+    line.push_back('\r');
+    cpu.writeBlock(r.R_DS, static_cast<std::uint16_t>(r.R_DX + 2),
+                   std::span(reinterpret_cast<const std::uint8_t*>(line.data()), line.size()));
+}
+
+void Session::inputStatus() {
+    auto& r = cpu.regs();
+    if (inputRedirected()) {
+        r.R_AL = redirectedInputLeft() ? 0xFF : 0x00;
+    } else {
+        r.R_AL = (pendingScan || peekKey()) ? 0xFF : 0x00;
+    }
+}
+
+void Session::flushAndRead() {
+    auto& r = cpu.regs();
+    syncBiosOut();
+    machine.bios().flushKeyboard();
+    syncBiosIn();
+    pendingScan.reset();
+    std::uint8_t fn = r.R_AL;
+    if (fn == 0x01 || fn == 0x06 || fn == 0x07 || fn == 0x08 || fn == 0x0A) {
+        r.R_AH = fn;
+        int21Dispatch();
     }
 }
 

@@ -35,11 +35,16 @@ std::variant<std::vector<std::uint8_t>, DosError> Session::readProgram(const std
     return file;
 }
 
-void Session::int21Exec() {
-    auto& r = cpu.regs();
-    if (r.R_AL == 0x00 || r.R_AL == 0x01) return exec(r.R_DS, r.R_DX, r.R_AL == 0x00);
-    if (r.R_AL == 0x03) return overlay(r.R_DS, r.R_DX);
-    refuseFunction(0x21, r.R_AX, false);
+void Session::execProgram() {
+    exec(cpu.regs().R_DS, cpu.regs().R_DX, true);
+}
+
+void Session::loadProgram() {
+    exec(cpu.regs().R_DS, cpu.regs().R_DX, false);
+}
+
+void Session::loadOverlay() {
+    overlay(cpu.regs().R_DS, cpu.regs().R_DX);
 }
 
 void Session::exec(std::uint16_t nameSeg, std::uint16_t nameOff, bool run) {

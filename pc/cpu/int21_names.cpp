@@ -27,7 +27,7 @@ bool terminator(std::uint8_t c) {
 
 }  // namespace
 
-void Session::int21Parse() {
+void Session::parseFileName() {
     auto& r = cpu.regs();
     auto parsed = parseName(r.R_DS, r.R_SI, Processor::linear(r.R_ES, r.R_DI), r.R_AL);
     r.R_SI = parsed.next;
@@ -90,25 +90,21 @@ Session::ParsedName Session::parseName(std::uint16_t segment, std::uint16_t si, 
     return {si, static_cast<std::uint8_t>(answer == 0xFF ? 0xFF : (wild ? 1 : 0))};
 }
 
-void Session::int21Attributes() {
+void Session::getAttributes() {
     auto& r = cpu.regs();
-    auto name = cpu.readString(r.R_DS, r.R_DX);
-    if (r.R_AL > 1) return refuseFunction(0x21, r.R_AX, false);
-    if (r.R_AL == 1) {
-        DosError e = dos.setAttributes(name, r.R_CX);
-        if (e != DosError::None) return fail(dosErrorCode(e));
-        return succeed();
-    }
-    auto a = dos.attributes(name);
+    auto a = dos.attributes(pathAtDsDx());
     if (!a) return fail(dosErrorCode(a.error));
     r.R_CX = a.value;
     r.R_AX = a.value;
     succeed();
 }
 
-void Session::int21ExtendedOpen() {
+void Session::setAttributes() {
+    answer(dos.setAttributes(pathAtDsDx(), cpu.regs().R_CX));
+}
+
+void Session::extendedOpen() {
     auto& r = cpu.regs();
-    if (r.R_AL != 0) return refuseFunction(0x21, r.R_AX, false);
     std::string name = cpu.readString(r.R_DS, r.R_SI);
     std::uint16_t mode = r.R_BX;
     std::uint16_t action = r.R_DX;

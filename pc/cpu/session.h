@@ -59,13 +59,6 @@ class Session {
     void int1a();
     void int21();
     void int33();
-    void int21Console();
-    void int21Files();
-    void int21System();
-    void int21Exec();
-    void int21Parse();
-    void int21ExtendedOpen();
-    void int21Attributes();
 
     // Ends the program with an exit code, or with a line for the user.
     void exitWith(std::uint8_t code);
@@ -157,6 +150,104 @@ class Session {
 
     // Function 29h's parse of the text at segment:offset into the FCB at a linear address:
     // where the scan stopped, and AL's answer.
+    // INT 21h's functions, one each, as int21_table.cpp lists them by AH (and AL).
+    void readCharEchoed();
+    void writeChar();
+    void auxInput();
+    void auxOutput();
+    void printerOutput();
+    void directConsole();
+    void readCharRaw();
+    void readCharChecked();
+    void writeString();
+    void readBufferedLine();
+    void inputStatus();
+    void flushAndRead();
+    void diskReset();
+    void selectDrive();
+    void currentDrive();
+    void setDta();
+    void getDta();
+    void diskFree();
+    void makeDirectory();
+    void removeDirectory();
+    void changeDirectory();
+    void currentDirectory();
+    void deleteFile();
+    void findFirst();
+    void findNext();
+    void renameFile();
+    void fullPath();
+    void createFile();
+    void createNewFile();
+    void openFile();
+    void closeFile();
+    void readFile();
+    void writeFile();
+    void seekFile();
+    void duplicateHandle();
+    void forceDuplicateHandle();
+    void getFileTime();
+    void setFileTime();
+    void commitFile();
+    void deviceInformation();
+    void setDeviceInformation();
+    void handleInputStatus();
+    void handleOutputStatus();
+    void removableMedia();
+    void remoteDrive();
+    void logicalDriveMap();
+    void parseFileName();
+    void getAttributes();
+    void setAttributes();
+    void extendedOpen();
+    void terminate();
+    void exitProgram();
+    void keepResident();
+    void childExitCode();
+    void execProgram();
+    void loadProgram();
+    void loadOverlay();
+    void setVector();
+    void getVector();
+    void getDate();
+    void getTime();
+    void setDateOrTime();
+    void setVerify();
+    void getVerify();
+    void dosVersion();
+    void getBreakChecking();
+    void setBreakChecking();
+    void bootDrive();
+    void trueVersion();
+    void unknownSubfunction();
+    void switchCharacter();
+    void countryInformation();
+    void allocateMemory();
+    void freeMemory();
+    void resizeMemory();
+    void setPsp();
+    void getPsp();
+    void getAllocationStrategy();
+    void acceptAllocationSetting();
+    void getUpperMemoryLink();
+    void failInvalidFunction();
+    void extendedError();
+    void doubleByteTable();
+    void getCodePage();
+    void setCodePage();
+    void failCodePageFunction();
+    // What the functions share: the path at DS:DX, the answer of a Dos call, a new handle
+    // for a file or a device, the file of the handle in BX, one byte to standard output.
+    std::string pathAtDsDx();
+    void answer(DosError e);
+    void giveHandle(DosResult<std::uint16_t> opened, const std::string& name,
+                    bool inheritable = true);
+    void giveDevice(const DosDevice& device, bool inheritable = true);
+    OpenFile* fileAtBx();
+    void find(bool first);
+    void writeConsoleByte(std::uint8_t c);
+
     struct ParsedName {
         std::uint16_t next;
         std::uint8_t answer;
