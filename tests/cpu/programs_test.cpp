@@ -115,6 +115,8 @@ TEST_F(CpuTest, ProgramsThatCannotRunGiveOneLine) {
     assemble("forever", "FOREVER.COM");
     assemble("needs5a", "NEEDS5A.COM");
     assemble("keys", "KEYS.COM");
+    // MOV AX,4403h; INT 21h: a subfunction of a function the machine has.
+    c.write("IOCTL3.COM", std::string("\xB8\x03\x44\xCD\x21", 5));
     struct Case {
         std::string program;
         std::string failure;
@@ -122,6 +124,7 @@ TEST_F(CpuTest, ProgramsThatCannotRunGiveOneLine) {
         {"C:\\FOREVER.COM",
          "The program ran past its limit of 1000000 instructions and was stopped"},
         {"C:\\NEEDS5A.COM", "This program needs INT 21h function 5Ah"},
+        {"C:\\IOCTL3.COM", "This program needs INT 21h function 4403h"},
         {"C:\\KEYS.COM", "The program waits for a key the terminal will never send"},
         {"C:\\MISSING.COM", "C:\\MISSING.COM: File not found"},
     };
