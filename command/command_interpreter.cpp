@@ -204,7 +204,10 @@ CommandInterpreter::Step CommandInterpreter::execute(std::string_view raw) {
     }
     CommandLine cmd = splitCommand(line);
     if (auto step = builtin(cmd)) return *step;
-    // A program's tail is all that followed its name, blanks included, as DOS hands it over.
+    // A program's tail is all that followed its name, blanks included, as DOS hands it over;
+    // a switch may follow the name without a blank ("ARGS/?"), and the name ends there.
+    if (auto slash = cmd.name.find('/'); slash != std::string::npos && slash > 0)
+        return program(cmd.name.substr(0, slash), cmd.name.substr(slash) + cmd.rest, false);
     return program(cmd.name, cmd.rest, false);
 }
 

@@ -77,6 +77,7 @@ struct FilterCase {
     std::string expected;            // OUT.TXT afterwards
     int errorLevel;
     std::vector<std::string> dosboxLines{};  // what DOSBox runs instead, when not the same
+    bool judged = true;                      // false where DOSBox differs from DOS
 };
 
 const FilterCase Cases[] = {
@@ -108,6 +109,14 @@ const FilterCase Cases[] = {
      "tail 08 [ C:B.C x]\r\nfcb 03 B       C  \r\nfcb 00 X          \r\n"
      "T_ONE=bar\r\ncount 0001 C:\\BIN\\ARGS.COM\r\n",
      0},
+    // DOSBox puts a blank of its own before a switch that follows the name without one.
+    {"a switch right after the program's name",
+     {"ARGS/x y > OUT.TXT"},
+     "tail 04 [/x y]\r\nfcb 00            \r\nfcb 00            \r\n"
+     "count 0001 C:\\BIN\\ARGS.COM\r\n",
+     0,
+     {},
+     false},
 };
 
 TEST(Redirection, FiltersGetTheFilesAsTheirStandardHandles) {
@@ -119,7 +128,7 @@ TEST(Redirection, FiltersGetTheFilesAsTheirStandardHandles) {
         for (const auto& line : k.lines) m.ci->runCommand(line);
         EXPECT_EQ(m.get("C:\\ZEL\\OUT.TXT").value_or("(none)"), k.expected) << k.name << m.out;
         EXPECT_EQ(m.ci->errorLevel(), k.errorLevel) << k.name;
-        if (!haveDosBox) continue;
+        if (!haveDosBox || !k.judged) continue;
 
         // DOSBox on a copy of the same C:, from the same directory with the same PATH;
         // ERRORLEVEL is told by IF, which means "at least".
