@@ -31,23 +31,28 @@ bool redirectedBothWays(const ChildStdio& stdio) {
     return (stdio.input || stdio.inputHandle) && (stdio.captureOutput || stdio.outputHandle);
 }
 
-// Runs the program on the terminal main hands over, keyboard and screen live whatever its
-// handles are. With no terminal to be had, a program whose input and output are both
-// redirected runs all the same (it finds no key if it asks for one); any other is refused.
+// Runs the program on the terminal main hands over, starting on the console, keyboard and
+// screen live whatever its handles are. With no terminal to be had, a program whose input
+// and output are both redirected runs all the same (it finds no key if it asks for one);
+// any other is refused.
 std::optional<DosProgramResult> runOnScreen(Machine& machine, const DosScreenFactory& screens,
                                             const FoundProgram& program, std::string_view tail,
-                                            const ChildStdio& stdio,
-                                            const DosProgramOptions& options) {
+                                            const ChildStdio& stdio, DosProgramOptions options,
+                                            DosConsole* console) {
+    DosConsole own;
     std::unique_ptr<DosProgramTerminal> screen;
     if (screens) {
         try {
-            screen = screens();
+            screen = screens(console ? *console : own);
         } catch (const std::system_error&) {
             // Started from a pipe, a service, a script: nothing could show the program.
             if (!redirectedBothWays(stdio)) return std::nullopt;
         }
     }
-    if (screen) return RunDosProgram(machine, program.dosPath, tail, *screen, options);
+    if (screen) {
+        options.console = console ? console : &own;
+        return RunDosProgram(machine, program.dosPath, tail, *screen, options);
+    }
     HeadlessDosTerminal none;
     return RunDosProgram(machine, program.dosPath, tail, none, options);
 }
@@ -65,15 +70,18 @@ std::string keysLeft(Machine& machine) {
 
 RunResult runOnMachine(Machine& machine, const InterpreterSettings& settings,
                        const DosScreenFactory& screens, const FoundProgram& program,
-                       std::string_view tail, const ChildStdio& stdio,
+                       std::string_view tail, const ChildStdio& stdio, DosConsole* console,
                        ResidentPrograms* residents) {
     DosProgramOptions options = programOptions(stdio, residents);
-    auto ran = runOnScreen(machine, screens, program, tail, stdio, options);
+    auto ran = runOnScreen(machine, screens, program, tail, stdio, options, console);
     if (!ran) return {false, 0, std::string(NoTerminalMessage)};
     std::string typedAhead = keysLeft(machine);
-    if (ran->needsGraphics && findHostExecutable(settings.dosboxProgram))
+    if (ran->needsGraphics && findHostExecutable(settings.dosboxProgram)) {
+        // DOSBox shows the program in a window of its own, or on the terminal.
+        if (console) console->clear();
         return runDosProgram(machine.dos(), program, tail, settings.dosboxProgram,
                              settings.disketteImages, settings.dosboxHome, stdio);
+    }
     RunResult result;
     result.typedAhead = std::move(typedAhead);
     if (!ran->ok()) {

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "command/command_interpreter.h"
+#include "pc/cpu/dos_console.h"
 #include "pc/cpu/dos_program.h"
 #include "pc/cpu/terminal.h"
 
@@ -21,14 +22,16 @@ namespace pc::command {
 inline constexpr std::string_view NoTerminalMessage =
     "This program needs a terminal, and none is open";
 
-// Makes the screen a DOS program draws on for the time it runs (it owns the terminal then).
-using DosScreenFactory = std::function<std::unique_ptr<DosProgramTerminal>()>;
+// Makes the screen a DOS program draws on for the time it runs (it owns the terminal then),
+// starting from the console the prompt shares with it.
+using DosScreenFactory = std::function<std::unique_ptr<DosProgramTerminal>(DosConsole& console)>;
 
-// residents: what programs left resident (function 31h) hand to the next program, kept for
-// as long as the interpreter runs; none keeps nothing.
+// A program on the screen starts on the console (one of its own when none is given) and
+// leaves its last screen there. residents: what programs left resident (function 31h) hand
+// to the next program, kept for as long as the interpreter runs; none keeps nothing.
 RunResult runOnMachine(Machine& machine, const InterpreterSettings& settings,
                        const DosScreenFactory& screens, const FoundProgram& program,
                        std::string_view tail, const ChildStdio& stdio,
-                       ResidentPrograms* residents = nullptr);
+                       DosConsole* console = nullptr, ResidentPrograms* residents = nullptr);
 
 }  // namespace pc::command

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "pc/cpu/dos_console.h"
 #include "pc/cpu/terminal.h"
 
 namespace pc {
@@ -55,6 +56,10 @@ struct DosProgramOptions {
     std::vector<std::string> environment;
     // Where resident programs are kept between runs; none: nothing stays once the run ends.
     ResidentPrograms* residents = nullptr;
+    // The console shared with the command interpreter's prompt: the program starts on its
+    // screen at its cursor, and leaves its last text screen there. Without one the program
+    // starts on a blank 80 x 25 screen.
+    DosConsole* console = nullptr;
 };
 
 struct DosProgramResult {

@@ -5,11 +5,6 @@
 
 namespace pc::cpu {
 
-void Session::consoleWrite(std::string_view bytes) {
-    terminal.consoleOutput(bytes);
-    for (char c : bytes) teletype(static_cast<std::uint8_t>(c));
-}
-
 std::optional<std::uint8_t> Session::readChar(bool echo, bool checkBreak) {
     std::uint8_t c = 0;
     if (pendingScan) {

@@ -12,6 +12,7 @@
 #include <variant>
 #include <vector>
 
+#include "pc/cpu/ansi_escapes.h"
 #include "pc/cpu/dos_program.h"
 #include "pc/cpu/handles.h"
 #include "pc/cpu/loader.h"
@@ -69,8 +70,14 @@ class Session {
     void refuseFunction(std::uint8_t vector, std::uint16_t function, bool byte = true);
     bool ended() const { return ended_; }
 
-    // Console device: each byte goes to the transcript and to the screen by teletype.
+    // Console device: each byte goes to the transcript and to the screen by teletype,
+    // through ANSI.SYS's escapes unless the machine has them off (session_console.cpp).
     void consoleWrite(std::string_view bytes);
+    // The screen a program starts on: the console shared with the prompt, taken in when the
+    // program starts and left as the program leaves it, or a blank one in mode 3.
+    void startScreen();
+    void loadConsole(DosConsole& console);
+    void saveConsole(DosConsole& console);
     void teletype(std::uint8_t c);
     // A keystroke from the BIOS buffer, waiting when there is none (nothing once the
     // program is stopped). peekKey does not wait.
@@ -148,9 +155,7 @@ class Session {
         std::uint8_t allowed;  // AH bits 3-5: fail, retry, ignore
     };
 
-    // Function 29h's parse of the text at segment:offset into the FCB at a linear address:
-    // where the scan stopped, and AL's answer.
-    // INT 21h's functions, one each, as int21_table.cpp lists them by AH (and AL).
+    // INT 21h's functions, one each, as int21_dispatch.cpp lists them by AH (and AL).
     void readCharEchoed();
     void writeChar();
     void auxInput();
@@ -248,6 +253,8 @@ class Session {
     void find(bool first);
     void writeConsoleByte(std::uint8_t c);
 
+    // Function 29h's parse of the text at segment:offset into the FCB at a linear address:
+    // where the scan stopped, and AL's answer.
     struct ParsedName {
         std::uint16_t next;
         std::uint8_t answer;
@@ -312,6 +319,7 @@ class Session {
     void syncBiosIn();
     void syncBiosOut();
 
+    AnsiEscapes ansi_;
     bool ended_ = false;
     bool closed_ = false;  // the terminal will send nothing more
     int presented_ = 0;

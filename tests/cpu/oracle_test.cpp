@@ -88,6 +88,7 @@ const OracleCase Cases[] = {
                  "active page 00 01 bda 03 0050 0000 0504 00 18 0010\r\nextra 1000 0102 2000\r\n"
                  "vga 1A 0008 0003\r\ncursor 3110\r\nbda 03 0050 0000 3110 00 31 0008\r\n"
                  "font 0008 31\r\n"},
+    {.name = "ANSI escapes on the console device", .source = "ansi.asm", .program = "ANSI.COM"},
     {.name = "timer ticks", .source = "ticks.asm", .program = "TICKS.COM"},
     {.name = "the mouse driver",
      .source = "mouse.asm",

@@ -37,6 +37,7 @@ std::string upper(std::string s) {
 struct FilterMachine : BatchMachine {
     pc::command::DosScreenFactory screens;
     pc::ResidentPrograms residents;
+    pc::DosConsole console;
 
     FilterMachine() {
         fs::path programs = fs::path(ZEL_SOURCE_DIR) / "tests/cpu/programs";
@@ -65,7 +66,7 @@ struct FilterMachine : BatchMachine {
                                           std::string_view tail,
                                           const pc::command::ChildStdio& stdio) {
             return pc::command::runOnMachine(*machine, base, screens, program, tail, stdio,
-                                             &residents);
+                                             &console, &residents);
         };
         ci = std::make_unique<pc::command::CommandInterpreter>(dos(), s);
     }
@@ -156,7 +157,7 @@ TEST(Redirection, FiltersGetTheFilesAsTheirStandardHandles) {
 TEST(Redirection, TheKeyboardStaysLiveWhenOnlyOutputIsRedirected) {
     if (!pc::command::findHostExecutable("nasm")) GTEST_SKIP() << "nasm builds the program";
     FilterMachine m;
-    m.screens = [] {
+    m.screens = [](pc::DosConsole&) {
         auto t = std::make_unique<pc::HeadlessDosTerminal>();
         t->type("a1\rv");
         return t;
