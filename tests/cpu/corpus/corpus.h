@@ -118,9 +118,7 @@ inline const CorpusCase CorpusCases[] = {
      .source = "corpus/line.c",
      .flags = "-ansi",
      .program = "LINE.COM",
-     .keys = "a line of more than fifteen keys\r",
-     .known = "DOS console input on our machine reads the keyboard without INT 16h, so a "
-              "hooked INT 16h never sees it (DOSBox's CON calls INT 16h)"},
+     .keys = "a line of more than fifteen keys\r"},
     {.name = "cut picks fields of a file",
      .source = "corpus/cut.c",
      .flags = "-ansi",
