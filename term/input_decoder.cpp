@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <initializer_list>
 #include <span>
 #include <vector>
 
@@ -19,19 +20,23 @@ struct FinalKey {
     std::uint8_t mods;
 };
 
-// CSI sequences told apart by their final byte (modifiers come as a second parameter).
-constexpr std::array<FinalKey, 15> CsiFinals = {{
+// Final bytes that mean the same key after CSI and after SS3 (modifiers come as a parameter).
+constexpr std::array<FinalKey, 10> SharedFinals = {{
     {'A', Key::Up, 0, 0},
     {'B', Key::Down, 0, 0},
     {'C', Key::Right, 0, 0},
     {'D', Key::Left, 0, 0},
     {'H', Key::Home, 0, 0},
     {'F', Key::End, 0, 0},
-    {'Z', Key::Tab, 0, mod::Shift},
     {'P', Key::F1, 0, 0},
     {'Q', Key::F2, 0, 0},
     {'R', Key::F3, 0, 0},
     {'S', Key::F4, 0, 0},
+}};
+
+// CSI's own final bytes.
+constexpr std::array<FinalKey, 5> CsiFinals = {{
+    {'Z', Key::Tab, 0, mod::Shift},
     // rxvt's shifted arrows
     {'a', Key::Up, 0, mod::Shift},
     {'b', Key::Down, 0, mod::Shift},
@@ -39,18 +44,8 @@ constexpr std::array<FinalKey, 15> CsiFinals = {{
     {'d', Key::Left, 0, mod::Shift},
 }};
 
-// SS3 sequences: cursor keys in application mode, F1-F4, the keypad in application mode.
-constexpr std::array<FinalKey, 35> Ss3Finals = {{
-    {'A', Key::Up, 0, 0},
-    {'B', Key::Down, 0, 0},
-    {'C', Key::Right, 0, 0},
-    {'D', Key::Left, 0, 0},
-    {'H', Key::Home, 0, 0},
-    {'F', Key::End, 0, 0},
-    {'P', Key::F1, 0, 0},
-    {'Q', Key::F2, 0, 0},
-    {'R', Key::F3, 0, 0},
-    {'S', Key::F4, 0, 0},
+// SS3's own: Enter and the keypad in application mode.
+constexpr std::array<FinalKey, 25> Ss3Finals = {{
     {'M', Key::Enter, 0, 0},
     {'j', Key::Char, '*', 0},
     {'k', Key::Char, '+', 0},
@@ -92,9 +87,12 @@ constexpr std::array<TildeKey, 20> TildeKeys = {{
     {19, Key::F8},      {20, Key::F9},    {21, Key::F10},   {23, Key::F11}, {24, Key::F12},
 }};
 
-const FinalKey* findFinal(std::span<const FinalKey> table, char final) {
-    for (const auto& f : table) {
-        if (f.final == final) return &f;
+// The key of a final byte: the introducer's own table first, then the shared one.
+const FinalKey* findFinal(std::span<const FinalKey> own, char final) {
+    for (const auto table : {own, std::span<const FinalKey>(SharedFinals)}) {
+        for (const auto& f : table) {
+            if (f.final == final) return &f;
+        }
     }
     return nullptr;
 }
