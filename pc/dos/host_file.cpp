@@ -18,6 +18,23 @@ namespace {
 // Copies that move at least this much at a time start their bytes for the disk as they go.
 constexpr ssize_t WritebackStep = ssize_t{8} << 20;
 
+// Reads until the buffer is full or the file ends, going on after a signal; readSome(rest,
+// done) reads into what is left of the buffer, `done` bytes being in already.
+template <class ReadSome>
+DosResult<std::size_t> readFully(std::span<std::byte> buffer, ReadSome readSome) {
+    std::size_t done = 0;
+    while (done < buffer.size()) {
+        const ssize_t n = readSome(buffer.subspan(done), done);
+        if (n == 0) break;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return dosErrorFromErrno(errno, HostOp::Read);
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return done;
+}
+
 class HostFile final : public DriveFile {
   public:
     explicit HostFile(int fd) : fd_(fd) {}
@@ -28,17 +45,9 @@ class HostFile final : public DriveFile {
     HostFile& operator=(const HostFile&) = delete;
 
     DosResult<std::size_t> read(std::span<std::byte> buffer) override {
-        std::size_t done = 0;
-        while (done < buffer.size()) {
-            ssize_t n = ::read(fd_, buffer.data() + done, buffer.size() - done);
-            if (n == 0) break;
-            if (n < 0) {
-                if (errno == EINTR) continue;
-                return dosErrorFromErrno(errno, HostOp::Read);
-            }
-            done += static_cast<std::size_t>(n);
-        }
-        return done;
+        return readFully(buffer, [this](std::span<std::byte> rest, std::size_t) {
+            return ::read(fd_, rest.data(), rest.size());
+        });
     }
 
     DosResult<std::size_t> write(std::span<const std::byte> data) override {
@@ -214,18 +223,9 @@ class HostFileReader final : public FileReader {
 
     DosResult<std::size_t> readAt(std::uint64_t offset,
                                   std::span<std::byte> buffer) const override {
-        std::size_t done = 0;
-        while (done < buffer.size()) {
-            ssize_t n = ::pread(fd_, buffer.data() + done, buffer.size() - done,
-                                static_cast<off_t>(offset + done));
-            if (n == 0) break;
-            if (n < 0) {
-                if (errno == EINTR) continue;
-                return dosErrorFromErrno(errno, HostOp::Read);
-            }
-            done += static_cast<std::size_t>(n);
-        }
-        return done;
+        return readFully(buffer, [this, offset](std::span<std::byte> rest, std::size_t done) {
+            return ::pread(fd_, rest.data(), rest.size(), static_cast<off_t>(offset + done));
+        });
     }
 
   private:
