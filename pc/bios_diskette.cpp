@@ -170,6 +170,28 @@ std::uint8_t ImageDisketteBios::trackFault(Unit& u, std::uint8_t cylinder, std::
     return st::Ok;
 }
 
+// A drive that is not there or holds no diskette times out; sectors off one track of the
+// diskette are not found.
+ImageDisketteBios::SectorRequest ImageDisketteBios::sectorRequest(int drive, std::uint8_t count,
+                                                                  std::uint8_t cylinder,
+                                                                  std::uint8_t head,
+                                                                  std::uint8_t sector) {
+    SectorRequest r;
+    r.unit = unit(drive);
+    if (!r.unit) return r;
+    auto g = currentGeometry(*r.unit, r.state);
+    if (!g) return r;
+    if (!inBounds(*g, count, cylinder, head, sector)) {
+        r.status = st::SectorNotFound;
+        return r;
+    }
+    r.status = st::Ok;
+    r.geometry = *g;
+    r.offset = trackOffset(*g, cylinder, head, sector);
+    r.bytes = std::size_t{count} * SectorSize;
+    return r;
+}
+
 std::uint8_t ImageDisketteBios::reset(int drive) {
     return unit(drive) ? st::Ok : st::BadCommand;
 }
@@ -177,54 +199,40 @@ std::uint8_t ImageDisketteBios::reset(int drive) {
 std::uint8_t ImageDisketteBios::readSectors(int drive, std::uint8_t count, std::uint8_t cylinder,
                                             std::uint8_t head, std::uint8_t sector,
                                             std::span<std::byte> buffer) {
-    auto* u = unit(drive);
-    if (!u) return st::Timeout;
-    img::ImageState state;
-    auto g = currentGeometry(*u, state);
-    if (!g) return st::Timeout;
-    if (!inBounds(*g, count, cylinder, head, sector)) return st::SectorNotFound;
-    if (buffer.size() < std::size_t{count} * SectorSize) return st::BadCommand;
-    for (const auto& bad : u->faults.badTracks) {
+    auto r = sectorRequest(drive, count, cylinder, head, sector);
+    if (r.status != st::Ok) return r.status;
+    if (buffer.size() < r.bytes) return st::BadCommand;
+    for (const auto& bad : r.unit->faults.badTracks) {
         if (bad.cylinder == cylinder && bad.head == head && bad.failures < 0) return bad.status;
     }
-    return u->held.readAt(u->config->image, state, trackOffset(*g, cylinder, head, sector),
-                          buffer.first(std::size_t{count} * SectorSize));
+    return r.unit->held.readAt(r.unit->config->image, r.state, r.offset, buffer.first(r.bytes));
 }
 
 std::uint8_t ImageDisketteBios::writeSectors(int drive, std::uint8_t count, std::uint8_t cylinder,
                                              std::uint8_t head, std::uint8_t sector,
                                              std::span<const std::byte> data) {
-    auto* u = unit(drive);
-    if (!u) return st::Timeout;
-    img::ImageState state;
-    auto g = currentGeometry(*u, state);
-    if (!g) return st::Timeout;
-    if (!inBounds(*g, count, cylinder, head, sector)) return st::SectorNotFound;
-    if (data.size() < std::size_t{count} * SectorSize) return st::BadCommand;
-    if (u->faults.writeStatus != st::Ok) return u->faults.writeStatus;
+    auto r = sectorRequest(drive, count, cylinder, head, sector);
+    if (r.status != st::Ok) return r.status;
+    if (data.size() < r.bytes) return st::BadCommand;
+    if (r.unit->faults.writeStatus != st::Ok) return r.unit->faults.writeStatus;
     img::ImageState after;
-    auto status = writeImage(*u, state, trackOffset(*g, cylinder, head, sector),
-                             data.first(std::size_t{count} * SectorSize), after);
-    if (status == st::Ok) wrote(*u, cylinder == 0 && head == 0 && sector == 1, after);
+    auto status = writeImage(*r.unit, r.state, r.offset, data.first(r.bytes), after);
+    if (status == st::Ok) wrote(*r.unit, cylinder == 0 && head == 0 && sector == 1, after);
     return status;
 }
 
 std::uint8_t ImageDisketteBios::verifySectors(int drive, std::uint8_t count, std::uint8_t cylinder,
                                               std::uint8_t head, std::uint8_t sector) {
-    auto* u = unit(drive);
-    if (!u) return st::Timeout;
-    img::ImageState state;
-    auto g = currentGeometry(*u, state);
-    if (!g) return st::Timeout;
-    if (!inBounds(*g, count, cylinder, head, sector)) return st::SectorNotFound;
-    if (auto fault = trackFault(*u, cylinder, head, false); fault != st::Ok) return fault;
-    const std::size_t track = std::size_t{cylinder} * g->heads + head;
-    if (u->holds > 0 && track < u->formattedWhileHeld.size() && u->formattedWhileHeld[track])
+    auto r = sectorRequest(drive, count, cylinder, head, sector);
+    if (r.status != st::Ok) return r.status;
+    Unit& u = *r.unit;
+    if (auto fault = trackFault(u, cylinder, head, false); fault != st::Ok) return fault;
+    const std::size_t track = std::size_t{cylinder} * r.geometry.heads + head;
+    if (u.holds > 0 && track < u.formattedWhileHeld.size() && u.formattedWhileHeld[track])
         return st::Ok;
     // One track's room, kept from one request to the next: a format verifies every track.
-    u->scratch.resize(std::size_t{count} * SectorSize);
-    return u->held.readAt(u->config->image, state, trackOffset(*g, cylinder, head, sector),
-                          u->scratch);
+    u.scratch.resize(r.bytes);
+    return u.held.readAt(u.config->image, r.state, r.offset, u.scratch);
 }
 
 std::uint8_t ImageDisketteBios::formatTrack(int drive, std::uint8_t count, std::uint8_t cylinder,

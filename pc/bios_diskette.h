@@ -112,6 +112,18 @@ class ImageDisketteBios final : public DisketteBios {
         std::vector<std::byte> scratch;  // a track's bytes for formatting and verifying
     };
     Unit* unit(int drive);
+    // Where the sectors of a read, write or verify lie, once the drive, its diskette and the
+    // sector address have been checked; status is what refuses the request otherwise.
+    struct SectorRequest {
+        std::uint8_t status = diskette_status::Timeout;
+        Unit* unit = nullptr;
+        diskette_image::ImageState state;
+        DisketteGeometry geometry{};
+        std::uint64_t offset = 0;
+        std::size_t bytes = 0;
+    };
+    SectorRequest sectorRequest(int drive, std::uint8_t count, std::uint8_t cylinder,
+                                std::uint8_t head, std::uint8_t sector);
     // The image's state now, or as found at the start of the hold.
     diskette_image::ImageState look(Unit& u);
     std::uint8_t writeImage(Unit& u, const diskette_image::ImageState& state, std::uint64_t offset,
