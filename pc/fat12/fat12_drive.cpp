@@ -54,6 +54,23 @@ DosResult<Fat12Drive::Found> Fat12Drive::lookup(const DosPath& path) {
     return found;
 }
 
+DosResult<Fat12Drive::Found> Fat12Drive::existing(const DosPath& path, DosError missing) {
+    auto found = lookup(path);
+    if (found && !found.value.slot) return missing;
+    return found;
+}
+
+// A damaged chain is left as it is: freeing it could free another file's clusters. The entry
+// goes first: a failure in between leaves lost clusters, never shared ones.
+DosError Fat12Drive::eraseWithChain(Found& found, std::uint16_t firstCluster) {
+    auto& volume = shared_->volume;
+    auto chain = volume.chain(firstCluster);
+    if (!chain) return chain.error;
+    if (auto err = found.parent.erase(volume, *found.slot); err != DosError::None) return err;
+    volume.release(chain.value);
+    return volume.flush();
+}
+
 std::unique_ptr<DriveFile> Fat12Drive::handle(Found& found, OpenMode mode) {
     return std::make_unique<Fat12File>(shared_, found.parent.sectorOf(*found.slot),
                                        *found.slot % 16, found.name, mode);
@@ -92,17 +109,15 @@ DosResult<DosDirEntry> Fat12Drive::stat(const DosPath& path) {
         if (auto e = shared_->volume.refresh(); e != DosError::None) return e;
         return DosDirEntry{"", attr::Directory, 0, {}};
     }
-    auto found = lookup(path);
+    auto found = existing(path, DosError::FileNotFound);
     if (!found) return found.error;
-    if (!found.value.slot) return DosError::FileNotFound;
     return found.value.parent.slot(*found.value.slot).toDosEntry();
 }
 
 DosResult<std::unique_ptr<DriveFile>> Fat12Drive::open(const DosPath& file, OpenMode mode) {
     auto held = shared_->volume.hold();
-    auto found = lookup(file);
+    auto found = existing(file, DosError::FileNotFound);
     if (!found) return found.error;
-    if (!found.value.slot) return DosError::FileNotFound;
     auto e = found.value.parent.slot(*found.value.slot);
     if (isDirectory(e)) return DosError::AccessDenied;
     if ((e.attributes() & attr::ReadOnly) && mode != OpenMode::Read) return DosError::AccessDenied;
@@ -147,32 +162,21 @@ DosResult<std::unique_ptr<DriveFile>> Fat12Drive::create(const DosPath& file,
 
 DosError Fat12Drive::remove(const DosPath& file) {
     auto held = shared_->volume.hold();
-    auto found = lookup(file);
+    auto found = existing(file, DosError::FileNotFound);
     if (!found) return found.error;
-    auto& f = found.value;
-    if (!f.slot) return DosError::FileNotFound;
-    auto e = f.parent.slot(*f.slot);
+    auto e = found.value.parent.slot(*found.value.slot);
     if (isDirectory(e)) return DosError::FileNotFound;
     if (e.attributes() & attr::ReadOnly) return DosError::AccessDenied;
-    auto& volume = shared_->volume;
-    // A damaged chain is left as it is: freeing it could free another file's clusters.
-    auto chain = volume.chain(e.firstCluster());
-    if (!chain) return chain.error;
-    // The entry goes first: a failure in between leaves lost clusters, never shared ones.
-    if (auto err = f.parent.erase(volume, *f.slot); err != DosError::None) return err;
-    volume.release(chain.value);
-    return volume.flush();
+    return eraseWithChain(found.value, e.firstCluster());
 }
 
 // Only the attribute byte changes; the directory sector is written even when it stays the
 // same, so a write-protected diskette answers as it does to any other write.
 DosError Fat12Drive::setAttributes(const DosPath& path, std::uint8_t attributes) {
     auto held = shared_->volume.hold();
-    if (path.empty()) return DosError::AccessDenied;
-    auto found = lookup(path);
+    auto found = existing(path, DosError::FileNotFound);
     if (!found) return found.error;
     auto& f = found.value;
-    if (!f.slot) return DosError::FileNotFound;
     auto e = f.parent.slot(*f.slot);
     const std::uint8_t kept = e.attributes() & static_cast<std::uint8_t>(~FileAttributes);
     e.setAttributes(static_cast<std::uint8_t>(kept | (attributes & FileAttributes)));
@@ -182,10 +186,9 @@ DosError Fat12Drive::setAttributes(const DosPath& path, std::uint8_t attributes)
 DosError Fat12Drive::rename(const DosPath& from, const DosPath& to) {
     auto held = shared_->volume.hold();
     if (to.empty()) return DosError::AccessDenied;
-    auto source = lookup(from);
+    auto source = existing(from, DosError::FileNotFound);
     if (!source) return source.error;
     auto& s = source.value;
-    if (!s.slot) return DosError::FileNotFound;
     auto& volume = shared_->volume;
     auto name = toShortName(to.back());
     if (!name || to.back() == "." || to.back() == "..") return DosError::BadFileName;
@@ -258,12 +261,9 @@ DosError Fat12Drive::makeDirectory(const DosPath& dir) {
 
 DosError Fat12Drive::removeDirectory(const DosPath& dir) {
     auto held = shared_->volume.hold();
-    if (dir.empty()) return DosError::AccessDenied;
-    auto found = lookup(dir);
+    auto found = existing(dir, DosError::PathNotFound);
     if (!found) return found.error;
-    auto& f = found.value;
-    if (!f.slot) return DosError::PathNotFound;
-    auto e = f.parent.slot(*f.slot);
+    auto e = found.value.parent.slot(*found.value.slot);
     if (!isDirectory(e)) return DosError::PathNotFound;
     auto& volume = shared_->volume;
     if (!volume.validCluster(e.firstCluster())) return VolumeDamaged;
@@ -279,11 +279,7 @@ DosError Fat12Drive::removeDirectory(const DosPath& dir) {
         if (c.isEnd()) break;
         if (!c.isDeleted() && !c.isLive()) return DosError::AccessDenied;
     }
-    auto chain = volume.chain(e.firstCluster());
-    if (!chain) return chain.error;
-    if (auto err = f.parent.erase(volume, *f.slot); err != DosError::None) return err;
-    volume.release(chain.value);
-    return volume.flush();
+    return eraseWithChain(found.value, e.firstCluster());
 }
 
 DosResult<DiskFreeInfo> Fat12Drive::freeSpace() {

@@ -44,6 +44,10 @@ class Fat12Drive final : public Drive {
     };
     DosResult<Fat12Directory> directory(const DosPath& dir);
     DosResult<Found> lookup(const DosPath& path);
+    // An entry that must be there: `missing` when the parent has none of that name.
+    DosResult<Found> existing(const DosPath& path, DosError missing);
+    // Removes the entry and frees the clusters of the chain that starts at firstCluster.
+    DosError eraseWithChain(Found& found, std::uint16_t firstCluster);
     std::unique_ptr<DriveFile> handle(Found& found, OpenMode mode);
     DosError swapIn(const DosPath& dir, const ShortName& temporary, const ShortName& target,
                     bool flushNew);
