@@ -288,21 +288,37 @@ DosResult<HostDrive::Located> HostDrive::locate(const DosPath& path, bool lastMa
     return loc;
 }
 
-DosResult<std::vector<DosDirEntry>> HostDrive::readDirectory(const DosPath& dir) {
+DosResult<HostDrive::Listing> HostDrive::openListing(const DosPath& dir) {
     auto loc = locate(dir, false);
     if (!loc) return loc.error == DosError::FileNotFound ? DosError::PathNotFound : loc.error;
     if (!S_ISDIR(loc.value.info.mode)) return DosError::PathNotFound;
     auto dirfd = directoryBeneath(loc.value.root, loc.value.host);
     if (!dirfd) return dirfd.error;
-    auto entries = readAndKeep(dirfd.value.get(), loc.value.host, loc.value.root);
-    if (!entries) return entries.error;
+    return Listing{std::move(loc.value), std::move(dirfd.value)};
+}
+
+namespace {
+
+bool onReadOnlyMedia(int fd) {
     struct statvfs vfs {};
-    bool readOnlyMedia = ::fstatvfs(dirfd.value.get(), &vfs) == 0 && (vfs.f_flag & ST_RDONLY) != 0;
+    return ::fstatvfs(fd, &vfs) == 0 && (vfs.f_flag & ST_RDONLY) != 0;
+}
+
+}  // namespace
+
+DosResult<std::vector<DosDirEntry>> HostDrive::readDirectory(const DosPath& dir) {
+    auto listing = openListing(dir);
+    if (!listing) return listing.error;
+    const Located& loc = listing.value.at;
+    const int dirfd = listing.value.dir.get();
+    auto entries = readAndKeep(dirfd, loc.host, loc.root);
+    if (!entries) return entries.error;
+    const bool readOnlyMedia = onReadOnlyMedia(dirfd);
     std::vector<DosDirEntry> out;
     out.reserve(entries.value->size() + 2);
     if (!dir.empty()) {
-        out.push_back(toEntry(".", "", loc.value.info, readOnlyMedia));
-        out.push_back(toEntry("..", "", loc.value.info, readOnlyMedia));
+        out.push_back(toEntry(".", "", loc.info, readOnlyMedia));
+        out.push_back(toEntry("..", "", loc.info, readOnlyMedia));
     }
     // Looking up each entry is most of a listing's time; a large directory shares the
     // lookups out among a few threads, each filling its own slots.
@@ -311,7 +327,7 @@ DosResult<std::vector<DosDirEntry>> HostDrive::readDirectory(const DosPath& dir)
     auto lookUp = [&](std::size_t begin, std::size_t end) {
         for (std::size_t i = begin; i < end; ++i) {
             Info info;
-            if (statAt(dirfd.value.get(), hosts[i].hostName.c_str(), info)) {
+            if (statAt(dirfd, hosts[i].hostName.c_str(), info)) {
                 slots[i] = toEntry(hosts[i].shortName, hosts[i].hostName, info, readOnlyMedia);
             }
         }
@@ -364,16 +380,12 @@ std::uint32_t modeOfType(unsigned char type) {
 // The kind of most entries is in the directory itself; only links, file systems that do not
 // say, and the read-only question (the user's permissions) need a lookup of the entry.
 DosResult<std::vector<DosDirEntry>> HostDrive::readNames(const DosPath& dir, bool readOnly) {
-    auto loc = locate(dir, false);
-    if (!loc) return loc.error == DosError::FileNotFound ? DosError::PathNotFound : loc.error;
-    if (!S_ISDIR(loc.value.info.mode)) return DosError::PathNotFound;
-    auto dirfd = directoryBeneath(loc.value.root, loc.value.host);
-    if (!dirfd) return dirfd.error;
-    auto entries = keptHost(dirfd.value.get(), loc.value.host, loc.value.root);
+    auto listing = openListing(dir);
+    if (!listing) return listing.error;
+    const int dirfd = listing.value.dir.get();
+    auto entries = keptHost(dirfd, listing.value.at.host, listing.value.at.root);
     if (!entries) return entries.error;
-    struct statvfs vfs {};
-    bool readOnlyMedia =
-        readOnly && ::fstatvfs(dirfd.value.get(), &vfs) == 0 && (vfs.f_flag & ST_RDONLY) != 0;
+    const bool readOnlyMedia = readOnly && onReadOnlyMedia(dirfd);
     std::vector<DosDirEntry> out;
     out.reserve(entries.value->size() + 2);
     if (!dir.empty()) {
@@ -385,7 +397,7 @@ DosResult<std::vector<DosDirEntry>> HostDrive::readNames(const DosPath& dir, boo
         std::uint32_t mode = modeOfType(h.type);
         Info info;
         if (mode == 0 || (readOnly && !S_ISDIR(mode))) {
-            if (!statAt(dirfd.value.get(), h.hostName.c_str(), info)) continue;  // gone meanwhile
+            if (!statAt(dirfd, h.hostName.c_str(), info)) continue;  // gone meanwhile
             mode = info.mode;
         }
         if (S_ISDIR(mode)) {

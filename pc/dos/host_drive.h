@@ -66,6 +66,9 @@ class HostDrive final : public Drive {
     struct Located;
     DosResult<std::string> realRoot(bool look = true) const;
     DosResult<Located> locate(const DosPath& path, bool lastMayBeMissing);
+    // A directory to list, looked up and opened; a missing one is a path not found.
+    struct Listing;
+    DosResult<Listing> openListing(const DosPath& dir);
     DosResult<std::vector<HostEntry>> listAt(int dirfd, const std::string& hostDir,
                                              const std::string& root);
     bool settled(const host_drive_parts::DirStamp& stamp) const;

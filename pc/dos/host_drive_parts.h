@@ -29,20 +29,6 @@ struct Info {
     bool immutable = false;
 };
 
-class Fd {
-  public:
-    explicit Fd(int fd) : fd_(fd) {}
-    ~Fd() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return fd_; }
-
-  private:
-    int fd_;
-};
-
 // What tells one state of a directory's names from another: the directory itself and the
 // times, size and link count that every change of its entries moves.
 struct DirStamp {
@@ -117,6 +103,11 @@ struct HostDrive::Located {
     // The stamp the names of the last component's directory were looked up at, where they
     // were (the last component was not its own host name).
     std::optional<host_drive_parts::DirStamp> parentStamp;
+};
+
+struct HostDrive::Listing {
+    Located at;
+    HostFd dir;  // opened beneath the root
 };
 
 }  // namespace pc
