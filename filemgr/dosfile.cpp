@@ -168,11 +168,47 @@ void transfer(pc::Dos& dos, RoutineGuard& guard, CopyState& s, std::string_view 
     finish(dos, guard, s, written.value);
 }
 
+// Runs a routine's body under its guard; a device error ends it with `failed`.
+template <class R, class Body>
+R guarded(pc::Dos& dos, R failed, Body body) {
+    RoutineGuard guard(dos);
+    try {
+        return body(guard);
+    } catch (const DeviceFailure&) {
+        return failed;
+    }
+}
+
+template <class Body>
+void guarded(pc::Dos& dos, Body body) {
+    RoutineGuard guard(dos);
+    try {
+        body(guard);
+    } catch (const DeviceFailure&) {
+    }
+}
+
+// A routine that is one request: its paths checked first, its failure recorded.
+template <class Request>
+void oneRequest(pc::Dos& dos, bool pathsFit, Request request) {
+    guarded(dos, [&](RoutineGuard& guard) {
+        if (!pathsFit) return record(DosError::BadFileName);
+        DosError e = guard.gate(request());
+        if (e != DosError::None) record(e);
+    });
+}
+
+// The first file (not directory or label) the path matches; a path too long is a bad name.
+DosError findFile(pc::Dos& dos, RoutineGuard& guard, std::string_view path,
+                  pc::DiskTransferArea& search) {
+    if (!pathFits(path, 78)) return DosError::BadFileName;
+    return guard.gate(dos.findFirst(path, 0x27, search));
+}
+
 }  // namespace
 
 std::int32_t DiskFree(pc::Dos& dos, std::string_view drive) {
-    RoutineGuard guard(dos);
-    try {
+    return guarded(dos, std::int32_t{0}, [&](RoutineGuard& guard) -> std::int32_t {
         int number = 0;
         if (!drive.empty()) {
             int code = static_cast<unsigned char>(drive.front());
@@ -187,67 +223,44 @@ std::int32_t DiskFree(pc::Dos& dos, std::string_view drive) {
         std::uint32_t cluster =
             (std::uint32_t{free.value.bytesPerSector} * free.value.sectorsPerCluster) & 0xFFFF;
         return static_cast<std::int32_t>(cluster * free.value.availableClusters);
-    } catch (const DeviceFailure&) {
-        return 0;
-    }
+    });
 }
 
 std::int16_t FileExists(pc::Dos& dos, std::string_view path) {
-    RoutineGuard guard(dos);
-    try {
-        if (!pathFits(path, 78)) {
-            record(DosError::BadFileName);
-            return 0;
-        }
+    return guarded(dos, std::int16_t{0}, [&](RoutineGuard& guard) -> std::int16_t {
         pc::DiskTransferArea search;
-        DosError e = guard.gate(dos.findFirst(path, 0x27, search));
+        DosError e = findFile(dos, guard, path, search);
         if (e == DosError::None) return -1;
         if (e != DosError::FileNotFound) record(e);
         return 0;
-    } catch (const DeviceFailure&) {
-        return 0;
-    }
+    });
 }
 
 std::int32_t FileSize(pc::Dos& dos, std::string_view path) {
-    RoutineGuard guard(dos);
-    try {
-        if (!pathFits(path, 78)) {
-            record(DosError::BadFileName);
-            return -1;
-        }
+    return guarded(dos, std::int32_t{-1}, [&](RoutineGuard& guard) -> std::int32_t {
         pc::DiskTransferArea search;
-        DosError e = guard.gate(dos.findFirst(path, 0x27, search));
+        DosError e = findFile(dos, guard, path, search);
         if (e != DosError::None) {
             record(e);
             return -1;
         }
         return static_cast<std::int32_t>(search.size());
-    } catch (const DeviceFailure&) {
-        return -1;
-    }
+    });
 }
 
 std::unordered_map<std::string, std::int32_t> FileSizes(pc::Dos& dos, std::string_view directory) {
-    RoutineGuard guard(dos);
-    std::unordered_map<std::string, std::int32_t> sizes;
-    try {
-        std::string pattern = std::string(directory) + "*.*";
-        if (!pathFits(pattern, 78)) {
-            record(DosError::BadFileName);
-            return sizes;
-        }
+    using Sizes = std::unordered_map<std::string, std::int32_t>;
+    return guarded(dos, Sizes{}, [&](RoutineGuard& guard) {
+        Sizes sizes;
         pc::DiskTransferArea search;
-        DosError e = guard.gate(dos.findFirst(pattern, 0x27, search));
+        DosError e = findFile(dos, guard, std::string(directory) + "*.*", search);
         while (e == DosError::None) {
             sizes.emplace(search.name(), static_cast<std::int32_t>(search.size()));
             e = guard.gate(dos.findNext(search));
         }
         if (e != DosError::FileNotFound && e != DosError::NoMoreFiles) record(e);
-    } catch (const DeviceFailure&) {
-        sizes.clear();
-    }
-    return sizes;
+        return sizes;
+    });
 }
 
 void CopyFile(pc::Dos& dos, std::string_view source, std::string_view destination,
@@ -265,33 +278,16 @@ void CopyFile(pc::Dos& dos, std::string_view source, std::string_view destinatio
 }
 
 void DeleteFile(pc::Dos& dos, std::string_view path) {
-    RoutineGuard guard(dos);
-    try {
-        if (!pathFits(path, 78)) return record(DosError::BadFileName);
-        DosError e = guard.gate(dos.deleteFile(path));
-        if (e != DosError::None) record(e);
-    } catch (const DeviceFailure&) {
-    }
+    oneRequest(dos, pathFits(path, 78), [&] { return dos.deleteFile(path); });
 }
 
 void MakeDir(pc::Dos& dos, std::string_view path) {
-    RoutineGuard guard(dos);
-    try {
-        if (!pathFits(path, 78)) return record(DosError::BadFileName);
-        DosError e = guard.gate(dos.makeDirectory(path));
-        if (e != DosError::None) record(e);
-    } catch (const DeviceFailure&) {
-    }
+    oneRequest(dos, pathFits(path, 78), [&] { return dos.makeDirectory(path); });
 }
 
 void RenameFile(pc::Dos& dos, std::string_view oldPath, std::string_view newPath) {
-    RoutineGuard guard(dos);
-    try {
-        if (!pathFits(oldPath, 78) || !pathFits(newPath, 64)) return record(DosError::BadFileName);
-        DosError e = guard.gate(dos.rename(oldPath, newPath));
-        if (e != DosError::None) record(e);
-    } catch (const DeviceFailure&) {
-    }
+    oneRequest(dos, pathFits(oldPath, 78) && pathFits(newPath, 64),
+               [&] { return dos.rename(oldPath, newPath); });
 }
 
 std::int16_t DosVersion(pc::Dos& dos) {
