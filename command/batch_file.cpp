@@ -4,14 +4,6 @@
 
 namespace pc::command {
 
-namespace {
-
-bool isBlank(char c) {
-    return c == ' ' || c == '\t';
-}
-
-}  // namespace
-
 std::optional<std::vector<std::string>> readBatchFile(Dos& dos, std::string_view path) {
     auto read = readDosFile(dos, path);
     if (!read) return std::nullopt;
@@ -32,15 +24,7 @@ std::optional<std::vector<std::string>> readBatchFile(Dos& dos, std::string_view
 }
 
 std::vector<std::string> splitWords(std::string_view line) {
-    std::vector<std::string> words;
-    std::size_t i = 0;
-    while (i < line.size()) {
-        while (i < line.size() && isBlank(line[i])) ++i;
-        std::size_t start = i;
-        while (i < line.size() && !isBlank(line[i])) ++i;
-        if (i > start) words.emplace_back(line.substr(start, i - start));
-    }
-    return words;
+    return splitAt(line, isBlank);
 }
 
 CommandLine splitCommand(std::string_view line) {

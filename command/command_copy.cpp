@@ -135,10 +135,7 @@ class CopyJob {
 
     std::string failure(DosError e, std::string_view path, bool writing) {
         if (e == DosError::DiskFull) return "Insufficient disk space\n";
-        if (isDeviceError(e)) {
-            auto r = dos_.resolve(path);
-            return deviceErrorText(e, r ? r.value.drive : dos_.currentDrive(), writing);
-        }
+        if (isDeviceError(e)) return deviceErrorAt(dos_, e, path, writing);
         if (!writing) return "File not found - " + upperAscii(path) + "\n";
         return "File creation error\n";
     }

@@ -39,12 +39,14 @@ void CommandInterpreter::volumeHeader(int drive) {
                       : " Volume in drive " + letter + " is " + label + "\n");
 }
 
+CommandInterpreter::Step CommandInterpreter::missingParameter() {
+    out("Required parameter missing\n");
+    return Step::Failed;
+}
+
 CommandInterpreter::Step CommandInterpreter::typeCommand(const std::string& tail) {
     auto words = splitWords(tail);
-    if (words.empty()) {
-        out("Required parameter missing\n");
-        return Step::Failed;
-    }
+    if (words.empty()) return missingParameter();
     auto text = hasWildcards(words.front()) ? std::nullopt : readDosFile(dos_, words.front());
     if (!text) {
         out("File not found - " + upperAscii(words.front()) + "\n");
@@ -57,10 +59,7 @@ CommandInterpreter::Step CommandInterpreter::typeCommand(const std::string& tail
 
 CommandInterpreter::Step CommandInterpreter::delCommand(const std::string& tail) {
     auto words = splitWords(tail);
-    if (words.empty()) {
-        out("Required parameter missing\n");
-        return Step::Failed;
-    }
+    if (words.empty()) return missingParameter();
     std::string pattern = words.front();
     if (isDirectory(dos_, pattern)) pattern = joinPath(pattern, "*.*");
     auto [dir, base] = splitDirectory(pattern);
@@ -72,8 +71,7 @@ CommandInterpreter::Step CommandInterpreter::delCommand(const std::string& tail)
     DiskTransferArea dta;
     DosError e = dos_.findFirst(pattern, 0, dta);
     if (isDeviceError(e)) {
-        auto r = dos_.resolve(dir.empty() ? "." : dir);
-        out(deviceErrorText(e, r ? r.value.drive : dos_.currentDrive(), false));
+        out(deviceErrorAt(dos_, e, dir.empty() ? "." : dir, false));
         return Step::Failed;
     }
     for (; e == DosError::None; e = dos_.findNext(dta)) names.push_back(dta.name());
@@ -85,8 +83,7 @@ CommandInterpreter::Step CommandInterpreter::delCommand(const std::string& tail)
         DosError d = dos_.deleteFile(dir + name);
         if (d == DosError::None) continue;
         if (isDeviceError(d)) {
-            auto r = dos_.resolve(dir + name);
-            out(deviceErrorText(d, r ? r.value.drive : dos_.currentDrive(), true));
+            out(deviceErrorAt(dos_, d, dir + name, true));
             return Step::Failed;
         }
         out("Access denied\n");
@@ -96,10 +93,7 @@ CommandInterpreter::Step CommandInterpreter::delCommand(const std::string& tail)
 
 CommandInterpreter::Step CommandInterpreter::renCommand(const std::string& tail) {
     auto words = splitWords(tail);
-    if (words.size() < 2) {
-        out("Required parameter missing\n");
-        return Step::Failed;
-    }
+    if (words.size() < 2) return missingParameter();
     if (words[1].find_first_of("\\:") != std::string::npos) {
         out("Invalid parameter\n");
         return Step::Failed;
@@ -116,8 +110,7 @@ CommandInterpreter::Step CommandInterpreter::renCommand(const std::string& tail)
         if (r == DosError::None) continue;
         failed = true;
         if (isDeviceError(r)) {
-            auto at = dos_.resolve(dir + name);
-            out(deviceErrorText(r, at ? at.value.drive : dos_.currentDrive(), true));
+            out(deviceErrorAt(dos_, r, dir + name, true));
             return Step::Failed;
         }
     }
@@ -127,34 +120,24 @@ CommandInterpreter::Step CommandInterpreter::renCommand(const std::string& tail)
 
 CommandInterpreter::Step CommandInterpreter::mdCommand(const std::string& tail) {
     auto words = splitWords(tail);
-    if (words.empty()) {
-        out("Required parameter missing\n");
-        return Step::Failed;
-    }
+    if (words.empty()) return missingParameter();
     DosError e = dos_.makeDirectory(words.front());
     if (e == DosError::None) return Step::Next;
-    if (isDeviceError(e)) {
-        auto r = dos_.resolve(words.front());
-        out(deviceErrorText(e, r ? r.value.drive : dos_.currentDrive(), true));
-    }
+    if (isDeviceError(e)) out(deviceErrorAt(dos_, e, words.front(), true));
     out("Unable to create directory\n");
     return Step::Failed;
 }
 
 CommandInterpreter::Step CommandInterpreter::rdCommand(const std::string& tail) {
     auto words = splitWords(tail);
-    if (words.empty()) {
-        out("Required parameter missing\n");
-        return Step::Failed;
-    }
+    if (words.empty()) return missingParameter();
     DosError e = dos_.removeDirectory(words.front());
     if (e == DosError::None) return Step::Next;
     if (e == DosError::RemoveCurrentDirectory) {
         auto r = dos_.resolve(words.front());
         out("Attempt to remove current directory - " + (r ? r.value.text() : words.front()) + "\n");
     } else if (isDeviceError(e)) {
-        auto r = dos_.resolve(words.front());
-        out(deviceErrorText(e, r ? r.value.drive : dos_.currentDrive(), true));
+        out(deviceErrorAt(dos_, e, words.front(), true));
     } else {
         out("Invalid path, not directory,\nor directory not empty\n");
     }

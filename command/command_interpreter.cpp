@@ -124,21 +124,12 @@ LineOutcome CommandInterpreter::runCommand(std::string_view line) {
     return runLines(line);
 }
 
+// With no keys left, the batch job ends.
 bool CommandInterpreter::askTerminate() {
-    for (;;) {
-        say("Terminate batch job (Y/N)? ");
-        auto key = nextKey();
-        if (!key) {
-            say("\n");
-            return true;
-        }
-        char c = static_cast<char>(std::toupper(static_cast<unsigned char>(*key)));
-        if (c == 'Y' || c == 'N') {
-            say(std::string(1, *key) + "\n");
-            return c == 'Y';
-        }
-        say("\n");
-    }
+    return askYesOrNo(
+               "Terminate batch job (Y/N)? ", [this](std::string_view text) { say(text); },
+               [this] { return nextKey(); })
+        .value_or(true);
 }
 
 CommandInterpreter::Step CommandInterpreter::runBatches(std::size_t depth) {

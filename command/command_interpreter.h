@@ -193,6 +193,7 @@ class CommandInterpreter {
     Step mdCommand(const std::string& tail);
     Step rdCommand(const std::string& tail);
     void volumeHeader(int drive);
+    Step missingParameter();
 
     // The internal commands on the machine.
     Step verCommand(const std::string& ignored);
@@ -204,6 +205,9 @@ class CommandInterpreter {
     Step promptCommand(const std::string& tail);
     Step dateCommand(const std::string& tail);
     Step timeCommand(const std::string& tail);
+    Step setOrAsk(std::string_view tail, std::string_view what,
+                  const std::function<std::string()>& current, std::string_view ask,
+                  const std::function<bool(std::string_view)>& apply);
     std::chrono::system_clock::time_point now() const;
 
     // Output of the running command (redirected or not) and messages on the console.

@@ -2,19 +2,11 @@
 
 #include <cctype>
 
+#include "command/command_text.h"
+
 namespace pc::command {
 
 namespace {
-
-bool isBlank(char c) {
-    return c == ' ' || c == '\t';
-}
-
-std::string trim(std::string_view s) {
-    while (!s.empty() && isBlank(s.front())) s.remove_prefix(1);
-    while (!s.empty() && isBlank(s.back())) s.remove_suffix(1);
-    return std::string(s);
-}
 
 // The file name after a redirection sign at i: blanks skipped, then up to a blank or another
 // sign. i ends after it.
@@ -40,7 +32,7 @@ std::optional<std::vector<PipeStage>> parsePipeline(std::string_view line) {
     std::string command;
     bool quoted = false;
     auto finish = [&]() -> bool {
-        stage.command = trim(command);
+        stage.command = trimBlanks(command);
         command.clear();
         if (stage.command.empty()) return false;
         stages.push_back(std::move(stage));

@@ -43,20 +43,10 @@ std::optional<std::string> CommandInterpreter::inputLine() {
 }
 
 bool CommandInterpreter::askYesNo(std::string_view question) {
-    for (;;) {
-        out(question);
-        auto key = inputKey();
-        if (!key) {
-            out("\n");
-            return false;
-        }
-        char c = static_cast<char>(std::toupper(static_cast<unsigned char>(*key)));
-        if (c == 'Y' || c == 'N') {
-            out(std::string(1, *key) + "\n");
-            return c == 'Y';
-        }
-        out("\n");
-    }
+    return askYesOrNo(
+               question, [this](std::string_view text) { out(text); },
+               [this] { return inputKey(); })
+        .value_or(false);
 }
 
 void CommandInterpreter::out(std::string_view text) {

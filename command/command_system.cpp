@@ -186,19 +186,9 @@ CommandInterpreter::Step CommandInterpreter::dateCommand(const std::string& tail
         clockOffset_ += std::chrono::seconds(target - std::mktime(&tm));
         return true;
     };
-    if (!trimBlanks(tail).empty()) {
-        if (apply(tail)) return Step::Next;
-        out("Invalid date\n");
-        return Step::Failed;
-    }
-    out("Current date is " + dateText(localTime(now())) + "\n");
-    for (;;) {
-        out("Enter new date (mm-dd-yy): ");
-        auto line = inputLine();
-        if (!line || trimBlanks(*line).empty() || apply(*line)) break;
-        out("Invalid date\n");
-    }
-    return Step::Next;
+    return setOrAsk(
+        tail, "date", [this] { return dateText(localTime(now())); },
+        "Enter new date (mm-dd-yy): ", apply);
 }
 
 CommandInterpreter::Step CommandInterpreter::timeCommand(const std::string& tail) {
@@ -222,21 +212,33 @@ CommandInterpreter::Step CommandInterpreter::timeCommand(const std::string& tail
         clockOffset_ += std::chrono::seconds(wanted - was);
         return true;
     };
+    auto current = [this] {
+        auto t = now();
+        auto hundredths = static_cast<int>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(t.time_since_epoch()).count() %
+            1000 / 10);
+        return timeText(localTime(t), hundredths);
+    };
+    return setOrAsk(tail, "time", current, "Enter new time: ", apply);
+}
+
+// The value given on the line is set or refused; without one the current value is shown and
+// new ones asked for until one is taken or the line is left empty.
+CommandInterpreter::Step CommandInterpreter::setOrAsk(
+    std::string_view tail, std::string_view what, const std::function<std::string()>& current,
+    std::string_view ask, const std::function<bool(std::string_view)>& apply) {
+    const std::string invalid = "Invalid " + std::string(what) + "\n";
     if (!trimBlanks(tail).empty()) {
         if (apply(tail)) return Step::Next;
-        out("Invalid time\n");
+        out(invalid);
         return Step::Failed;
     }
-    auto t = now();
-    auto hundredths = static_cast<int>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(t.time_since_epoch()).count() % 1000 /
-        10);
-    out("Current time is " + timeText(localTime(t), hundredths) + "\n");
+    out("Current " + std::string(what) + " is " + current() + "\n");
     for (;;) {
-        out("Enter new time: ");
+        out(ask);
         auto line = inputLine();
         if (!line || trimBlanks(*line).empty() || apply(*line)) break;
-        out("Invalid time\n");
+        out(invalid);
     }
     return Step::Next;
 }

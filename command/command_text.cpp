@@ -5,32 +5,27 @@
 
 namespace pc::command {
 
-std::string_view trimBlanks(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-    return s;
-}
-
 std::string labelName(std::string_view text) {
     text = trimBlanks(text);
     std::size_t end = 0;
-    while (end < text.size() && text[end] != ' ' && text[end] != '\t' && end < 8) ++end;
+    while (end < text.size() && !isBlank(text[end]) && end < 8) ++end;
     return upperAscii(text.substr(0, end));
 }
 
-std::vector<std::string> splitParameters(std::string_view tail) {
+std::vector<std::string> splitAt(std::string_view text, bool (*isDelimiter)(char)) {
     std::vector<std::string> words;
-    auto isDelimiter = [](char c) {
-        return c == ' ' || c == '\t' || c == ',' || c == ';' || c == '=';
-    };
     std::size_t i = 0;
-    while (i < tail.size()) {
-        while (i < tail.size() && isDelimiter(tail[i])) ++i;
+    while (i < text.size()) {
+        while (i < text.size() && isDelimiter(text[i])) ++i;
         std::size_t start = i;
-        while (i < tail.size() && !isDelimiter(tail[i])) ++i;
-        if (i > start) words.emplace_back(tail.substr(start, i - start));
+        while (i < text.size() && !isDelimiter(text[i])) ++i;
+        if (i > start) words.emplace_back(text.substr(start, i - start));
     }
     return words;
+}
+
+std::vector<std::string> splitParameters(std::string_view tail) {
+    return splitAt(tail, [](char c) { return isBlank(c) || c == ',' || c == ';' || c == '='; });
 }
 
 bool isCommandShellName(std::string_view name) {
@@ -104,14 +99,35 @@ std::string deviceErrorText(DosError error, int drive, bool writing) {
     return what + (writing ? " writing drive " : " reading drive ") + letter + "\n";
 }
 
+std::string deviceErrorAt(Dos& dos, DosError error, std::string_view path, bool writing) {
+    auto r = dos.resolve(path);
+    return deviceErrorText(error, r ? r.value.drive : dos.currentDrive(), writing);
+}
+
 std::string redirectionFailure(Dos& dos, std::string_view path, DosError error) {
     if (error == DosError::DiskFull) return "Insufficient disk space\n";
-    if (isDeviceError(error)) {
-        auto r = dos.resolve(path);
-        int drive = r ? r.value.drive : dos.currentDrive();
-        return deviceErrorText(error, drive, true) + "File creation error\n";
-    }
+    if (isDeviceError(error))
+        return deviceErrorAt(dos, error, path, true) + "File creation error\n";
     return "File creation error\n";
+}
+
+std::optional<bool> askYesOrNo(std::string_view question,
+                               const std::function<void(std::string_view)>& write,
+                               const std::function<std::optional<char>()>& key) {
+    for (;;) {
+        write(question);
+        auto typed = key();
+        if (!typed) {
+            write("\n");
+            return std::nullopt;
+        }
+        char c = static_cast<char>(std::toupper(static_cast<unsigned char>(*typed)));
+        if (c == 'Y' || c == 'N') {
+            write(std::string(1, *typed) + "\n");
+            return c == 'Y';
+        }
+        write("\n");
+    }
 }
 
 bool isDirectory(Dos& dos, std::string_view path) {

@@ -4,6 +4,7 @@
 // dates and times written as DOS writes them.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,7 +16,17 @@
 
 namespace pc::command {
 
-std::string_view trimBlanks(std::string_view s);
+// Blanks, as DOS reads a command line: spaces and tabs.
+inline bool isBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+inline std::string_view trimBlanks(std::string_view s) {
+    while (!s.empty() && isBlank(s.front())) s.remove_prefix(1);
+    while (!s.empty() && isBlank(s.back())) s.remove_suffix(1);
+    return s;
+}
+// The runs of text between delimiters.
+std::vector<std::string> splitAt(std::string_view text, bool (*isDelimiter)(char));
 // A label as GOTO and ":label" compare it: upper case, up to the first blank, 8 characters.
 std::string labelName(std::string_view text);
 // Batch parameters: split at blanks, tabs, commas, semicolons and "=", as DOS splits them.
@@ -32,6 +43,14 @@ DosResult<std::uint16_t> openForRedirection(Dos& dos, std::string_view path, boo
 std::string redirectionFailure(Dos& dos, std::string_view path, DosError error);
 // The device error as DOS reports it: "Write protect error writing drive A".
 std::string deviceErrorText(DosError error, int drive, bool writing);
+// The same for the drive the path names, the current drive where the path names none.
+std::string deviceErrorAt(Dos& dos, DosError error, std::string_view path, bool writing);
+
+// Asks until Y or N is typed, each answer echoed on a line of its own; nullopt when the keys
+// run out.
+std::optional<bool> askYesOrNo(std::string_view question,
+                               const std::function<void(std::string_view)>& write,
+                               const std::function<std::optional<char>()>& key);
 
 // Whether the path names a directory (a root, "." and ".." included).
 bool isDirectory(Dos& dos, std::string_view path);
