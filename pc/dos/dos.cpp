@@ -51,6 +51,21 @@ Dos::Impl::OpenFile* Dos::Impl::handle(std::uint16_t h) {
     return it == handles.end() ? nullptr : &it->second;
 }
 
+DosResult<ResolvedPath> Dos::Impl::newHandleTarget(std::string_view path) const {
+    auto r = resolve(path, false);
+    if (!r) return r.error;
+    if (r.value.path.empty()) return DosError::AccessDenied;
+    if (handles.size() >= MaxHandles) return DosError::TooManyOpenFiles;
+    return r;
+}
+
+std::uint16_t Dos::Impl::addHandle(OpenFile file) {
+    std::uint16_t h = FirstHandle;
+    while (handles.count(h)) ++h;
+    handles.emplace(h, std::move(file));
+    return h;
+}
+
 Dos::Dos(std::vector<std::unique_ptr<Drive>> drives, DosVersionNumber version, int currentDrive)
     : impl_(std::make_unique<Impl>()) {
     impl_->drives = std::move(drives);
@@ -105,15 +120,10 @@ DosResult<std::string> Dos::currentDirectory(int drive) const {
 
 DosError Dos::changeDirectory(std::string_view path) {
     auto r = impl_->resolve(path, false);
-    if (!r)
-        return impl_->fail<DosError>(r.error == DosError::FileNotFound ? DosError::PathNotFound
-                                                                       : r.error);
+    if (!r) return impl_->fail<DosError>(Impl::notFoundAsPath(r.error));
     Drive& d = *impl_->drives[r.value.drive];
     auto st = impl_->request(r.value.drive, false, [&] { return d.stat(r.value.path); });
-    if (!st) {
-        return impl_->fail<DosError>(st.error == DosError::FileNotFound ? DosError::PathNotFound
-                                                                        : st.error);
-    }
+    if (!st) return impl_->fail<DosError>(Impl::notFoundAsPath(st.error));
     if (!(st.value.attributes & attr::Directory)) {
         return impl_->fail<DosError>(DosError::PathNotFound);
     }

@@ -72,6 +72,15 @@ struct Dos::Impl {
     }
     DosResult<ResolvedPath> resolve(std::string_view text, bool wildcards) const;
     OpenFile* handle(std::uint16_t h);
+    // The file a new handle is to name: resolved, not a drive's root, a handle free for it.
+    DosResult<ResolvedPath> newHandleTarget(std::string_view path) const;
+    // Gives the file the lowest free handle.
+    std::uint16_t addHandle(OpenFile file);
+
+    // A file not found on the way to a directory is a path not found.
+    static DosError notFoundAsPath(DosError e) {
+        return e == DosError::FileNotFound ? DosError::PathNotFound : e;
+    }
 };
 
 }  // namespace pc

@@ -7,21 +7,14 @@ namespace pc {
 
 DosResult<std::uint16_t> Dos::createReplacement(std::string_view path) {
     using R = DosResult<std::uint16_t>;
-    auto r = impl_->resolve(path, false);
-    if (!r)
-        return impl_->fail<R>(r.error == DosError::FileNotFound ? DosError::PathNotFound : r.error);
-    if (r.value.path.empty()) return impl_->fail<R>(DosError::AccessDenied);
-    if (impl_->handles.size() >= Impl::MaxHandles)
-        return impl_->fail<R>(DosError::TooManyOpenFiles);
+    auto r = impl_->newHandleTarget(path);
+    if (!r) return impl_->fail<R>(Impl::notFoundAsPath(r.error));
     Drive& drive = *impl_->drives[r.value.drive];
     auto file =
         impl_->request(r.value.drive, true, [&] { return drive.createReplacement(r.value.path); });
     if (!file) return impl_->fail<R>(file.error);
-    std::uint16_t h = Impl::FirstHandle;
-    while (impl_->handles.count(h)) ++h;
     ReplacementFile* replacement = file.value.get();
-    impl_->handles.emplace(h, Impl::OpenFile{r.value.drive, std::move(file.value), replacement});
-    return h;
+    return impl_->addHandle({r.value.drive, std::move(file.value), replacement});
 }
 
 DosError Dos::commitReplacement(std::uint16_t handle) {
