@@ -104,9 +104,7 @@ pc::ResolvedPath findPlace(pc::Dos& dos, std::string_view text) {
     QuietErrors quiet(dos);
     auto where = resolvePlace(dos, text);
     auto entry = dos.drive(where.drive)->stat(where.path);
-    if (!entry.ok())
-        throw EngineError(entry.error == pc::DosError::FileNotFound ? pc::DosError::PathNotFound
-                                                                    : entry.error);
+    if (!entry.ok()) throw EngineError(pc::notFoundAsPath(entry.error));
     if (!(entry.value.attributes & pc::attr::Directory))
         throw EngineError(pc::DosError::PathNotFound);
     return where;

@@ -120,10 +120,10 @@ DosResult<std::string> Dos::currentDirectory(int drive) const {
 
 DosError Dos::changeDirectory(std::string_view path) {
     auto r = impl_->resolve(path, false);
-    if (!r) return impl_->fail<DosError>(Impl::notFoundAsPath(r.error));
+    if (!r) return impl_->fail<DosError>(notFoundAsPath(r.error));
     Drive& d = *impl_->drives[r.value.drive];
     auto st = impl_->request(r.value.drive, false, [&] { return d.stat(r.value.path); });
-    if (!st) return impl_->fail<DosError>(Impl::notFoundAsPath(st.error));
+    if (!st) return impl_->fail<DosError>(notFoundAsPath(st.error));
     if (!(st.value.attributes & attr::Directory)) {
         return impl_->fail<DosError>(DosError::PathNotFound);
     }

@@ -9,11 +9,11 @@ namespace pc {
 DosResult<std::uint16_t> Dos::create(std::string_view path, std::uint8_t attributes) {
     using R = DosResult<std::uint16_t>;
     auto r = impl_->newHandleTarget(path);
-    if (!r) return impl_->fail<R>(Impl::notFoundAsPath(r.error));
+    if (!r) return impl_->fail<R>(notFoundAsPath(r.error));
     Drive& drive = *impl_->drives[r.value.drive];
     auto file =
         impl_->request(r.value.drive, true, [&] { return drive.create(r.value.path, attributes); });
-    if (!file) return impl_->fail<R>(Impl::notFoundAsPath(file.error));
+    if (!file) return impl_->fail<R>(notFoundAsPath(file.error));
     return impl_->addHandle({r.value.drive, std::move(file.value)});
 }
 
@@ -104,8 +104,8 @@ DosError Dos::rename(std::string_view from, std::string_view to) {
     if (!a) return impl_->fail<DosError>(a.error);
     auto b = impl_->resolve(to, false);
     if (!b)
-        return impl_->fail<DosError>(
-            b.error == DosError::InvalidDrive ? b.error : Impl::notFoundAsPath(b.error));
+        return impl_->fail<DosError>(b.error == DosError::InvalidDrive ? b.error
+                                                                       : notFoundAsPath(b.error));
     if (a.value.drive != b.value.drive) return impl_->fail<DosError>(DosError::NotSameDevice);
     Drive& drive = *impl_->drives[a.value.drive];
     return impl_->request(a.value.drive, true,
@@ -114,14 +114,14 @@ DosError Dos::rename(std::string_view from, std::string_view to) {
 
 DosError Dos::makeDirectory(std::string_view path) {
     auto r = impl_->resolve(path, false);
-    if (!r) return impl_->fail<DosError>(Impl::notFoundAsPath(r.error));
+    if (!r) return impl_->fail<DosError>(notFoundAsPath(r.error));
     Drive& drive = *impl_->drives[r.value.drive];
     return impl_->request(r.value.drive, true, [&] { return drive.makeDirectory(r.value.path); });
 }
 
 DosError Dos::removeDirectory(std::string_view path) {
     auto r = impl_->resolve(path, false);
-    if (!r) return impl_->fail<DosError>(Impl::notFoundAsPath(r.error));
+    if (!r) return impl_->fail<DosError>(notFoundAsPath(r.error));
     const DosPath& current = impl_->currentDirs[r.value.drive];
     const DosPath& target = r.value.path;
     if (!target.empty() && target.size() <= current.size() &&

@@ -76,11 +76,6 @@ struct Dos::Impl {
     DosResult<ResolvedPath> newHandleTarget(std::string_view path) const;
     // Gives the file the lowest free handle.
     std::uint16_t addHandle(OpenFile file);
-
-    // A file not found on the way to a directory is a path not found.
-    static DosError notFoundAsPath(DosError e) {
-        return e == DosError::FileNotFound ? DosError::PathNotFound : e;
-    }
 };
 
 }  // namespace pc

@@ -8,7 +8,7 @@ namespace pc {
 DosResult<std::uint16_t> Dos::createReplacement(std::string_view path) {
     using R = DosResult<std::uint16_t>;
     auto r = impl_->newHandleTarget(path);
-    if (!r) return impl_->fail<R>(Impl::notFoundAsPath(r.error));
+    if (!r) return impl_->fail<R>(notFoundAsPath(r.error));
     Drive& drive = *impl_->drives[r.value.drive];
     auto file =
         impl_->request(r.value.drive, true, [&] { return drive.createReplacement(r.value.path); });

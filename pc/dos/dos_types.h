@@ -54,6 +54,11 @@ constexpr std::uint8_t criticalCode(DosError e) {
     return static_cast<std::uint8_t>(static_cast<std::uint16_t>(e) - 0x13);
 }
 
+// A file not found on the way to a directory is a path not found.
+constexpr DosError notFoundAsPath(DosError e) {
+    return e == DosError::FileNotFound ? DosError::PathNotFound : e;
+}
+
 // A short plain text of what failed, as the desktop shows it ("Path not found").
 std::string describe(DosError e);
 

@@ -290,7 +290,7 @@ DosResult<HostDrive::Located> HostDrive::locate(const DosPath& path, bool lastMa
 
 DosResult<HostDrive::Listing> HostDrive::openListing(const DosPath& dir) {
     auto loc = locate(dir, false);
-    if (!loc) return loc.error == DosError::FileNotFound ? DosError::PathNotFound : loc.error;
+    if (!loc) return notFoundAsPath(loc.error);
     if (!S_ISDIR(loc.value.info.mode)) return DosError::PathNotFound;
     auto dirfd = directoryBeneath(loc.value.root, loc.value.host);
     if (!dirfd) return dirfd.error;

@@ -138,7 +138,7 @@ DosResult<std::unique_ptr<DriveFile>> HostDrive::create(const DosPath& file,
 DosResult<std::unique_ptr<ReplacementFile>> HostDrive::createReplacement(const DosPath& target) {
     if (target.empty()) return DosError::AccessDenied;
     auto loc = locate(target, true);
-    if (!loc) return loc.error == DosError::FileNotFound ? DosError::PathNotFound : loc.error;
+    if (!loc) return notFoundAsPath(loc.error);
     std::string host = loc.value.host;
     std::optional<HostOwnership> old;
     if (loc.value.exists) {
@@ -227,8 +227,7 @@ DosError HostDrive::rename(const DosPath& from, const DosPath& to) {
     auto source = locate(from, false);
     if (!source) return source.error;
     auto target = locate(to, true);
-    if (!target)
-        return target.error == DosError::FileNotFound ? DosError::PathNotFound : target.error;
+    if (!target) return notFoundAsPath(target.error);
     if (target.value.exists) return DosError::AccessDenied;
     if (parentRefusesEntries(source.value.host) || parentRefusesEntries(target.value.host))
         return DosError::AccessDenied;
@@ -248,7 +247,7 @@ DosError HostDrive::rename(const DosPath& from, const DosPath& to) {
 DosError HostDrive::makeDirectory(const DosPath& dir) {
     if (dir.empty()) return DosError::AccessDenied;
     auto loc = locate(dir, true);
-    if (!loc) return loc.error == DosError::FileNotFound ? DosError::PathNotFound : loc.error;
+    if (!loc) return notFoundAsPath(loc.error);
     if (loc.value.exists || parentRefusesEntries(loc.value.host)) return DosError::AccessDenied;
     std::string name;
     auto parent = parentBeneath(loc.value.root, loc.value.host, name);
@@ -265,7 +264,7 @@ DosError HostDrive::makeDirectory(const DosPath& dir) {
 DosError HostDrive::removeDirectory(const DosPath& dir) {
     if (dir.empty()) return DosError::AccessDenied;
     auto loc = locate(dir, false);
-    if (!loc) return loc.error == DosError::FileNotFound ? DosError::PathNotFound : loc.error;
+    if (!loc) return notFoundAsPath(loc.error);
     if (!S_ISDIR(loc.value.info.mode)) return DosError::PathNotFound;
     if (parentRefusesEntries(loc.value.host)) return DosError::AccessDenied;
     std::string name;
