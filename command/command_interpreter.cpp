@@ -8,6 +8,7 @@
 
 #include "command/batch_file.h"
 #include "command/command_text.h"
+#include "term/terminal_guard.h"
 
 namespace pc::command {
 
@@ -25,17 +26,6 @@ std::optional<int> driveSwitch(std::string_view line) {
     auto c = static_cast<unsigned char>(line[0]);
     if (!std::isalpha(c)) return std::nullopt;
     return std::toupper(c) - 'A';
-}
-
-void writeAll(int fd, std::string_view text) {
-    while (!text.empty()) {
-        ssize_t n = ::write(fd, text.data(), text.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return;
-        }
-        text.remove_prefix(static_cast<std::size_t>(n));
-    }
 }
 
 std::optional<std::string> lookupVariable(const void* self, std::string_view name) {
@@ -112,7 +102,7 @@ void CommandInterpreter::say(std::string_view text) {
     if (settings_.output)
         settings_.output(text);
     else
-        writeAll(STDOUT_FILENO, text);
+        (void)term::writeAll(STDOUT_FILENO, text);
 }
 
 LineOutcome CommandInterpreter::runTypedLine(std::string_view line) {

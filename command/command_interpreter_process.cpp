@@ -16,6 +16,7 @@
 #include "pc/config.h"
 #include "pc/dos/dos_path.h"
 #include "pc/dos/host_drive.h"
+#include "term/terminal_guard.h"
 
 namespace pc::command {
 
@@ -99,13 +100,7 @@ void writeToTerminal(std::string_view text) {
         bytes += "\x1b[2J\x1b[H";
         at = clear + 4;
     }
-    std::string_view left = bytes;
-    while (!left.empty()) {
-        ssize_t n = ::write(STDOUT_FILENO, left.data(), left.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        left.remove_prefix(static_cast<std::size_t>(n));
-    }
+    (void)term::writeAll(STDOUT_FILENO, bytes);
 }
 
 [[noreturn]] void execSelf(const std::vector<std::string>& args) {

@@ -14,6 +14,7 @@
 #include <filesystem>
 
 #include "pc/ascii.h"
+#include "term/terminal_guard.h"
 
 extern char** environ;
 
@@ -81,14 +82,9 @@ std::optional<std::string> resolvedText(Dos& dos, std::string_view path) {
 int temporaryFile(std::string_view text) {
     int fd = ::memfd_create("zel-redirect", MFD_CLOEXEC);
     if (fd < 0) return -1;
-    while (!text.empty()) {
-        ssize_t n = ::write(fd, text.data(), text.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            ::close(fd);
-            return -1;
-        }
-        text.remove_prefix(static_cast<std::size_t>(n));
+    if (!term::writeAll(fd, text)) {
+        ::close(fd);
+        return -1;
     }
     ::lseek(fd, 0, SEEK_SET);
     return fd;

@@ -10,10 +10,14 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "term/terminal_guard.h"
+
 extern char** environ;
 
 namespace manual {
 namespace {
+
+using term::writeAll;
 
 class FileDescriptor {
   public:
@@ -35,16 +39,6 @@ class FileDescriptor {
   private:
     int fd_;
 };
-
-bool writeAll(int fd, std::string_view text) {
-    while (!text.empty()) {
-        const ssize_t n = ::write(fd, text.data(), text.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        text.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
 
 // A printer command that dies early must not kill the reader with SIGPIPE.
 class IgnoreSigpipe {
