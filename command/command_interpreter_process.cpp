@@ -1,7 +1,6 @@
 #include "command/command_interpreter_process.h"
 
 #include <sys/ioctl.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,6 +15,7 @@
 #include "pc/config.h"
 #include "pc/dos/dos_path.h"
 #include "pc/dos/host_drive.h"
+#include "term/single_keys.h"
 #include "term/terminal_guard.h"
 
 namespace pc::command {
@@ -49,31 +49,11 @@ void onInterrupt(int) {
 // The terminal without its own echo and line editing while the interpreter reads keys;
 // Ctrl+C still interrupts, Ctrl+\ no longer quits, and Ctrl+Z is DOS's end-of-file key
 // (COPY CON), never a suspend.
-class RawKeys {
-  public:
-    RawKeys() {
-        if (!::isatty(STDIN_FILENO) || ::tcgetattr(STDIN_FILENO, &saved_) != 0) return;
-        termios raw = saved_;
-        raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
-        raw.c_cc[VQUIT] = _POSIX_VDISABLE;  // Ctrl+\ is a key here, never a quit
-        raw.c_cc[VSUSP] = _POSIX_VDISABLE;
-        raw.c_cc[VMIN] = 1;
-        raw.c_cc[VTIME] = 0;
-        active_ = ::tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0;
-    }
-    ~RawKeys() {
-        if (active_) ::tcsetattr(STDIN_FILENO, TCSANOW, &saved_);
-    }
-    RawKeys(const RawKeys&) = delete;
-    RawKeys& operator=(const RawKeys&) = delete;
-
-  private:
-    termios saved_{};
-    bool active_ = false;
-};
+using RawKeys = term::SingleKeys;
+constexpr bool InterruptKey = true;
 
 std::optional<char> terminalKey() {
-    RawKeys raw;
+    RawKeys raw(InterruptKey);
     char c = 0;
     for (;;) {
         ssize_t n = ::read(STDIN_FILENO, &c, 1);
@@ -222,7 +202,7 @@ bool runPrompt(CommandInterpreter& interpreter, const std::function<void(std::st
         std::optional<std::string> line;
         {
             // The terminal stays raw for the whole line, so keys typed fast are not echoed twice.
-            RawKeys raw;
+            RawKeys raw(InterruptKey);
             line = editor.read([&] { return interpreter.nextKey(); }, show);
         }
         if (!line) {
@@ -266,7 +246,7 @@ void runInterpreterIfAsked(int argc, char** argv, DosScreenFactory screens) {
         settings.terminalLent = [&console] { console.clear(); };
         settings.readKey = terminalKey;
         settings.holdingKeys = [](const std::function<std::optional<std::string>()>& read) {
-            RawKeys raw;
+            RawKeys raw(InterruptKey);
             return read();
         };
         winsize size{};

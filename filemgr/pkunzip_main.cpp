@@ -2,7 +2,6 @@
 // of the desktop's machine (its drives from ZEL_HOME/machine.ini), so that the file manager's
 // UNZIP reaches host directories and diskette images alike.
 
-#include <termios.h>
 #include <unistd.h>
 
 #include <charconv>
@@ -16,6 +15,7 @@
 #include "filemgr/pkunzip.h"
 #include "pc/config.h"
 #include "pc/machine.h"
+#include "term/single_keys.h"
 
 namespace {
 
@@ -40,36 +40,13 @@ char lowered(char ch) {
     return static_cast<char>(ch >= 'A' && ch <= 'Z' ? ch - 'A' + 'a' : ch);
 }
 
-// The terminal of standard input reads single keys without echo while the question waits,
-// and is given back as it was.
-class SingleKeys {
-  public:
-    SingleKeys() {
-        if (::tcgetattr(STDIN_FILENO, &saved_) != 0) return;
-        termios raw = saved_;
-        raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO | ISIG));
-        raw.c_cc[VMIN] = 1;
-        raw.c_cc[VTIME] = 0;
-        active_ = ::tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0;
-    }
-    ~SingleKeys() {
-        if (active_) ::tcsetattr(STDIN_FILENO, TCSANOW, &saved_);
-    }
-    SingleKeys(const SingleKeys&) = delete;
-    SingleKeys& operator=(const SingleKeys&) = delete;
-    bool active() const { return active_; }
-
-  private:
-    termios saved_{};
-    bool active_ = false;
-};
-
 // One key answers: y, n, a or q. At a terminal other keys are ignored and Ctrl+C or Esc stops;
 // from a file or a pipe the next character that is not blank answers, anything but y, a or q
 // meaning no. The end of input keeps the file.
 char askUser(std::string_view question) {
     std::cout << question << std::flush;
-    SingleKeys keys;
+    // While the question waits, Ctrl+C is a key that stops, as Esc does.
+    term::SingleKeys keys(false);
     char answer = 'n';
     for (;;) {
         char ch = 0;
