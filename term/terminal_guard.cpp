@@ -115,12 +115,16 @@ void wake(char what) {
     errno = saved;
 }
 
-void onFatalSignal(int sig) {
-    leaveTerminal();
+void restoreDefaultAction(int sig) {
     struct sigaction dfl {};
     dfl.sa_handler = SIG_DFL;
     ::sigemptyset(&dfl.sa_mask);
     ::sigaction(sig, &dfl, nullptr);
+}
+
+void onFatalSignal(int sig) {
+    leaveTerminal();
+    restoreDefaultAction(sig);
     // Blocked until this handler returns; then the default action ends the process (a fault
     // simply happens again and is not caught this time).
     ::raise(sig);
@@ -139,10 +143,7 @@ void install(int sig, void (*handler)(int), struct sigaction* previous) {
 void onStop() {
     const bool wasHolding = state.holding != 0;
     leaveTerminal();
-    struct sigaction dfl {};
-    dfl.sa_handler = SIG_DFL;
-    ::sigemptyset(&dfl.sa_mask);
-    ::sigaction(SIGTSTP, &dfl, nullptr);
+    restoreDefaultAction(SIGTSTP);
     sigset_t unblock;
     ::sigemptyset(&unblock);
     ::sigaddset(&unblock, SIGTSTP);
