@@ -173,6 +173,14 @@ class Processor {
     void serveThroughStub(bool viaStub) { viaStub_ = viaStub; }
     bool servingThroughStub() const { return viaStub_; }
 
+    // Video memory behind a graphics adapter (processor_mmio.cpp): the program's reads and
+    // writes of [start, start + size) reach these functions instead of memory, until
+    // closeWindow gives the range back. May be called from a hook while the engine runs.
+    using WindowRead = std::function<std::uint8_t(std::uint32_t address)>;
+    using WindowWrite = std::function<void(std::uint32_t address, std::uint8_t value)>;
+    void openWindow(std::uint32_t start, std::uint32_t size, WindowRead read, WindowWrite write);
+    void closeWindow();
+
   private:
     struct Close {
         void operator()(uc_struct* uc) const;
@@ -194,6 +202,17 @@ class Processor {
     void written(std::uint32_t from, std::uint32_t to);
     void flushWritten();
     void setFlag(std::uint32_t mask, bool on);
+    struct Window {
+        std::uint32_t start = 0, size = 0;
+        WindowRead read;
+        WindowWrite write;
+    };
+    void mapWindow();
+    static std::uint64_t onWindowRead(uc_struct* uc, std::uint64_t offset, unsigned size,
+                                      void* self);
+    static void onWindowWrite(uc_struct* uc, std::uint64_t offset, unsigned size,
+                              std::uint64_t value, void* self);
+    Window window_;
 
     std::vector<std::uint8_t> memory_;
     std::unique_ptr<uc_struct, Close> uc_;

@@ -32,7 +32,12 @@ std::string hex2(unsigned v) {
 }  // namespace
 
 Session::Session(Machine& m, DosProgramTerminal& t, const DosProgramOptions& o)
-    : machine(m), dos(m.dos()), terminal(t), options(o), arena(cpu, FirstArenaSegment, ArenaEnd) {
+    : machine(m),
+      dos(m.dos()),
+      terminal(t),
+      options(o),
+      arena(cpu, FirstArenaSegment, ArenaEnd),
+      video(cpu, m.bios().clock()) {
     cpu.setInterruptHook([this](std::uint8_t v, bool fault) { return onInterrupt(v, fault); });
     if (options.ports) {
         ports_ = options.ports;
@@ -48,7 +53,11 @@ Session::Session(Machine& m, DosProgramTerminal& t, const DosProgramOptions& o)
                          ownSink_ = OpenSoundSink(machine.bios().clock());
                          ownPorts_->setSink(*ownSink_);
                      }
-                     ports_->out(p, v);
+                     if (VideoAdapter::handlesPort(p)) {
+                         video.out(p, v);
+                     } else {
+                         ports_->out(p, v);
+                     }
                  });
     installVectors();
     savedCriticalHandler_ = dos.criticalErrorHandler();
@@ -66,7 +75,11 @@ Session::~Session() {
 }
 
 std::uint8_t Session::portIn(std::uint16_t port) {
-    auto v = ports_->in(port);
+    return VideoAdapter::handlesPort(port) ? videoPortIn(port) : ports_->in(port);
+}
+
+std::uint8_t Session::videoPortIn(std::uint16_t port) {
+    auto v = video.in(port);
     if (port != 0x3DA) return v;
     if (v & 0x08) {
         retraceReads_ = 0;
@@ -80,9 +93,17 @@ std::uint8_t Session::portIn(std::uint16_t port) {
     if (++retraceReads_ < ReadsBeforeSleep) return v;
     retraceReads_ = 0;
     auto& clock = machine.bios().clock();
-    auto wake = ports_->nextRetrace() - Early;
+    auto wake = video.nextRetrace() - Early;
     if (wake > clock.now()) clock.sleepUntil(wake);
-    return ports_->in(port);
+    return video.in(port);
+}
+
+bool Session::presentPicture(bool force) {
+    if (!video.graphics()) return false;
+    if (auto picture = video.picture(machine.bios().clock().now(), force)) {
+        terminal.showPicture(*picture);
+    }
+    return true;
 }
 
 void Session::installVectors() {
@@ -464,6 +485,12 @@ DosProgramResult Session::run(const std::string& dosPath, std::string_view comma
             cpu.raise(0x1B);
         }
         present(false);
+    }
+    // A program that ends in a graphics mode has its last frame shown, and then gives the
+    // terminal back to the text console.
+    if (presentPicture(true)) {
+        video.leaveGraphics();
+        setVideoMode(3, false, 50);
     }
     present(true);
     result_.instructions = cpu.instructions();

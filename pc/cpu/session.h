@@ -17,6 +17,7 @@
 #include "pc/cpu/loader.h"
 #include "pc/cpu/memory_arena.h"
 #include "pc/cpu/processor.h"
+#include "pc/cpu/video_adapter.h"
 #include "pc/dos/dos.h"
 #include "pc/machine.h"
 #include "pc/ports.h"
@@ -108,6 +109,7 @@ class Session {
     DosProgramOptions options;
     MemoryArena arena;
     HandleTable handles;
+    VideoAdapter video;
 
     std::uint16_t psp = 0;
     std::uint16_t dtaSegment = 0, dtaOffset = 0x80;
@@ -187,6 +189,9 @@ class Session {
     void pump(std::chrono::milliseconds wait);
     void idlePoll();
     std::uint8_t portIn(std::uint16_t port);
+    std::uint8_t videoPortIn(std::uint16_t port);
+    // A graphics mode's frame for the terminal; true when the screen is a picture.
+    bool presentPicture(bool force);
     // Owed timer interrupts, one raised when the program can take it.
     void timerTick();
     std::uint32_t visibleTicks();

@@ -89,6 +89,8 @@ class Vga {
     // beam is on.
     std::chrono::nanoseconds framePeriod() const;
     double refreshRate() const;
+    // When the next vertical retrace begins, on the adapter's clock.
+    std::chrono::nanoseconds nextRetrace() const;
 
   private:
     std::uint16_t crtcBase() const { return (regs_.misc & 1) ? 0x3D4 : 0x3B4; }

@@ -1,0 +1,98 @@
+#include "pc/cpu/video_adapter.h"
+
+#include <utility>
+
+#include "pc/vga/vga_modes.h"
+
+namespace pc::cpu {
+
+namespace {
+constexpr std::uint32_t BiosData = 0x400;
+// DOS writes its console output in a graphics mode in light grey, as the BIOS is asked to.
+constexpr std::uint8_t ConsoleColor = 0x07;
+}  // namespace
+
+std::uint8_t VideoAdapter::DataArea::readByte(std::uint16_t offset) const {
+    return cpu_.read8(BiosData + offset);
+}
+
+void VideoAdapter::DataArea::writeByte(std::uint16_t offset, std::uint8_t value) {
+    cpu_.write8(BiosData + offset, value);
+}
+
+std::uint8_t VideoAdapter::Guest::read(std::uint32_t linear) const {
+    return cpu_.read8(linear);
+}
+
+void VideoAdapter::Guest::write(std::uint32_t linear, std::uint8_t value) {
+    cpu_.write8(linear, value);
+}
+
+VideoAdapter::VideoAdapter(Processor& cpu, MonotonicClock& clock)
+    : cpu_(cpu),
+      vga_([&clock] { return clock.now(); }),
+      data_(cpu),
+      guest_(cpu),
+      bios_(vga_, data_) {
+    // The card starts in the colour text mode, whose timing the status port follows.
+    const vga::ModeInfo* text = vga::findMode(3);
+    vga::loadModeRegisters(vga_, *text);
+    vga::loadDefaultColors(vga_, text->colors);
+}
+
+VideoAdapter::~VideoAdapter() {
+    if (windowOpen_) cpu_.closeWindow();
+}
+
+bool VideoAdapter::int10() {
+    auto& r = cpu_.regs();
+    vga::VideoRegisters v{r.R_AX, r.R_BX, r.R_CX, r.R_DX, r.R_BP, r.R_ES};
+    const auto result = vga::graphicsInt10(bios_, v, guest_);
+    r.R_AX = v.ax;
+    r.R_BX = v.bx;
+    r.R_CX = v.cx;
+    r.R_DX = v.dx;
+    followMode();
+    return result == vga::Int10Result::Handled;
+}
+
+void VideoAdapter::teletype(std::uint8_t character) {
+    bios_.teletype(character, ConsoleColor);
+}
+
+void VideoAdapter::leaveGraphics() {
+    if (!windowOpen_) return;
+    vga::loadModeRegisters(vga_, *vga::findMode(3));
+    followMode();
+}
+
+void VideoAdapter::followMode() {
+    const bool graphics = vga_.registers().graphics[vga::gc::Misc] & 1;
+    if (graphics == windowOpen_) return;
+    if (graphics) {
+        cpu_.openWindow(
+            vga::MemoryStart, vga::MemoryEnd - vga::MemoryStart,
+            [this](std::uint32_t a) { return vga_.readMemory(a); },
+            [this](std::uint32_t a, std::uint8_t v) { vga_.writeMemory(a, v); });
+    } else {
+        cpu_.closeWindow();
+        lastFrame_.reset();
+    }
+    windowOpen_ = graphics;
+}
+
+std::optional<DosPicture> VideoAdapter::picture(std::chrono::nanoseconds now, bool force) {
+    if (!windowOpen_) return std::nullopt;
+    if (!force && lastFrame_ && now - *lastFrame_ < vga_.framePeriod()) return std::nullopt;
+    if (!renderer_.render(vga_) || !renderer_.changes().any()) return std::nullopt;
+    lastFrame_ = now;
+    pictureShown_ = true;
+    const vga::Frame& f = renderer_.frame();
+    return DosPicture{f.width, f.height, f.rgb};
+}
+
+bool VideoAdapter::takePictureShown() {
+    return std::exchange(pictureShown_, false);
+}
+
+}  // namespace pc::cpu

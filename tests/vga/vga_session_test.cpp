@@ -1,0 +1,171 @@
+// Graphics programs run by the machine itself: nasm programs draw through the adapter's
+// ports, its memory window and the BIOS, and the frame the terminal is given equals a
+// picture worked out here from the program's own drawing steps and the colours it loaded.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cctype>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "cpu/cpu_fixture.h"
+#include "pc/cpu/headless_terminal.h"
+
+namespace {
+
+// A terminal at which someone presses Enter each time a picture appears, and which keeps
+// every picture and text screen it was shown, in order.
+class PictureTerminal final : public pc::DosProgramTerminal {
+  public:
+    struct Picture {
+        int width = 0, height = 0;
+        std::vector<std::uint8_t> rgb;
+    };
+    void show(const pc::DosTextScreen& screen) override {
+        text_.show(screen);
+        order += 'T';
+    }
+    void showPicture(const pc::DosPicture& p) override {
+        pictures.push_back({p.width, p.height, {p.rgb.begin(), p.rgb.end()}});
+        order += 'P';
+        keys_.push_back({.kind = pc::DosTerminalEvent::Kind::Key, .key = 0x1C0D});
+    }
+    std::optional<pc::DosTerminalEvent> poll(std::chrono::milliseconds wait) override {
+        if (keys_.empty()) return text_.poll(wait);
+        auto k = keys_.front();
+        keys_.pop_front();
+        return k;
+    }
+    std::vector<std::string> lines() const { return text_.lines(); }
+
+    std::vector<Picture> pictures;
+    std::string order;  // T for each text screen, P for each picture
+
+  private:
+    pc::HeadlessDosTerminal text_;
+    std::deque<pc::DosTerminalEvent> keys_;
+};
+
+using Rgb = std::array<std::uint8_t, 3>;
+
+// A 6-bit DAC component as the screen shows it.
+Rgb shown(int r, int g, int b) {
+    auto eight = [](int v) { return static_cast<std::uint8_t>((v << 2) | (v >> 4)); };
+    return {eight(r), eight(g), eight(b)};
+}
+
+struct Drawing {
+    const char* program;
+    int width, height;
+    std::function<Rgb(int x, int y)> pixel;
+};
+
+const std::array<Rgb, 4> Mode13Colors = {shown(0, 0, 0), shown(63, 0, 0), shown(0, 63, 0),
+                                         shown(10, 20, 30)};
+const std::array<Rgb, 4> Cga4Colors = {shown(0, 0, 0), shown(63, 32, 0), shown(0, 40, 63),
+                                       shown(63, 63, 63)};
+Rgb mode12Color(int n) {
+    return shown(n * 4, 63 - n * 4, n * 2);
+}
+
+const Drawing Drawings[] = {
+    {"mode13", 320, 200,
+     [](int x, int y) {
+         if (x == 319 && y == 199) return Mode13Colors[0];
+         if (x == y) return Mode13Colors[3];
+         return Mode13Colors[static_cast<std::size_t>(1 + (y & 1))];
+     }},
+    {"mode12", 640, 480,
+     [](int x, int y) {
+         if (y < 240 || y == 479) return mode12Color(x / 80);
+         return mode12Color(x % 8 < 4 ? 5 : 0);
+     }},
+    {"mode04", 320, 200,
+     [](int x, int y) {
+         if (x == 4 && y == 5) return Cga4Colors[1];
+         const int value = (y & 1) ? 3 - x % 4 : x % 4;
+         return Cga4Colors[static_cast<std::size_t>(value)];
+     }},
+};
+
+struct GraphicsProgram : cpu_test::CpuTest {
+    PictureTerminal screen;
+
+    static std::string dosName(std::string name) {
+        for (char& ch : name) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+        return name + ".COM";
+    }
+    void assembleHere(const std::string& name) {
+        const cpu_test::fs::path programs =
+            cpu_test::fs::path(ZEL_SOURCE_DIR) / "tests/vga/programs";
+        const std::string cmd = "nasm -f bin -o '" + (c / dosName(name)).string() + "' '" +
+                                (programs / (name + ".asm")).string() + "'";
+        ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    }
+    pc::DosProgramResult runHere(const std::string& name) {
+        pc::DosProgramOptions options;
+        options.instructionLimit = 50'000'000;
+        return pc::RunDosProgram(*machine, "C:\\" + dosName(name), "", screen, options);
+    }
+};
+
+TEST_F(GraphicsProgram, EachModeDrawsThePictureItsStepsMake) {
+    for (const Drawing& d : Drawings) {
+        SCOPED_TRACE(d.program);
+        screen = {};
+        assembleHere(d.program);
+        const auto result = runHere(d.program);
+        ASSERT_TRUE(result.ok()) << result.failure;
+        EXPECT_FALSE(result.needsGraphics);
+        ASSERT_FALSE(screen.pictures.empty());
+        const auto& p = screen.pictures.back();
+        ASSERT_EQ(p.width, d.width);
+        ASSERT_EQ(p.height, d.height);
+        int wrong = 0;
+        for (int y = 0; y < p.height; ++y)
+            for (int x = 0; x < p.width; ++x) {
+                const std::uint8_t* at = &p.rgb[(std::size_t(y) * p.width + x) * 3];
+                const Rgb want = d.pixel(x, y);
+                if (Rgb{at[0], at[1], at[2]} != want && wrong++ < 3)
+                    ADD_FAILURE() << "pixel " << x << "," << y << " is " << int(at[0]) << ","
+                                  << int(at[1]) << "," << int(at[2]) << ", wanted " << int(want[0])
+                                  << "," << int(want[1]) << "," << int(want[2]);
+            }
+        EXPECT_EQ(wrong, 0);
+        // The program ended in its graphics mode: the text console is shown again last.
+        EXPECT_EQ(screen.order.back(), 'T');
+    }
+}
+
+TEST_F(GraphicsProgram, DosTextIsDrawnInTheFontAndModeThreeBringsTheConsoleBack) {
+    assembleHere("gtext");
+    const auto result = runHere("gtext");
+    ASSERT_TRUE(result.ok()) << result.failure;
+    ASSERT_EQ(screen.pictures.size(), 1u);
+    const auto& p = screen.pictures.front();
+    // "AB" in light grey on black in the first two 8 x 8 cells, nothing beyond them.
+    auto lit = [&](int left, int right) {
+        int n = 0;
+        for (int y = 0; y < 8; ++y)
+            for (int x = left; x < right; ++x) n += p.rgb[(std::size_t(y) * p.width + x) * 3] != 0;
+        return n;
+    };
+    EXPECT_GT(lit(0, 8), 8);
+    EXPECT_GT(lit(8, 16), 8);
+    EXPECT_EQ(lit(16, 320), 0);
+    EXPECT_EQ(screen.order.substr(screen.order.find('P')), "PT");
+    EXPECT_EQ(screen.lines().at(0), "Back in text");
+}
+
+TEST_F(GraphicsProgram, ATextProgramIsNeverGivenAPicture) {
+    assemble("hello", "HELLO.COM");
+    const auto result = pc::RunDosProgram(*machine, "C:\\HELLO.COM", "", screen);
+    ASSERT_TRUE(result.ok()) << result.failure;
+    EXPECT_TRUE(screen.pictures.empty());
+    EXPECT_NE(screen.order.find('T'), std::string::npos);
+}
+
+}  // namespace
