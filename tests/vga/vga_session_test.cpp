@@ -13,6 +13,7 @@
 
 #include "cpu/cpu_fixture.h"
 #include "pc/cpu/headless_terminal.h"
+#include "vga/drawings.h"
 
 namespace {
 
@@ -49,48 +50,6 @@ class PictureTerminal final : public pc::DosProgramTerminal {
     std::deque<pc::DosTerminalEvent> keys_;
 };
 
-using Rgb = std::array<std::uint8_t, 3>;
-
-// A 6-bit DAC component as the screen shows it.
-Rgb shown(int r, int g, int b) {
-    auto eight = [](int v) { return static_cast<std::uint8_t>((v << 2) | (v >> 4)); };
-    return {eight(r), eight(g), eight(b)};
-}
-
-struct Drawing {
-    const char* program;
-    int width, height;
-    std::function<Rgb(int x, int y)> pixel;
-};
-
-const std::array<Rgb, 4> Mode13Colors = {shown(0, 0, 0), shown(63, 0, 0), shown(0, 63, 0),
-                                         shown(10, 20, 30)};
-const std::array<Rgb, 4> Cga4Colors = {shown(0, 0, 0), shown(63, 32, 0), shown(0, 40, 63),
-                                       shown(63, 63, 63)};
-Rgb mode12Color(int n) {
-    return shown(n * 4, 63 - n * 4, n * 2);
-}
-
-const Drawing Drawings[] = {
-    {"mode13", 320, 200,
-     [](int x, int y) {
-         if (x == 319 && y == 199) return Mode13Colors[0];
-         if (x == y) return Mode13Colors[3];
-         return Mode13Colors[static_cast<std::size_t>(1 + (y & 1))];
-     }},
-    {"mode12", 640, 480,
-     [](int x, int y) {
-         if (y < 240 || y == 479) return mode12Color(x / 80);
-         return mode12Color(x % 8 < 4 ? 5 : 0);
-     }},
-    {"mode04", 320, 200,
-     [](int x, int y) {
-         if (x == 4 && y == 5) return Cga4Colors[1];
-         const int value = (y & 1) ? 3 - x % 4 : x % 4;
-         return Cga4Colors[static_cast<std::size_t>(value)];
-     }},
-};
-
 struct GraphicsProgram : cpu_test::CpuTest {
     PictureTerminal screen;
 
@@ -108,15 +67,15 @@ struct GraphicsProgram : cpu_test::CpuTest {
     pc::DosProgramResult runHere(const std::string& name) {
         pc::DosProgramOptions options;
         options.instructionLimit = 50'000'000;
-        return pc::RunDosProgram(*machine, "C:\\" + dosName(name), "", screen, options);
+        return pc::RunDosProgram(*machine, "C:\\" + vgatest::dosName(name), "", screen, options);
     }
 };
 
 TEST_F(GraphicsProgram, EachModeDrawsThePictureItsStepsMake) {
-    for (const Drawing& d : Drawings) {
+    for (const vgatest::Drawing& d : vgatest::Drawings) {
         SCOPED_TRACE(d.program);
         screen = {};
-        assembleHere(d.program);
+        vgatest::assemble(d.program, c.path());
         const auto result = runHere(d.program);
         ASSERT_TRUE(result.ok()) << result.failure;
         EXPECT_FALSE(result.needsGraphics);
@@ -128,8 +87,8 @@ TEST_F(GraphicsProgram, EachModeDrawsThePictureItsStepsMake) {
         for (int y = 0; y < p.height; ++y)
             for (int x = 0; x < p.width; ++x) {
                 const std::uint8_t* at = &p.rgb[(std::size_t(y) * p.width + x) * 3];
-                const Rgb want = d.pixel(x, y);
-                if (Rgb{at[0], at[1], at[2]} != want && wrong++ < 3)
+                const vgatest::Rgb want = d.pixel(x, y);
+                if (vgatest::Rgb{at[0], at[1], at[2]} != want && wrong++ < 3)
                     ADD_FAILURE() << "pixel " << x << "," << y << " is " << int(at[0]) << ","
                                   << int(at[1]) << "," << int(at[2]) << ", wanted " << int(want[0])
                                   << "," << int(want[1]) << "," << int(want[2]);
@@ -141,7 +100,7 @@ TEST_F(GraphicsProgram, EachModeDrawsThePictureItsStepsMake) {
 }
 
 TEST_F(GraphicsProgram, DosTextIsDrawnInTheFontAndModeThreeBringsTheConsoleBack) {
-    assembleHere("gtext");
+    vgatest::assemble("gtext", c.path());
     const auto result = runHere("gtext");
     ASSERT_TRUE(result.ok()) << result.failure;
     ASSERT_EQ(screen.pictures.size(), 1u);
