@@ -95,7 +95,12 @@ std::uint8_t Session::videoPortIn(std::uint16_t port) {
     auto& clock = machine.bios().clock();
     auto wake = video.nextRetrace() - Early;
     if (wake > clock.now()) clock.sleepUntil(wake);
-    return video.in(port);
+    // The last stretch is waited for here, so that nothing in between (the end of a slice, a
+    // frame on its way to the terminal) makes the program miss the retrace's start.
+    const auto until = std::chrono::steady_clock::now() + 2 * Early;
+    auto status = video.in(port);
+    while (!(status & 0x08) && std::chrono::steady_clock::now() < until) status = video.in(port);
+    return status;
 }
 
 bool Session::presentPicture(bool force) {

@@ -83,9 +83,12 @@ void VideoAdapter::followMode() {
 
 std::optional<DosPicture> VideoAdapter::picture(std::chrono::nanoseconds now, bool force) {
     if (!windowOpen_) return std::nullopt;
-    if (!force && lastFrame_ && now - *lastFrame_ < vga_.framePeriod()) return std::nullopt;
+    // One frame in each of the display's refresh periods, counted on the clock: wherever in
+    // its period the last one went, the next period may have its own.
+    const auto slot = now / vga_.framePeriod();
+    if (!force && lastFrame_ && slot == *lastFrame_) return std::nullopt;
     if (!renderer_.render(vga_) || !renderer_.changes().any()) return std::nullopt;
-    lastFrame_ = now;
+    lastFrame_ = slot;
     pictureShown_ = true;
     const vga::Frame& f = renderer_.frame();
     return DosPicture{f.width, f.height, f.rgb};

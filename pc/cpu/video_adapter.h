@@ -82,7 +82,7 @@ class VideoAdapter {
     vga::Renderer renderer_;
     bool windowOpen_ = false;
     bool pictureShown_ = false;
-    std::optional<std::chrono::nanoseconds> lastFrame_;
+    std::optional<std::int64_t> lastFrame_;  // the refresh period the last frame went in
 };
 
 }  // namespace pc::cpu
