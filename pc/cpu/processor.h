@@ -153,7 +153,12 @@ class Processor {
     static std::uint32_t linear(std::uint16_t segment, std::uint16_t offset) {
         return (std::uint32_t{segment} * 16 + offset) % MemorySize;
     }
-    std::uint8_t read8(std::uint32_t address) const { return memory_[address % MemorySize]; }
+    // Within an open window (below) these reach the device, as the program's own would.
+    std::uint8_t read8(std::uint32_t address) const {
+        address %= MemorySize;
+        if (address - window_.start < window_.size) return window_.read(address);
+        return memory_[address];
+    }
     std::uint16_t read16(std::uint32_t address) const;
     void write8(std::uint32_t address, std::uint8_t v);
     void write16(std::uint32_t address, std::uint16_t v);

@@ -48,6 +48,8 @@ inline const Drawing Drawings[] = {
          if (y < 240 || y == 479) return mode12Color(x / 80);
          return mode12Color(x % 8 < 4 ? 5 : 0);
      }},
+    {"dosread", 320, 200,
+     [](int x, int y) { return Mode13Colors[static_cast<std::size_t>(y == 0 ? x % 4 : 0)]; }},
     {"mode04", 320, 200,
      [](int x, int y) {
          if (x == 4 && y == 5) return Cga4Colors[1];
