@@ -1,5 +1,6 @@
 #include "desktop/dos_graphics.h"
 
+#include <algorithm>
 #include <chrono>
 
 namespace desktop {
@@ -16,8 +17,10 @@ void DosPictures::show(const pc::DosPicture& picture) {
     if (!encoder_ || picture.width != width_ || picture.height != height_ || rows != rows_ ||
         columns != columns_) {
         if (encoder_ && showing_) tty_.writePicture(encoder_->clear());
-        encoder_ = term::makeImageEncoder(
-            term::chooseImageSetup(*caps_, columns, rows, picture.width, picture.height));
+        const term::ImageSetup setup =
+            term::chooseImageSetup(*caps_, columns, rows, picture.width, picture.height);
+        encoder_ = term::makeImageEncoder(setup);
+        area_ = setup.area;
         width_ = picture.width;
         height_ = picture.height;
         rows_ = rows;
@@ -28,6 +31,18 @@ void DosPictures::show(const pc::DosPicture& picture) {
     const term::RgbImage image{picture.width, picture.height, picture.rgb};
     tty_.writePicture(encoder_->encode(image));
     showing_ = true;
+}
+
+void DosPictures::pointAt(pc::DosTerminalEvent& mouse, int topRow) const {
+    if (!showing_) return;
+    // Back to the terminal's own cells (0-based), where the picture's area is counted.
+    const int row = mouse.row + topRow + std::max(0, (rows_ - term::ScreenRows) / 2);
+    const int column = mouse.column + std::max(0, (columns_ - term::ScreenCols) / 2);
+    const int r = row - (area_.row - 1), c = column - (area_.column - 1);
+    if (r < 0 || c < 0 || r >= area_.rows || c >= area_.columns) return;
+    // The middle of the cell's share of the frame.
+    mouse.pictureX = (2 * c + 1) * width_ / (2 * area_.columns);
+    mouse.pictureY = (2 * r + 1) * height_ / (2 * area_.rows);
 }
 
 void DosPictures::leave() {

@@ -24,12 +24,16 @@ class DosPictures {
 
     void show(const pc::DosPicture& picture);
     void leave();
+    // A mouse event from the DOS screen (its row counted from the program's first row at
+    // `topRow` of the 80 x 50 screen) given the picture's pixel under it.
+    void pointAt(pc::DosTerminalEvent& mouse, int topRow) const;
     bool showing() const { return showing_; }
 
   private:
     term::TtyFrontEnd& tty_;
     std::optional<term::GraphicsCapabilities> caps_;
     std::unique_ptr<term::ImageEncoder> encoder_;
+    term::CellArea area_;
     // What the encoder was made for: the frame's size and the terminal's.
     int width_ = 0, height_ = 0, rows_ = 0, columns_ = 0;
     bool showing_ = false;

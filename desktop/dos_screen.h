@@ -23,6 +23,8 @@ class FrontEndDosScreen final : public pc::DosProgramTerminal {
 
     // Where a program's row lands: a 25-row screen sits in the middle of the 50 rows.
     static int topRowFor(int programRows);
+    // The row of the 80 x 50 screen the program's first row is on now.
+    int topRow() const { return top_; }
 
   private:
     term::FrontEnd& fe_;
@@ -41,7 +43,10 @@ class TtyDosScreen final : public pc::DosProgramTerminal {
     }
     void showPicture(const pc::DosPicture& picture) override { pictures_.show(picture); }
     std::optional<pc::DosTerminalEvent> poll(std::chrono::milliseconds wait) override {
-        return screen_.poll(wait);
+        auto event = screen_.poll(wait);
+        if (event && event->kind == pc::DosTerminalEvent::Kind::Mouse)
+            pictures_.pointAt(*event, screen_.topRow());
+        return event;
     }
 
   private:

@@ -385,8 +385,13 @@ void Session::pump(std::chrono::milliseconds wait) {
                 break;
             case DosTerminalEvent::Kind::Mouse: {
                 int oldButtons = mouseButtons;
-                mouseX = event->column * 8;
-                mouseY = event->row * 8;
+                if (auto at = video.mousePosition(event->pictureX, event->pictureY)) {
+                    mouseX = at->first;
+                    mouseY = at->second;
+                } else {
+                    mouseX = event->column * 8;
+                    mouseY = event->row * 8;
+                }
                 mouseButtons = event->buttons;
                 for (int b = 0; b < 3; ++b) {
                     bool was = oldButtons & (1 << b), is = mouseButtons & (1 << b);

@@ -40,6 +40,9 @@ struct DosTerminalEvent {
     int column = 0;
     int row = 0;
     std::uint8_t buttons = 0;
+    // A mouse event over a graphics mode's picture: the pixel of the frame it points at.
+    int pictureX = -1;
+    int pictureY = -1;
 };
 
 class DosProgramTerminal {

@@ -60,6 +60,12 @@ void VideoAdapter::teletype(std::uint8_t character) {
     bios_.teletype(character, ConsoleColor);
 }
 
+std::optional<std::pair<int, int>> VideoAdapter::mousePosition(int pictureX, int pictureY) const {
+    const vga::Frame& f = renderer_.frame();
+    if (!windowOpen_ || pictureX < 0 || pictureY < 0 || f.width == 0) return std::nullopt;
+    return std::pair{pictureX * 640 / f.width, pictureY};
+}
+
 void VideoAdapter::leaveGraphics() {
     if (!windowOpen_) return;
     vga::loadModeRegisters(vga_, *vga::findMode(3));

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 #include <optional>
+#include <utility>
 
 #include "pc/bios_data.h"
 #include "pc/cpu/processor.h"
@@ -41,6 +42,10 @@ class VideoAdapter {
     bool graphics() const { return windowOpen_; }
     // DOS's console output in a graphics mode: the BIOS's teletype in the mode's font.
     void teletype(std::uint8_t character);
+    // Where the mouse driver puts the pointer for a frame pixel it points at: 640 virtual
+    // pixels across in every graphics mode, the mode's own lines down. None outside a
+    // graphics mode or a picture.
+    std::optional<std::pair<int, int>> mousePosition(int pictureX, int pictureY) const;
     // Back to the text registers at the end of a program, video memory plain again.
     void leaveGraphics();
 

@@ -5,7 +5,9 @@
 #include <pty.h>
 #include <unistd.h>
 
+#include <array>
 #include <atomic>
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -17,10 +19,12 @@
 namespace {
 
 // The terminal end of a pseudo-terminal: everything the program writes is kept, and the
-// graphics query is answered with `replies` as soon as its last part arrives.
+// graphics query is answered with `replies` as soon as its last part arrives, and `typed`
+// is sent once the first picture has come.
 class PlayedTerminal {
   public:
-    explicit PlayedTerminal(std::string replies) : replies_(std::move(replies)) {
+    explicit PlayedTerminal(std::string replies, std::string typed = {})
+        : replies_(std::move(replies)), typed_(std::move(typed)) {
         winsize ws{};
         ws.ws_row = 50;
         ws.ws_col = 80;
@@ -43,7 +47,7 @@ class PlayedTerminal {
   private:
     void read() {
         char buf[65536];
-        bool answered = false;
+        bool answered = false, typed = false;
         for (;;) {
             pollfd p{master_, POLLIN, 0};
             if (::poll(&p, 1, 50) <= 0) {
@@ -57,10 +61,14 @@ class PlayedTerminal {
                 answered = true;
                 (void)::write(master_, replies_.data(), replies_.size());
             }
+            if (!typed && !typed_.empty() && written_.find("a=T") != std::string::npos) {
+                typed = true;
+                (void)::write(master_, typed_.data(), typed_.size());
+            }
         }
     }
 
-    std::string replies_;
+    std::string replies_, typed_;
     int master_ = -1, slave_ = -1;
     std::thread reader_;
     std::atomic<bool> done_ = false;
@@ -115,6 +123,22 @@ TEST_F(DosGraphics, AKittyTerminalGetsThePictureAndLosesItWhenTheProgramEnds) {
     const auto deleted = out.find("a=d");
     ASSERT_NE(deleted, std::string::npos);
     EXPECT_NE(out.find("\x1b[2J", deleted), std::string::npos);
+}
+
+TEST_F(DosGraphics, TheMouseOverThePictureIsWhereTheDriverSaysInTheModesPixels) {
+    vgatest::assemble("mouse13", c.path());
+    // A click in the middle of the 80 x 50 terminal, the middle of the picture.
+    PlayedTerminal played("\x1b_Gi=31;OK\x1b\\\x1b[6;20;10t\x1b[?62;c",
+                          "\x1b[<0;41;25M\x1b[<0;41;25m");
+    const auto result = runOn(played, "MOUSE13.COM");
+    ASSERT_TRUE(result.ok()) << result.failure;
+    played.stop();
+    std::ifstream file(c / "MOUSE.BIN", std::ios::binary);
+    std::array<unsigned char, 4> where{};
+    ASSERT_TRUE(file.read(reinterpret_cast<char*>(where.data()), 4));
+    // 640 virtual pixels across in mode 13h, its 200 lines down.
+    EXPECT_NEAR(where[0] | where[1] << 8, 320, 8);
+    EXPECT_NEAR(where[2] | where[3] << 8, 100, 8);
 }
 
 TEST_F(DosGraphics, ATextProgramSendsNoQueryAndNoPicture) {
