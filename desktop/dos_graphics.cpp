@@ -30,7 +30,14 @@ void DosPictures::show(const pc::DosPicture& picture) {
     }
     const term::RgbImage image{picture.width, picture.height, picture.rgb};
     tty_.writePicture(encoder_->encode(image));
+    last_.assign(picture.rgb.begin(), picture.rgb.end());
     showing_ = true;
+}
+
+void DosPictures::followResize() {
+    if (!showing_ || (tty_.terminalRows() == rows_ && tty_.terminalCols() == columns_)) return;
+    const std::vector<std::uint8_t> frame = last_;
+    show({width_, height_, frame});
 }
 
 void DosPictures::pointAt(pc::DosTerminalEvent& mouse, int topRow) const {

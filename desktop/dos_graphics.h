@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "pc/cpu/terminal.h"
 #include "term/graphics_query.h"
@@ -24,6 +25,8 @@ class DosPictures {
 
     void show(const pc::DosPicture& picture);
     void leave();
+    // After the terminal changed size: the picture again, placed for the new size.
+    void followResize();
     // A mouse event from the DOS screen (its row counted from the program's first row at
     // `topRow` of the 80 x 50 screen) given the picture's pixel under it.
     void pointAt(pc::DosTerminalEvent& mouse, int topRow) const;
@@ -34,6 +37,7 @@ class DosPictures {
     std::optional<term::GraphicsCapabilities> caps_;
     std::unique_ptr<term::ImageEncoder> encoder_;
     term::CellArea area_;
+    std::vector<std::uint8_t> last_;  // the frame shown, for drawing it again
     // What the encoder was made for: the frame's size and the terminal's.
     int width_ = 0, height_ = 0, rows_ = 0, columns_ = 0;
     bool showing_ = false;

@@ -44,6 +44,7 @@ class TtyDosScreen final : public pc::DosProgramTerminal {
     void showPicture(const pc::DosPicture& picture) override { pictures_.show(picture); }
     std::optional<pc::DosTerminalEvent> poll(std::chrono::milliseconds wait) override {
         auto event = screen_.poll(wait);
+        pictures_.followResize();
         if (event && event->kind == pc::DosTerminalEvent::Kind::Mouse)
             pictures_.pointAt(*event, screen_.topRow());
         return event;

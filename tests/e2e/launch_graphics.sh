@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # A DOS program that switches to VGA mode 13h runs on the desktop's own machine and is drawn
-# in this terminal: tmux shows no images, so the picture comes as 24-bit Unicode blocks; a key
-# reaches it, mode 3 brings the text console back, and the desktop returns when it ends.
+# in this terminal: tmux shows no images, so the picture comes as 24-bit Unicode blocks. It is
+# drawn again when the window grows, a key reaches the program, mode 3 brings the text
+# console back, and the desktop returns when it ends.
 set -uo pipefail
 source "$(dirname "$0")/lib.sh"
 e2e_init "$1"
@@ -47,6 +48,15 @@ launch_double_click "DRAW.COM"
 picture_shown() { e2e_screen_colours | grep -q '48;2;170;0;0'; }
 for _ in $(seq 100); do picture_shown && break; sleep 0.2; done
 picture_shown || e2e_fail "no red picture: $(e2e_screen_colours | cat -v | head -20)"
+# A bigger window gets the picture again, placed for its size.
+e2e_tmux resize-window -t "$E2E_SESSION" -x 100 -y 60
+sleep 1
+# 100 x 60 cells: 100 columns of a 4:3 picture on cells twice as high as wide take 38 rows
+# (the cells' spaces kept, the rows the picture covers are the ones not empty).
+red_rows=$(e2e_tmux capture-pane -t "$E2E_SESSION" -p -e -N | grep -c .)
+[[ $red_rows == 38 ]] || e2e_fail "after the resize the picture has $red_rows rows, not 38"
+e2e_tmux resize-window -t "$E2E_SESSION" -x 80 -y 50
+sleep 0.5
 e2e_type " "
 e2e_wait_for "BACK IN TEXT MODE - press a key" 20
 picture_shown && e2e_fail "the picture stayed over the text console"
