@@ -129,8 +129,8 @@ Int10Result graphicsInt10(VideoBios& bios, VideoRegisters& r, GuestBytes& memory
                               lo(r.dx));
             break;
         case 0x08:
-            r.ax = 0;
-            break;  // FIXME: reading a character back off the pixels
+            r.ax = bios.readCharacter(r.bh());
+            break;
         case 0x09:
         case 0x0A:
             bios.writeCharacter(r.al(), r.bh(), r.bl(), r.cx);

@@ -106,6 +106,20 @@ const Int10Case Cases[] = {
          call({.ax = 0x1300, .bx = 0x0004, .cx = 1, .dx = 0x0500, .bp = 0, .es = 0x4000});
          EXPECT_EQ(call.a.bios.cursor(), 0x0205);
      }},
+    {"AH=08h reads back the character AH=09h drew at the cursor, in each kind of mode",
+     [](Call& call) {
+         for (int mode : {0x04, 0x06, 0x10, 0x12, 0x13}) {
+             call({.ax = static_cast<std::uint16_t>(mode)});
+             // The cursor is the console's to move; it lives in the data area both share.
+             call.a.data.writeWord(pc::vga::bda::CursorPositions, 0x0102);
+             call({.ax = 0x0941, .bx = 0x0003, .cx = 1});
+             call({.ax = 0x0800});
+             EXPECT_EQ(call.r.ax, 'A') << std::hex << mode;
+             call.a.data.writeWord(pc::vga::bda::CursorPositions, 0x0103);
+             call({.ax = 0x0800});
+             EXPECT_EQ(call.r.ax, 0) << std::hex << mode;
+         }
+     }},
     {"AH=06h fills a window of cells with BH, AH=07h moves a picture down a text line",
      [](Call& call) {
          call({.ax = 0x0012});

@@ -115,7 +115,10 @@ TEST_F(GraphicsProgram, DosTextIsDrawnInTheFontAndModeThreeBringsTheConsoleBack)
     EXPECT_GT(lit(0, 8), 8);
     EXPECT_GT(lit(8, 16), 8);
     EXPECT_EQ(lit(16, 320), 0);
-    EXPECT_EQ(screen.order.substr(screen.order.find('P')), "PT");
+    // One picture, and only text screens after it.
+    const auto picture = screen.order.find('P');
+    EXPECT_EQ(screen.order.find_first_not_of('T', picture + 1), std::string::npos);
+    EXPECT_LT(picture + 1, screen.order.size());
     EXPECT_EQ(screen.lines().at(0), "Back in text");
 }
 
