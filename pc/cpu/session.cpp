@@ -60,6 +60,7 @@ Session::Session(Machine& m, DosProgramTerminal& t, const DosProgramOptions& o)
                      }
                  });
     installVectors();
+    video.installFonts();
     savedCriticalHandler_ = dos.criticalErrorHandler();
     dos.setCriticalErrorHandler([this](const CriticalError& e) { return onDeviceError(e); });
     syncBiosIn();

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "pc/vga/bios_font.h"
 #include "pc/vga/vga_modes.h"
 
 namespace pc::cpu {
@@ -10,6 +11,14 @@ namespace {
 constexpr std::uint32_t BiosData = 0x400;
 // DOS writes its console output in a graphics mode in light grey, as the BIOS is asked to.
 constexpr std::uint8_t ConsoleColor = 0x07;
+// Where the fonts lie in the ROM segment, clear of the machine's own code there.
+constexpr std::uint16_t FontSegment = 0xF000;
+constexpr std::uint16_t Font8x8At = 0xA000, Font8x14At = 0xA800, Font8x16At = 0xB600;
+
+void setVector(Processor& cpu, std::uint8_t vector, std::uint16_t offset) {
+    cpu.write16(vector * 4u, offset);
+    cpu.write16(vector * 4u + 2, FontSegment);
+}
 }  // namespace
 
 std::uint8_t VideoAdapter::DataArea::readByte(std::uint16_t offset) const {
@@ -44,8 +53,58 @@ VideoAdapter::~VideoAdapter() {
     if (windowOpen_) cpu_.closeWindow();
 }
 
+void VideoAdapter::installFonts() {
+    const std::pair<std::uint16_t, std::span<const std::uint8_t>> fonts[] = {
+        {Font8x8At, vga::Font8x8}, {Font8x14At, vga::Font8x14}, {Font8x16At, vga::Font8x16}};
+    for (const auto& [at, font] : fonts)
+        for (std::size_t i = 0; i < font.size(); ++i)
+            cpu_.write8(Processor::linear(FontSegment, static_cast<std::uint16_t>(at + i)),
+                        font[i]);
+    // The upper half of the 8 x 8 set, and the set graphics modes draw text with.
+    setVector(cpu_, 0x1F, Font8x8At + 128 * 8);
+    setVector(cpu_, 0x43, Font8x8At);
+}
+
+// AX=1130h: ES:BP at the set BH names, CX the height of the mode's characters, DL its last
+// row.
+void VideoAdapter::fontPointer() {
+    auto& r = cpu_.regs();
+    std::uint16_t segment = FontSegment, offset = Font8x8At;
+    switch (r.R_BH) {
+        case 0x00:
+        case 0x01: {
+            const std::uint8_t vector = r.R_BH == 0 ? 0x1F : 0x43;
+            offset = cpu_.read16(vector * 4u);
+            segment = cpu_.read16(vector * 4u + 2);
+            break;
+        }
+        case 0x02:
+        case 0x05:
+            offset = Font8x14At;
+            break;
+        case 0x04:
+            offset = Font8x8At + 128 * 8;
+            break;
+        case 0x06:
+        case 0x07:
+            offset = Font8x16At;
+            break;
+        default:
+            break;
+    }
+    r.R_ES = segment;
+    r.R_BP = offset;
+    r.R_CX = cpu_.read16(BiosData + vga::bda::CharHeight);
+    r.R_DL = cpu_.read8(BiosData + vga::bda::Rows);
+}
+
 bool VideoAdapter::int10() {
     auto& r = cpu_.regs();
+    if (r.R_AX == 0x1130) {
+        fontPointer();
+        return true;
+    }
+    const std::uint8_t function = r.R_AH;
     vga::VideoRegisters v{r.R_AX, r.R_BX, r.R_CX, r.R_DX, r.R_BP, r.R_ES};
     const auto result = vga::graphicsInt10(bios_, v, guest_);
     r.R_AX = v.ax;
@@ -53,6 +112,11 @@ bool VideoAdapter::int10() {
     r.R_CX = v.cx;
     r.R_DX = v.dx;
     followMode();
+    // A graphics mode's text is drawn with the set of its character height.
+    if (function == 0x00 && result == vga::Int10Result::Handled) {
+        const int height = cpu_.read16(BiosData + vga::bda::CharHeight);
+        setVector(cpu_, 0x43, height >= 16 ? Font8x16At : height >= 14 ? Font8x14At : Font8x8At);
+    }
     return result == vga::Int10Result::Handled;
 }
 

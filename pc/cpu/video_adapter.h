@@ -35,6 +35,9 @@ class VideoAdapter {
     void out(std::uint16_t port, std::uint8_t value) { vga_.writePort(port, value); }
     std::chrono::nanoseconds nextRetrace() const { return vga_.nextRetrace(); }
 
+    // The BIOS's fonts in ROM, for AX=1130h and the vectors 1Fh and 43h that point at them
+    // (after the vector table is set up).
+    void installFonts();
     // INT 10h with the processor's registers: true when the adapter served the call, false
     // when it is the text console's.
     bool int10();
@@ -78,6 +81,7 @@ class VideoAdapter {
         Processor& cpu_;
     };
     void followMode();
+    void fontPointer();
 
     Processor& cpu_;
     vga::Vga vga_;

@@ -7,12 +7,15 @@
 #include <cctype>
 #include <cstdint>
 #include <deque>
+#include <fstream>
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "cpu/cpu_fixture.h"
 #include "pc/cpu/headless_terminal.h"
+#include "pc/vga/bios_font.h"
 #include "vga/drawings.h"
 
 namespace {
@@ -120,6 +123,23 @@ TEST_F(GraphicsProgram, DosTextIsDrawnInTheFontAndModeThreeBringsTheConsoleBack)
     EXPECT_EQ(screen.order.find_first_not_of('T', picture + 1), std::string::npos);
     EXPECT_LT(picture + 1, screen.order.size());
     EXPECT_EQ(screen.lines().at(0), "Back in text");
+}
+
+TEST_F(GraphicsProgram, TheFontsAreWhereAx1130hAndVector43hPoint) {
+    vgatest::assemble("fontptr", c.path());
+    const auto result = runHere("fontptr");
+    ASSERT_TRUE(result.ok()) << result.failure;
+    std::ifstream file(c / "FONT.BIN", std::ios::binary);
+    std::vector<std::uint8_t> got(32);
+    ASSERT_TRUE(file.read(reinterpret_cast<char*>(got.data()), 32));
+    auto glyph = [](std::span<const std::uint8_t> font, int height) {
+        return std::vector<std::uint8_t>(font.begin() + 'A' * height,
+                                         font.begin() + ('A' + 1) * height);
+    };
+    std::vector<std::uint8_t> want = glyph(pc::vga::Font8x8, 8);
+    for (auto b : glyph(pc::vga::Font8x16, 16)) want.push_back(b);
+    for (auto b : glyph(pc::vga::Font8x8, 8)) want.push_back(b);
+    EXPECT_EQ(got, want);
 }
 
 TEST_F(GraphicsProgram, ATextProgramIsNeverGivenAPicture) {
