@@ -53,6 +53,8 @@ class VideoBios {
     // have changes nothing and answers empty.
     std::optional<VideoFields> setMode(std::uint8_t modeAndFlag);
     const ModeInfo* currentMode() const;
+    Vga& vga() { return vga_; }
+    VideoDataArea& data() { return data_; }
 
     // AH=0Bh: BH=0 sets the background (and border) colour, BH=1 the CGA palette.
     void setCgaPalette(std::uint8_t id, std::uint8_t value);

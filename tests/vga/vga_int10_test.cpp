@@ -120,6 +120,26 @@ const Int10Case Cases[] = {
              EXPECT_EQ(call.r.ax, 0) << std::hex << mode;
          }
      }},
+    {"AH=1Ch saves the registers, data area and DAC in the blocks it asks for and restores "
+     "them, in a text mode too",
+     [](Call& call) {
+         call({.ax = 0x1C00, .cx = 0x0007});
+         EXPECT_EQ(call.r.al(), 0x1C);
+         const int size = call.r.bx * 64;
+         EXPECT_GE(size, 768 + 64);
+         call({.ax = 0x0013});
+         call({.ax = 0x1010, .bx = 5, .cx = 0x0203, .dx = 0x0100});
+         call({.ax = 0x1C01, .bx = 0x0000, .cx = 0x0007, .es = 0x5000});
+         EXPECT_EQ(call.r.al(), 0x1C);
+         EXPECT_LE(call.memory.bytes.rbegin()->first, 0x50000u + size - 1) << "within BX blocks";
+         call({.ax = 0x0012});
+         call({.ax = 0x1C02, .bx = 0x0000, .cx = 0x0007, .es = 0x5000});
+         EXPECT_EQ(call.a.data.readByte(pc::vga::bda::VideoMode), 0x13);
+         EXPECT_EQ(call.a.vga.registers().attribute[0x10], 0x41);
+         call({.ax = 0x1015, .bx = 5});
+         EXPECT_EQ(call.r.dx >> 8, 1);
+         EXPECT_EQ(call.r.cx, 0x0203);
+     }},
     {"AH=06h fills a window of cells with BH, AH=07h moves a picture down a text line",
      [](Call& call) {
          call({.ax = 0x0012});
