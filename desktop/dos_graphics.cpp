@@ -25,8 +25,8 @@ void DosPictures::show(const pc::DosPicture& picture) {
         height_ = picture.height;
         rows_ = rows;
         columns_ = columns;
-        // The text screen may still be there around the picture.
-        tty_.writePicture("\x1b[0m\x1b[2J");
+        // The text screen may still be there around the picture; a monitor is black there.
+        tty_.writePicture("\x1b[0;40m\x1b[2J\x1b[0m");
     }
     const term::RgbImage image{picture.width, picture.height, picture.rgb};
     tty_.writePicture(encoder_->encode(image));
