@@ -106,8 +106,9 @@ TEST_F(GraphicsProgram, DosTextIsDrawnInTheFontAndModeThreeBringsTheConsoleBack)
     vgatest::assemble("gtext", c.path());
     const auto result = runHere("gtext");
     ASSERT_TRUE(result.ok()) << result.failure;
-    ASSERT_EQ(screen.pictures.size(), 1u);
-    const auto& p = screen.pictures.front();
+    // The picture the key was pressed at (an empty screen may have come before it).
+    ASSERT_FALSE(screen.pictures.empty());
+    const auto& p = screen.pictures.back();
     // "AB" in light grey on black in the first two 8 x 8 cells, nothing beyond them.
     auto lit = [&](int left, int right) {
         int n = 0;
@@ -118,10 +119,10 @@ TEST_F(GraphicsProgram, DosTextIsDrawnInTheFontAndModeThreeBringsTheConsoleBack)
     EXPECT_GT(lit(0, 8), 8);
     EXPECT_GT(lit(8, 16), 8);
     EXPECT_EQ(lit(16, 320), 0);
-    // One picture, and only text screens after it.
-    const auto picture = screen.order.find('P');
-    EXPECT_EQ(screen.order.find_first_not_of('T', picture + 1), std::string::npos);
-    EXPECT_LT(picture + 1, screen.order.size());
+    // Pictures, then only text screens.
+    const auto text = screen.order.find('T', screen.order.find('P'));
+    ASSERT_NE(text, std::string::npos);
+    EXPECT_EQ(screen.order.find('P', text), std::string::npos);
     EXPECT_EQ(screen.lines().at(0), "Back in text");
 }
 
