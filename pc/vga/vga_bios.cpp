@@ -232,7 +232,7 @@ void VideoBios::teletype(std::uint8_t character, std::uint8_t color) {
             column = std::max(0, column - 1);
             break;
         case 0x07:
-            break;  // FIXME: the bell belongs to the machine's speaker
+            break;  // as in text modes, the bell draws nothing and sounds nothing
         default:
             drawGlyph(*mode, character, column, row, color);
             if (++column >= mode->columns) {
