@@ -1,5 +1,6 @@
 #include "pc/cpu/video_adapter.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "pc/vga/bios_font.h"
@@ -98,12 +99,44 @@ void VideoAdapter::fontPointer() {
     r.R_DL = cpu_.read8(BiosData + vga::bda::Rows);
 }
 
+// AX=1120h-1124h: the fonts graphics modes draw text with, ES:BP for 20h (the upper half of
+// the 8 x 8 set) and 21h (a program's own, CX bytes a character), the ROM's for 22h-24h; and
+// for 21h-24h the rows on the screen, by BL: DL rows, or 14, 25 or 43.
+void VideoAdapter::graphicsFont() {
+    auto& r = cpu_.regs();
+    if (r.R_AL == 0x20) {
+        cpu_.write16(0x1F * 4u, r.R_BP);
+        cpu_.write16(0x1F * 4u + 2, r.R_ES);
+        return;
+    }
+    std::uint16_t height = 8;
+    if (r.R_AL == 0x21) {
+        cpu_.write16(0x43 * 4u, r.R_BP);
+        cpu_.write16(0x43 * 4u + 2, r.R_ES);
+        height = r.R_CX;
+    } else {
+        height = r.R_AL == 0x22 ? 14 : r.R_AL == 0x24 ? 16 : 8;
+        setVector(cpu_, 0x43, height == 14 ? Font8x14At : height == 16 ? Font8x16At : Font8x8At);
+    }
+    static constexpr int Rows[] = {0, 14, 25, 43};
+    const int rows = r.R_BL == 0 ? r.R_DL : r.R_BL <= 3 ? Rows[r.R_BL] : 25;
+    cpu_.write16(BiosData + vga::bda::CharHeight, height);
+    cpu_.write8(BiosData + vga::bda::Rows, static_cast<std::uint8_t>(std::max(rows, 1) - 1));
+}
+
 bool VideoAdapter::int10() {
     auto& r = cpu_.regs();
     if (r.R_AX == 0x1130) {
         fontPointer();
         return true;
     }
+    if (r.R_AH == 0x11 && r.R_AL >= 0x20 && r.R_AL <= 0x24) {
+        graphicsFont();
+        return true;
+    }
+    // No VESA BIOS: AX comes back as it went, its AL not 4Fh, which tells a program that
+    // looks for one to do without.
+    if (r.R_AH == 0x4F) return true;
     const std::uint8_t function = r.R_AH;
     vga::VideoRegisters v{r.R_AX, r.R_BX, r.R_CX, r.R_DX, r.R_BP, r.R_ES};
     const auto result = vga::graphicsInt10(bios_, v, guest_);

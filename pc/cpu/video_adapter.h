@@ -82,6 +82,7 @@ class VideoAdapter {
     };
     void followMode();
     void fontPointer();
+    void graphicsFont();
 
     Processor& cpu_;
     vga::Vga vga_;

@@ -143,6 +143,19 @@ TEST_F(GraphicsProgram, TheFontsAreWhereAx1130hAndVector43hPoint) {
     EXPECT_EQ(got, want);
 }
 
+TEST_F(GraphicsProgram, VesaProbesFailAndFontCallsSetTheRowsAsTheBiosDoes) {
+    vgatest::assemble("biosmisc", c.path());
+    const auto result = runHere("biosmisc");
+    ASSERT_TRUE(result.ok()) << result.failure;
+    std::ifstream file(c / "MISC.BIN", std::ios::binary);
+    std::array<std::uint16_t, 5> got{};
+    ASSERT_TRUE(file.read(reinterpret_cast<char*>(got.data()), 10));
+    EXPECT_EQ(got[0], 0x4F00) << "no VESA BIOS";
+    EXPECT_EQ(got[1], 59) << "the last row";
+    EXPECT_EQ(got[2], 8) << "the character height";
+    EXPECT_EQ(got[3], got[4]) << "vector 43h at the 8 x 8 set";
+}
+
 TEST_F(GraphicsProgram, ATextProgramIsNeverGivenAPicture) {
     assemble("hello", "HELLO.COM");
     const auto result = pc::RunDosProgram(*machine, "C:\\HELLO.COM", "", screen);
