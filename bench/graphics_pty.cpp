@@ -3,9 +3,9 @@
 // screen) or the whole screen, for 210 frames (three seconds at 70 Hz), drawn through the
 // desktop's own DOS screen onto a pseudo-terminal whose far end answers the graphics query as
 // a kitty, a sixel or a plain terminal and reads everything at once. frames_per_second is
-// what reached the terminal; encode_core_percent the share of one core the frames' rendering,
-// encoding and writing took; behind_ms how long after the program's end the last frame was
-// still being written. The goal is 30 frames a second for the 10% change under 20% of a
+// what reached the terminal; encode_core_percent the share of one core the drawing thread
+// (zel-pictures) took to encode and write them; behind_ms how long after the program's end the last
+// frame was still being written. The goal is 30 frames a second for the 10% change under 20% of a
 // core, and the whole-screen change at the terminal's pace. An in-process figure with no
 // peer (no other program draws these modes in a terminal) and no verdict.
 #include <poll.h>
@@ -16,7 +16,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -70,10 +69,17 @@ constexpr const char* Program = R"(
         int 21h
 )";
 
-double threadSeconds() {
-    timespec t{};
-    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+// The time on a processor of the process's thread of that name, from its scheduler figures.
+double threadNamed(const std::string& name) {
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::string comm;
+        std::getline(std::ifstream(task.path() / "comm"), comm);
+        if (comm != name) continue;
+        double ns = 0;
+        std::ifstream(task.path() / "schedstat") >> ns;
+        return ns / 1e9;
+    }
+    return 0;
 }
 
 // The far end of the pseudo-terminal: answers the query, reads and counts every byte.
@@ -97,7 +103,7 @@ class FarEnd {
             pollfd p{master_, POLLIN, 0};
             if (::poll(&p, 1, 20) <= 0) continue;
             const ssize_t n = ::read(master_, buf, sizeof buf);
-            if (n <= 0) return;
+            if (n <= 0) break;
             bytes_ += static_cast<std::size_t>(n);
             if (!answered) {
                 seen.append(buf, static_cast<std::size_t>(n));
@@ -112,25 +118,23 @@ class FarEnd {
     std::string replies_;
     std::atomic<bool> done_ = false;
     std::atomic<std::size_t> bytes_ = 0;
+
     std::thread thread_;
 };
 
-// The desktop's DOS screen, with the time its pictures take counted.
+// The desktop's DOS screen, with its pictures counted.
 class TimedScreen final : public pc::DosProgramTerminal {
   public:
     explicit TimedScreen(int fd) : screen_(fd) {}
     void show(const pc::DosTextScreen& s) override { screen_.show(s); }
     void showPicture(const pc::DosPicture& p) override {
-        const double before = threadSeconds();
         screen_.showPicture(p);
-        cpu += threadSeconds() - before;
         ++frames;
         last = std::chrono::steady_clock::now();
     }
     std::optional<pc::DosTerminalEvent> poll(std::chrono::milliseconds wait) override {
         return screen_.poll(wait);
     }
-    double cpu = 0;
     int frames = 0;
     std::chrono::steady_clock::time_point last;
 
@@ -176,18 +180,24 @@ int main() {
             double cpu = 0;
             std::size_t bytes = 0;
             {
-                FarEnd far(master, t.replies);
-                TimedScreen screen(slave);
-                const auto start = std::chrono::steady_clock::now();
-                const auto result = pc::RunDosProgram(machine, "C:\\FRAMES.COM", "", screen);
-                const auto end = std::chrono::steady_clock::now();
-                if (!result.ok()) std::fprintf(stderr, "%s\n", result.failure.c_str());
-                wall = std::chrono::duration<double>(end - start).count();
-                behind = std::chrono::duration<double, std::milli>(end - screen.last).count();
-                frames = screen.frames;
-                cpu = screen.cpu;
-                std::this_thread::sleep_for(std::chrono::milliseconds(100));
-                bytes = far.bytes();
+                {
+                    FarEnd far(master, t.replies);
+                    {
+                        TimedScreen screen(slave);
+                        const auto start = std::chrono::steady_clock::now();
+                        const auto result =
+                            pc::RunDosProgram(machine, "C:\\FRAMES.COM", "", screen);
+                        if (!result.ok()) std::fprintf(stderr, "%s\n", result.failure.c_str());
+                        frames = screen.frames;
+                        wall = std::chrono::duration<double>(screen.last - start).count();
+                        behind = std::chrono::duration<double, std::milli>(
+                                     std::chrono::steady_clock::now() - screen.last)
+                                     .count();
+                        cpu = threadNamed("zel-pictures");
+                    }
+                    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                    bytes = far.bytes();
+                }
             }
             ::close(master);
             ::close(slave);

@@ -4,9 +4,17 @@
 // sixel, or none: Unicode blocks in 24-bit colour), and each frame then goes out in it,
 // only the parts that changed. Going back to text takes the picture off the screen, and the
 // text screen is painted whole again.
+//
+// Frames are encoded and written on a thread of their own, so the program keeps its pace
+// while a slow terminal or a costly encoding takes its time; nothing queues: a frame that
+// comes while one is on its way replaces the one waiting, and the terminal gets the newest.
 
+#include <condition_variable>
+#include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include "pc/cpu/terminal.h"
@@ -19,28 +27,46 @@ namespace desktop {
 class DosPictures {
   public:
     explicit DosPictures(term::TtyFrontEnd& tty) : tty_(tty) {}
-    ~DosPictures() { leave(); }
+    ~DosPictures();
     DosPictures(const DosPictures&) = delete;
     DosPictures& operator=(const DosPictures&) = delete;
 
     void show(const pc::DosPicture& picture);
+    // Takes the picture off, once the frame on its way has been drawn.
     void leave();
     // After the terminal changed size: the picture again, placed for the new size.
     void followResize();
     // A mouse event from the DOS screen (its row counted from the program's first row at
     // `topRow` of the 80 x 50 screen) given the picture's pixel under it.
     void pointAt(pc::DosTerminalEvent& mouse, int topRow) const;
-    bool showing() const { return showing_; }
 
   private:
+    struct Frame {
+        int width = 0, height = 0, rows = 0, columns = 0;  // the terminal's size for it
+        std::vector<std::uint8_t> rgb;
+    };
+    // Where the picture is on the terminal, as the mouse needs it.
+    struct Placement {
+        term::CellArea area;
+        int width = 0, height = 0, rows = 0, columns = 0;
+        bool showing = false;
+    };
+    void run();
+    void draw(const Frame& frame);
+
     term::TtyFrontEnd& tty_;
     std::optional<term::GraphicsCapabilities> caps_;
+    // The drawing thread's own.
     std::unique_ptr<term::ImageEncoder> encoder_;
-    term::CellArea area_;
-    std::vector<std::uint8_t> last_;  // the frame shown, for drawing it again
-    // What the encoder was made for: the frame's size and the terminal's.
-    int width_ = 0, height_ = 0, rows_ = 0, columns_ = 0;
-    bool showing_ = false;
+    Frame drawn_;
+
+    mutable std::mutex mutex_;
+    std::condition_variable wake_, idle_;
+    Frame waiting_;
+    bool fresh_ = false;  // waiting_ is to be drawn
+    bool busy_ = false, stop_ = false;
+    Placement placed_;
+    std::thread thread_;
 };
 
 }  // namespace desktop
