@@ -21,7 +21,7 @@
 #include <string>
 #include <thread>
 
-#include "desktop/dos_screen.h"
+#include "desktop/dos_graphics.h"
 #include "pc/config.h"
 #include "pc/cpu/dos_program.h"
 #include "pc/machine.h"
@@ -125,7 +125,7 @@ class FarEnd {
 // The desktop's DOS screen, with its pictures counted.
 class TimedScreen final : public pc::DosProgramTerminal {
   public:
-    explicit TimedScreen(int fd) : screen_(fd) {}
+    explicit TimedScreen(int fd) : tty_(fd), screen_(tty_) {}
     void show(const pc::DosTextScreen& s) override { screen_.show(s); }
     void showPicture(const pc::DosPicture& p) override {
         screen_.showPicture(p);
@@ -139,7 +139,8 @@ class TimedScreen final : public pc::DosProgramTerminal {
     std::chrono::steady_clock::time_point last;
 
   private:
-    desktop::TtyDosScreen screen_;
+    term::TtyFrontEnd tty_;
+    desktop::DosGraphicsScreen screen_;
 };
 
 struct Terminal {

@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "desktop/dos_screen.h"
 #include "pc/cpu/terminal.h"
 #include "term/graphics_query.h"
 #include "term/image_setup.h"
@@ -67,6 +68,29 @@ class DosPictures {
     bool busy_ = false, stop_ = false;
     Placement placed_;
     std::thread thread_;
+};
+
+// A DOS program's screen on a terminal: its text through the DOS screen, its graphics modes'
+// pictures over it, and the mouse over a picture given the picture's pixel.
+class DosGraphicsScreen final : public pc::DosProgramTerminal {
+  public:
+    explicit DosGraphicsScreen(term::TtyFrontEnd& tty) : text_(tty), pictures_(tty) {}
+    void show(const pc::DosTextScreen& screen) override {
+        pictures_.leave();
+        text_.show(screen);
+    }
+    void showPicture(const pc::DosPicture& picture) override { pictures_.show(picture); }
+    std::optional<pc::DosTerminalEvent> poll(std::chrono::milliseconds wait) override {
+        auto event = text_.poll(wait);
+        pictures_.followResize();
+        if (event && event->kind == pc::DosTerminalEvent::Kind::Mouse)
+            pictures_.pointAt(*event, text_.topRow());
+        return event;
+    }
+
+  private:
+    FrontEndDosScreen text_;
+    DosPictures pictures_;
 };
 
 }  // namespace desktop

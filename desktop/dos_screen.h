@@ -7,10 +7,8 @@
 #include <chrono>
 #include <optional>
 
-#include "desktop/dos_graphics.h"
 #include "pc/cpu/terminal.h"
 #include "term/frontend.h"
-#include "term/tty_frontend.h"
 
 namespace desktop {
 
@@ -29,31 +27,6 @@ class FrontEndDosScreen final : public pc::DosProgramTerminal {
   private:
     term::FrontEnd& fe_;
     int top_ = 0;
-};
-
-// The terminal the program was started from, taken over while the program runs.
-class TtyDosScreen final : public pc::DosProgramTerminal {
-  public:
-    TtyDosScreen() : screen_(tty_), pictures_(tty_) {}
-    // An open terminal, which stays the caller's to close.
-    explicit TtyDosScreen(int fd) : tty_(fd), screen_(tty_), pictures_(tty_) {}
-    void show(const pc::DosTextScreen& screen) override {
-        pictures_.leave();
-        screen_.show(screen);
-    }
-    void showPicture(const pc::DosPicture& picture) override { pictures_.show(picture); }
-    std::optional<pc::DosTerminalEvent> poll(std::chrono::milliseconds wait) override {
-        auto event = screen_.poll(wait);
-        pictures_.followResize();
-        if (event && event->kind == pc::DosTerminalEvent::Kind::Mouse)
-            pictures_.pointAt(*event, screen_.topRow());
-        return event;
-    }
-
-  private:
-    term::TtyFrontEnd tty_;
-    FrontEndDosScreen screen_;
-    DosPictures pictures_;
 };
 
 // The BIOS keyboard word (scan code high, character low) for a key from the terminal, or

@@ -64,7 +64,7 @@ Session::Session(Machine& m, DosProgramTerminal& t, const DosProgramOptions& o)
     savedCriticalHandler_ = dos.criticalErrorHandler();
     dos.setCriticalErrorHandler([this](const CriticalError& e) { return onDeviceError(e); });
     syncBiosIn();
-    setVideoMode(3, true, 50);
+    startScreen();
     if (options.standardInput) handles.redirect(0, *options.standardInput, dos);
     if (options.standardOutput) handles.redirect(1, *options.standardOutput, dos);
 }
@@ -498,12 +498,13 @@ DosProgramResult Session::run(const std::string& dosPath, std::string_view comma
         present(false);
     }
     // A program that ends in a graphics mode has its last frame shown, and then gives the
-    // terminal back to the text console.
+    // terminal back to the text console, empty: it leaves no text behind.
     if (presentPicture(true)) {
         video.leaveGraphics();
-        setVideoMode(3, false, 50);
+        setVideoMode(3, true, 25);
     }
     present(true);
+    if (options.console) saveConsole(*options.console);
     result_.instructions = cpu.instructions();
     unwindChildren();
     handles.closeAll(dos);

@@ -1,6 +1,8 @@
 // A DOS program's graphics on a real pseudo-terminal, the test playing the terminal: its
 // answer to the capability query picks the protocol, and what arrives, decoded, is the
 // program's picture. A text program is never asked about nor sent pictures.
+#include "desktop/dos_graphics.h"
+
 #include <poll.h>
 #include <pty.h>
 #include <unistd.h>
@@ -12,8 +14,8 @@
 #include <thread>
 
 #include "cpu/cpu_fixture.h"
-#include "desktop/dos_screen.h"
 #include "term/picture_decoders.h"
+#include "term/tty_frontend.h"
 #include "vga/drawings.h"
 
 namespace {
@@ -90,7 +92,8 @@ std::string kittyCommands(const std::string& out) {
 
 struct DosGraphics : cpu_test::CpuTest {
     pc::DosProgramResult runOn(PlayedTerminal& played, const std::string& program) {
-        desktop::TtyDosScreen screen(played.slave());
+        term::TtyFrontEnd tty(played.slave());
+        desktop::DosGraphicsScreen screen(tty);
         pc::DosProgramOptions options;
         options.instructionLimit = 50'000'000;
         return pc::RunDosProgram(*machine, "C:\\" + program, "", screen, options);
