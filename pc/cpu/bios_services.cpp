@@ -278,6 +278,11 @@ void Session::int13() {
     }
 }
 
+std::pair<int, int> Session::mouseScreen() const {
+    // Text cells are eight virtual pixels each way; a graphics mode has its own.
+    return video.mouseScreen().value_or(std::pair{columns() * 8, rows() * 8});
+}
+
 void Session::int33() {
     auto& r = cpu.regs();
     pump(std::chrono::milliseconds(0));
@@ -288,8 +293,8 @@ void Session::int33() {
             r.R_AX = 0xFFFF;
             r.R_BX = 2;
             mouseShown = -1;
-            mouseX = columns() * 8 / 2;
-            mouseY = rows() * 8 / 2;
+            mouseX = mouseScreen().first / 2;
+            mouseY = mouseScreen().second / 2;
             break;
         case 0x0001:
             ++mouseShown;
@@ -303,9 +308,9 @@ void Session::int33() {
             r.R_DX = static_cast<std::uint16_t>(mouseY);
             break;
         case 0x0004:
-            // Kept on the screen, whose text cells are eight virtual pixels each way.
-            mouseX = std::clamp<int>(r.R_CX, 0, columns() * 8 - 1);
-            mouseY = std::clamp<int>(r.R_DX, 0, rows() * 8 - 1);
+            // Kept on the virtual screen.
+            mouseX = std::clamp<int>(r.R_CX, 0, mouseScreen().first - 1);
+            mouseY = std::clamp<int>(r.R_DX, 0, mouseScreen().second - 1);
             break;
         case 0x0005:
         case 0x0006: {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -136,6 +137,8 @@ class Session {
     int mouseX = 0, mouseY = 0;  // in pixels of the virtual 640 x 200 screen
     std::uint8_t mouseButtons = 0;
     int mouseShown = -1;
+    // The virtual screen the pointer moves on.
+    std::pair<int, int> mouseScreen() const;
     std::array<std::uint16_t, 3> pressCount{}, releaseCount{};
 
     // Set by function 6Ch's "no critical-error handler" flag for one request.

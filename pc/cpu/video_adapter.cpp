@@ -163,6 +163,14 @@ std::optional<std::pair<int, int>> VideoAdapter::mousePosition(int pictureX, int
     return std::pair{pictureX * 640 / f.width, pictureY};
 }
 
+std::optional<std::pair<int, int>> VideoAdapter::mouseScreen() const {
+    if (!windowOpen_) return std::nullopt;
+    const vga::Frame& f = renderer_.frame();
+    if (f.height > 0) return std::pair{640, f.height};
+    const vga::ModeInfo* mode = bios_.currentMode();
+    return std::pair{640, mode ? mode->height : 200};
+}
+
 void VideoAdapter::leaveGraphics() {
     if (!windowOpen_) return;
     vga::loadModeRegisters(vga_, *vga::findMode(3));

@@ -49,6 +49,8 @@ class VideoAdapter {
     // pixels across in every graphics mode, the mode's own lines down. None outside a
     // graphics mode or a picture.
     std::optional<std::pair<int, int>> mousePosition(int pictureX, int pictureY) const;
+    // The mouse driver's virtual screen in a graphics mode: 640 across, the mode's lines down.
+    std::optional<std::pair<int, int>> mouseScreen() const;
     // Back to the text registers at the end of a program, video memory plain again.
     void leaveGraphics();
 

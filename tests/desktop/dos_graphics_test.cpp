@@ -137,11 +137,14 @@ TEST_F(DosGraphics, TheMouseOverThePictureIsWhereTheDriverSaysInTheModesPixels) 
     ASSERT_TRUE(result.ok()) << result.failure;
     played.stop();
     std::ifstream file(c / "MOUSE.BIN", std::ios::binary);
-    std::array<unsigned char, 4> where{};
-    ASSERT_TRUE(file.read(reinterpret_cast<char*>(where.data()), 4));
+    std::array<unsigned char, 8> where{};
+    ASSERT_TRUE(file.read(reinterpret_cast<char*>(where.data()), 8));
     // 640 virtual pixels across in mode 13h, its 200 lines down.
     EXPECT_NEAR(where[0] | where[1] << 8, 320, 8);
     EXPECT_NEAR(where[2] | where[3] << 8, 100, 8);
+    // A reset puts the pointer in the middle of that screen.
+    EXPECT_EQ(where[4] | where[5] << 8, 320);
+    EXPECT_EQ(where[6] | where[7] << 8, 100);
 }
 
 TEST_F(DosGraphics, ATextProgramSendsNoQueryAndNoPicture) {

@@ -1,10 +1,15 @@
-; Mode 13h with the mouse: a dot drawn so the screen is shown, then presses of the left
-; button counted until there is one, and where the driver says it was written to MOUSE.BIN.
+; Mode 13h with the mouse: where a reset puts the pointer, a dot drawn so the screen is
+; shown, then presses of the left button counted until there is one; where the driver says
+; the press was, then where the reset put it, written to MOUSE.BIN.
         org 100h
         mov ax, 0013h
         int 10h
         xor ax, ax
         int 33h
+        mov ax, 0003h
+        int 33h
+        mov [where + 4], cx
+        mov [where + 6], dx
         push 0A000h
         pop es
         mov byte [es:0], 15
@@ -21,7 +26,7 @@
         int 21h
         mov bx, ax
         mov ah, 40h
-        mov cx, 4
+        mov cx, 8
         mov dx, where
         int 21h
         mov ah, 3Eh
@@ -29,4 +34,4 @@
         mov ax, 4C00h
         int 21h
 name    db 'MOUSE.BIN', 0
-where   dw 0, 0
+where   dw 0, 0, 0, 0
