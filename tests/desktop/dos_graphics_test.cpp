@@ -90,6 +90,18 @@ std::string kittyCommands(const std::string& out) {
     return commands;
 }
 
+// Each sixel image in what the terminal was sent, with the cursor move before it.
+std::string sixelImages(const std::string& out) {
+    std::string images;
+    for (auto at = out.find("\x1bP"); at != std::string::npos; at = out.find("\x1bP", at)) {
+        const auto move = out.rfind("\x1b[", at);
+        const auto end = out.find("\x1b\\", at) + 2;
+        images += out.substr(move, end - move);
+        at = end;
+    }
+    return images;
+}
+
 struct DosGraphics : cpu_test::CpuTest {
     pc::DosProgramResult runOn(PlayedTerminal& played, const std::string& program) {
         term::TtyFrontEnd tty(played.slave());
@@ -126,6 +138,30 @@ TEST_F(DosGraphics, AKittyTerminalGetsThePictureAndLosesItWhenTheProgramEnds) {
     const auto deleted = out.find("a=d");
     ASSERT_NE(deleted, std::string::npos);
     EXPECT_NE(out.find("\x1b[2J", deleted), std::string::npos);
+}
+
+TEST_F(DosGraphics, ASixelTerminalGetsThePictureScaledToItsCells) {
+    const vgatest::Drawing& d = vgatest::Drawings[0];
+    vgatest::assemble(d.program, c.path());
+    // 10 x 20 cells: 80 x 50 of them take the 320 x 200 frame twice over, 64 x 20 cells
+    // centred on the rows above the last.
+    PlayedTerminal played("\x1b[?1;0;256S\x1b[6;20;10t\x1b[?62;4c");
+    const auto result = runOn(played, vgatest::dosName(d.program));
+    ASSERT_TRUE(result.ok()) << result.failure;
+    const std::string out = played.stop();
+    EXPECT_EQ(out.find("\x1b_G", out.find("\x1b[c")), std::string::npos) << "no kitty";
+
+    pictures::SixelScreen screen(800, 1000, 10, 20);
+    screen.apply(sixelImages(out));
+    const int left = 8 * 10, top = 14 * 20;
+    for (int y = 0; y < 2 * d.height; ++y)
+        for (int x = 0; x < 2 * d.width; ++x) {
+            const auto want = d.pixel(x / 2, y / 2);
+            const auto& got = screen.pixels[std::size_t(top + y) * 800 + left + x];
+            for (int k = 0; k < 3; ++k)
+                ASSERT_NEAR(got[static_cast<std::size_t>(k)], want[static_cast<std::size_t>(k)], 3)
+                    << "screen pixel " << x << "," << y;
+        }
 }
 
 TEST_F(DosGraphics, TheMouseOverThePictureIsWhereTheDriverSaysInTheModesPixels) {
