@@ -387,11 +387,9 @@ void Session::pump(std::chrono::milliseconds wait) {
             case DosTerminalEvent::Kind::Mouse: {
                 int oldButtons = mouseButtons;
                 if (auto at = video.mousePosition(event->pictureX, event->pictureY)) {
-                    mouseX = at->first;
-                    mouseY = at->second;
+                    pointMouse(at->first, at->second);
                 } else {
-                    mouseX = event->column * 8;
-                    mouseY = event->row * 8;
+                    pointMouse(event->column * 8, event->row * 8);
                 }
                 mouseButtons = event->buttons;
                 for (int b = 0; b < 3; ++b) {

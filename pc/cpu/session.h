@@ -137,8 +137,13 @@ class Session {
     int mouseX = 0, mouseY = 0;  // in pixels of the virtual 640 x 200 screen
     std::uint8_t mouseButtons = 0;
     int mouseShown = -1;
-    // The virtual screen the pointer moves on.
+    // The virtual screen the pointer moves on, and the ranges a program set (functions 7
+    // and 8) within it.
     std::pair<int, int> mouseScreen() const;
+    std::optional<std::pair<int, int>> mouseRangeX, mouseRangeY;
+    // Where the terminal's mouse points, on the virtual screen: the pointer there, or where
+    // the ranges a program set put that share of the screen.
+    void pointMouse(int x, int y);
     std::array<std::uint16_t, 3> pressCount{}, releaseCount{};
 
     // Set by function 6Ch's "no critical-error handler" flag for one request.

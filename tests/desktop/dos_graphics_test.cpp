@@ -175,10 +175,11 @@ TEST_F(DosGraphics, TheMouseOverThePictureIsWhereTheDriverSaysInTheModesPixels) 
     std::ifstream file(c / "MOUSE.BIN", std::ios::binary);
     std::array<unsigned char, 8> where{};
     ASSERT_TRUE(file.read(reinterpret_cast<char*>(where.data()), 8));
-    // 640 virtual pixels across in mode 13h, its 200 lines down.
-    EXPECT_NEAR(where[0] | where[1] << 8, 320, 8);
+    // The middle of the picture: of the range 0-319 the program set across, and of mode
+    // 13h's 200 lines down.
+    EXPECT_NEAR(where[0] | where[1] << 8, 160, 4);
     EXPECT_NEAR(where[2] | where[3] << 8, 100, 8);
-    // A reset puts the pointer in the middle of that screen.
+    // A reset puts the pointer in the middle of the driver's screen, 640 across.
     EXPECT_EQ(where[4] | where[5] << 8, 320);
     EXPECT_EQ(where[6] | where[7] << 8, 100);
 }

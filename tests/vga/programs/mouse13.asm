@@ -1,6 +1,7 @@
-; Mode 13h with the mouse: where a reset puts the pointer, a dot drawn so the screen is
-; shown, then presses of the left button counted until there is one; where the driver says
-; the press was, then where the reset put it, written to MOUSE.BIN.
+; Mode 13h with the mouse: where a reset puts the pointer, the horizontal range made the
+; picture's own 0-319, a dot drawn so the screen is shown, then presses of the left button
+; counted until there is one; where the driver says the press was, then where the reset put
+; it, written to MOUSE.BIN.
         org 100h
         mov ax, 0013h
         int 10h
@@ -10,6 +11,10 @@
         int 33h
         mov [where + 4], cx
         mov [where + 6], dx
+        mov ax, 0007h
+        mov cx, 319
+        xor dx, dx
+        int 33h
         push 0A000h
         pop es
         mov byte [es:0], 15
