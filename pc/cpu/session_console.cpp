@@ -54,12 +54,22 @@ class VideoSurface final : public AnsiScreen {
 
 void Session::consoleWrite(std::string_view bytes) {
     terminal.consoleOutput(bytes);
-    if (!machine.config().dosAnsi) {
-        for (char c : bytes) teletype(static_cast<std::uint8_t>(c));
-        return;
-    }
     VideoSurface surface(*this);
-    ansi_.write(bytes, surface);
+    auto write = [&](std::string_view part) {
+        if (machine.config().dosAnsi)
+            ansi_.write(part, surface);
+        else
+            for (char c : part) teletype(static_cast<std::uint8_t>(c));
+    };
+    // DOS itself, not the BIOS, turns a Tab into blanks up to the next multiple of 8.
+    while (!bytes.empty()) {
+        auto tab = bytes.find('\t');
+        write(bytes.substr(0, tab));
+        if (tab == std::string_view::npos) break;
+        int column = surface.cursorColumn();
+        write(std::string(static_cast<std::size_t>(8 - column % 8), ' '));
+        bytes.remove_prefix(tab + 1);
+    }
 }
 
 void Session::startScreen() {

@@ -153,9 +153,7 @@ inline const CorpusCase CorpusCases[] = {
     {.name = "cal prints a year",
      .source = "corpus/cal.c",
      .program = "CAL.COM",
-     .tail = " 1992",
-     .known = "our DOS console output puts a Tab on the screen as the character 09h; DOS "
-              "and DOSBox move to the next multiple of 8 columns"},
+     .tail = " 1992"},
     {.name = "echo gives back its arguments",
      .source = "corpus/echo.c",
      .program = "ECHO.COM",
