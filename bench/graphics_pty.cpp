@@ -6,7 +6,9 @@
 // what reached the terminal; encode_core_percent the share of one core the drawing thread
 // (zel-pictures) took to encode and write them; behind_ms how long after the program's end the last
 // frame was still being written. The goal is 30 frames a second for the 10% change under 20% of a
-// core, and the whole-screen change at the terminal's pace. An in-process figure with no
+// core, and the whole-screen change at the terminal's pace. Unpaced, the program fills the
+// screen without waiting: fills_per_second and ns_per_byte are what the memory window costs
+// it, a byte at a time through the adapter. An in-process figure with no
 // peer (no other program draws these modes in a terminal) and no verdict.
 #include <poll.h>
 #include <pty.h>
@@ -38,13 +40,16 @@ constexpr const char* Program = R"(
         push 0A000h
         pop es
         xor bx, bx              ; frame
-.frame: mov dx, 3DAh
+.frame:
+%ifndef UNPACED
+        mov dx, 3DAh
 .out:   in al, dx
         test al, 8
         jnz .out
 .in:    in al, dx
         test al, 8
         jz .in
+%endif
         xor di, di
         mov cx, COUNT
         cmp cx, 64000
@@ -153,10 +158,16 @@ struct Terminal {
 int main() {
     pc::TempDirectory c, user;
     std::filesystem::create_directory(c / "ZEL");
-    for (const char* change : {"10%", "whole"}) {
-        const std::string count = change == std::string("10%") ? "6400" : "64000";
+    struct Workload {
+        const char* change;
+        const char* defines;
+    };
+    for (const Workload& w :
+         {Workload{"10%", "%define COUNT 6400\n"}, Workload{"whole", "%define COUNT 64000\n"},
+          Workload{"unpaced", "%define COUNT 64000\n%define UNPACED\n"}}) {
+        const char* change = w.change;
         const auto source = c / "frames.asm";
-        std::ofstream(source) << "%define COUNT " << count << "\n" << Program;
+        std::ofstream(source) << w.defines << Program;
         const std::string cmd =
             "nasm -f bin -o '" + (c / "FRAMES.COM").string() + "' '" + source.string() + "'";
         if (std::system(cmd.c_str()) != 0) {
@@ -176,7 +187,7 @@ int main() {
             ws.ws_row = 50;
             ws.ws_col = 80;
             if (::openpty(&master, &slave, nullptr, nullptr, &ws) != 0) return 1;
-            double wall = 0, behind = 0;
+            double wall = 0, behind = 0, run = 0;
             int frames = 0;
             double cpu = 0;
             std::size_t bytes = 0;
@@ -188,6 +199,9 @@ int main() {
                         const auto start = std::chrono::steady_clock::now();
                         const auto result =
                             pc::RunDosProgram(machine, "C:\\FRAMES.COM", "", screen);
+                        run =
+                            std::chrono::duration<double>(std::chrono::steady_clock::now() - start)
+                                .count();
                         if (!result.ok()) std::fprintf(stderr, "%s\n", result.failure.c_str());
                         frames = screen.frames;
                         wall = std::chrono::duration<double>(screen.last - start).count();
@@ -203,10 +217,13 @@ int main() {
             ::close(master);
             ::close(slave);
             std::printf(
-                "%-5s change, %-6s: frames_per_second %.1f  encode_core_percent %.1f  "
+                "%-7s change, %-6s: frames_per_second %.1f  encode_core_percent %.1f  "
                 "bytes_per_frame %.0f  behind_ms %.1f (%d frames in %.2f s)\n",
                 change, t.name, frames / wall, 100 * cpu / wall, double(bytes) / frames, behind,
                 frames, wall);
+            if (std::string(change) == "unpaced")
+                std::printf("%-7s fills, %-6s:  fills_per_second %.1f  ns_per_byte %.1f\n", change,
+                            t.name, 210 / run, run * 1e9 / (210.0 * 64000));
         }
     }
     return 0;
