@@ -4,12 +4,12 @@
 // desktop's own DOS screen onto a pseudo-terminal whose far end answers the graphics query as
 // a kitty, a sixel or a plain terminal and reads everything at once. frames_per_second is
 // what reached the terminal; encode_core_percent the share of one core the drawing thread
-// (zel-pictures) took to encode and write them; behind_ms how long after the program's end the last
-// frame was still being written. The goal is 30 frames a second for the 10% change under 20% of a
-// core, and the whole-screen change at the terminal's pace. Unpaced, the program fills the
-// screen without waiting: fills_per_second and ns_per_byte are what the memory window costs
-// it, a byte at a time through the adapter. An in-process figure with no
-// peer (no other program draws these modes in a terminal) and no verdict.
+// (zel-pictures) took to encode and write them; behind_ms how long after the program's end
+// the last frame was still being written. The goal is 30 frames a second for the 10% change
+// under 20% of a core, and the whole-screen change at the terminal's pace. Unpaced, the
+// program fills the screen without waiting: fills_per_second and ns_per_byte are what the
+// memory window costs it, a byte at a time through the adapter. An in-process figure with
+// no peer (no other program draws these modes in a terminal) and no verdict.
 #include <poll.h>
 #include <pty.h>
 #include <unistd.h>
