@@ -63,7 +63,13 @@ nasm -f bin -o "$E2E_TMP/c/BANDS.COM" "$E2E_TMP/bands.asm" || e2e_fail "nasm fai
 
 Xvfb -displayfd 3 -screen 0 1024x768x24 3>"$E2E_TMP/display" 2>"$E2E_TMP/xvfb.log" &
 xvfb=$!
-trap 'kill "$xvfb" ${xterm:-} 2>/dev/null; e2e_cleanup' EXIT
+# xterm goes before its X server, which it would otherwise complain of losing.
+stop_x() {
+    [[ -n ${xterm:-} ]] && kill "$xterm" 2>/dev/null && wait "$xterm" 2>/dev/null
+    kill "$xvfb" 2>/dev/null
+    e2e_cleanup
+}
+trap stop_x EXIT
 for _ in $(seq 50); do [[ -s $E2E_TMP/display ]] && break; sleep 0.1; done
 [[ -s $E2E_TMP/display ]] || e2e_fail "Xvfb did not start: $(cat "$E2E_TMP/xvfb.log")"
 export DISPLAY=":$(cat "$E2E_TMP/display")"
