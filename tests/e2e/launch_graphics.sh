@@ -50,10 +50,13 @@ for _ in $(seq 100); do picture_shown && break; sleep 0.2; done
 picture_shown || e2e_fail "no red picture: $(e2e_screen_colours | cat -v | head -20)"
 # A bigger window gets the picture again, placed for its size.
 e2e_tmux resize-window -t "$E2E_SESSION" -x 100 -y 60
-sleep 1
 # 100 x 60 cells: 100 columns of a 4:3 picture on cells twice as high as wide take 38 rows
 # (the cells' spaces kept, the rows the picture covers are the ones not empty).
-red_rows=$(e2e_tmux capture-pane -t "$E2E_SESSION" -p -e -N | grep -c .)
+for _ in $(seq 50); do
+    red_rows=$(e2e_tmux capture-pane -t "$E2E_SESSION" -p -e -N | grep -c .)
+    [[ $red_rows == 38 ]] && break
+    sleep 0.1
+done
 [[ $red_rows == 38 ]] || e2e_fail "after the resize the picture has $red_rows rows, not 38"
 e2e_tmux resize-window -t "$E2E_SESSION" -x 80 -y 50
 sleep 0.5
