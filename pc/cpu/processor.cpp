@@ -15,11 +15,7 @@
 #endif
 #endif
 #if defined(__SANITIZE_ADDRESS__) || defined(ZEL_ADDRESS_SANITIZER)
-// Unicorn 2.0.1 leaks a page record each time it throws translated code away; the leak
-// checker is told so instead of failing every program that ran one.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libunicorn.so\n";
-}
+#include <sanitizer/lsan_interface.h>
 #endif
 
 namespace pc::cpu {
@@ -72,6 +68,9 @@ void Processor::open() {
     check(uc_open(UC_ARCH_X86, UC_MODE_16, &uc), "The processor could not be made");
     uc_.reset(uc);
     check(uc_ctl_set_cpu_model(uc, UC_CPU_X86_PENTIUM), "The processor model");
+    // The engine is told page by page which pages hold code (see onPage).
+    check(uc_ctl_tlb_mode(uc, UC_TLB_VIRTUAL), "The processor's pages");
+    codePages_.reset();
     check(uc_mem_map_ptr(uc, 0, MemorySize, UC_PROT_ALL, memory_.data()), "Memory");
     check(uc_mem_map_ptr(uc, MemorySize, WrapSize, UC_PROT_ALL, memory_.data()), "Memory");
     uc_context* c = nullptr;
@@ -91,6 +90,9 @@ void Processor::open() {
     check(uc_hook_add(uc, &h, UC_HOOK_INSN, reinterpret_cast<void*>(&Processor::onOut), this, 1, 0,
                       UC_X86_INS_OUT),
           "Ports");
+    check(uc_hook_add(uc, &h, UC_HOOK_TLB_FILL, reinterpret_cast<void*>(&Processor::onPage), this,
+                      1, 0),
+          "The processor's pages");
     // A hook on every block costs a few per cent; one on every instruction would halve the
     // speed, and Unicorn 2.0.1 leaves EIP a linear address when a run stops in one.
     check(uc_hook_add(uc, &h, UC_HOOK_BLOCK, reinterpret_cast<void*>(&Processor::onBlock), this, 1,
@@ -99,9 +101,17 @@ void Processor::open() {
 }
 
 void Processor::reopen() {
-    // The old engine stopped inside itself and cannot be trusted, not even to be closed.
-    (void)uc_.release();
-    (void)pristine_.release();
+    // The old engine stopped inside itself and cannot be trusted, not even to be closed. It
+    // is left behind on purpose, and the leak checker is told so.
+    uc_struct* engine = uc_.release();
+    uc_context* state = pristine_.release();
+#if defined(__SANITIZE_ADDRESS__) || defined(ZEL_ADDRESS_SANITIZER)
+    __lsan_ignore_object(engine);
+    __lsan_ignore_object(state);
+#else
+    (void)engine;
+    (void)state;
+#endif
     blocks_.clear();
     Registers keep = regs_;
     open();
@@ -210,6 +220,25 @@ void Processor::onBlock(uc_struct* uc, std::uint64_t address, std::uint32_t size
     self.counted_ += known.instructions;
 }
 
+bool Processor::onPage(uc_struct*, std::uint64_t address, std::uint32_t access, uc_tlb_entry* entry,
+                       void* user) {
+    InHook inHook;
+    auto& self = *static_cast<Processor*>(user);
+    // The engine checks every write to a page it may run code from, for code it translated
+    // there; a page given it without the right to run code takes writes at full speed. So a
+    // page is data until code runs from it, and code from then on, until its translations are
+    // forgotten (flushWritten): a data page never holds translated code.
+    entry->paddr = address;
+    auto page = address / EnginePage;
+    bool code = page >= self.codePages_.size();
+    if (!code) {
+        if (access == UC_MEM_FETCH) self.codePages_.set(page);
+        code = self.codePages_.test(page);
+    }
+    entry->perms = code ? UC_PROT_ALL : static_cast<uc_prot>(UC_PROT_READ | UC_PROT_WRITE);
+    return true;
+}
+
 bool Processor::softInterrupt(std::uint8_t vector) const {
     auto at = [&](std::uint16_t back) {
         return read8(linear(regs_.R_CS, static_cast<std::uint16_t>(regs_.R_IP - back)));
@@ -266,7 +295,7 @@ RunStop Processor::run(std::uint64_t count, std::chrono::microseconds slice) {
     });
     timer_.disarm();
     if (signal != 0) {
-        trapped_ = signal == SIGFPE ? 0 : 6;
+        trapped_ = 0;  // the one signal the guard takes is a divide error's
         reopen();
         return RunStop::Trapped;
     }

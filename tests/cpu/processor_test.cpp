@@ -18,14 +18,14 @@ const ProcessorCase Cases[] = {
     {"cpuid", "", "flags 7202\r\ncpuid GenuineIntel\r\nwraps\r\n", ""},
     {"faults", "", "div ok aam ok idiv16 ok ud2 ok \r\nend", ""},
     {"faults", " x", "div ok aam ok idiv16 ok ud2 ok \r\n", "Divide overflow"},
-    // The engine fails on these itself, and where in the program it was is lost: they
-    // end it as DOS's handlers would, the program's own handlers notwithstanding.
+    // The engine fails on this itself, and where in the program it was is lost: it ends the
+    // program as DOS's handler would, the program's own handler notwithstanding.
     {"faults", " y", "div ok aam ok idiv16 ok ud2 ok \r\n", "Divide overflow"},
-    {"faults", " l", "div ok aam ok idiv16 ok ud2 ok \r\n",
-     "This program used an instruction the processor does not have"},
-    {"faults", " d", "div ok aam ok idiv16 ok ud2 ok \r\n",
-     "This program used an instruction the processor does not have"},
+    // Engines that died on these once: an invalid opcode, and a breakpoint that never hits.
+    {"faults", " l", "div ok aam ok idiv16 ok ud2 ok \r\nlock ok end", ""},
+    {"faults", " d", "div ok aam ok idiv16 ok ud2 ok \r\nend", ""},
     {"reload", "", "OPAB\r\n", ""},
+    {"pagecode", "", "ABCDEFGHI\r\n", ""},
     {"chips", "", "retrace timer counts\r\n", ""},
     {"beyond", "", "",
      "The program used memory beyond the first megabyte, which the processor refuses"},
