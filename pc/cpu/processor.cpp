@@ -93,8 +93,8 @@ void Processor::open() {
     check(uc_hook_add(uc, &h, UC_HOOK_TLB_FILL, reinterpret_cast<void*>(&Processor::onPage), this,
                       1, 0),
           "The processor's pages");
-    // A hook on every block costs a few per cent; one on every instruction would halve the
-    // speed, and Unicorn 2.0.1 leaves EIP a linear address when a run stops in one.
+    // A hook on every block costs up to a third of the speed of a tight loop, but it is where
+    // runs can end safely (see atBlock); one on every instruction would cost far more.
     check(uc_hook_add(uc, &h, UC_HOOK_BLOCK, reinterpret_cast<void*>(&Processor::onBlock), this, 1,
                       0),
           "Runs");
@@ -194,11 +194,20 @@ void Processor::onOut(uc_struct*, std::uint32_t port, int size, std::uint32_t va
 }
 
 void Processor::onBlock(uc_struct* uc, std::uint64_t address, std::uint32_t size, void* user) {
-    InHook inHook;
+    // Called before every block: the common case, nothing to do, is kept to two loads and
+    // no stack frame.
     auto& self = *static_cast<Processor*>(user);
-    // Runs end here, before a block starts: Unicorn 2.0.1 ends a run that is stopped from
-    // outside after any memory access, and starts the block over on the next run, so an
-    // instruction that had already written memory would run twice.
+    if (self.counting_ || self.sliceOver_.load(std::memory_order_relaxed)) {
+        self.atBlock(uc, address, size);
+    }
+}
+
+void Processor::atBlock(uc_struct* uc, std::uint64_t address, std::uint32_t size) {
+    InHook inHook;
+    auto& self = *this;
+    // Runs end here, before a block starts: the engine ends a run that is stopped from outside
+    // after any memory access, and starts that instruction over on the next run, so one that
+    // had already written memory (INC [BX], XCHG) would act twice.
     if (self.sliceOver_.load(std::memory_order_relaxed)) {
         uc_emu_stop(uc);
         return;

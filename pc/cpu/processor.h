@@ -185,6 +185,7 @@ class Processor {
     static std::uint32_t onIn(uc_struct* uc, std::uint32_t port, int size, void* self);
     static void onOut(uc_struct* uc, std::uint32_t port, int size, std::uint32_t value, void* self);
     static void onBlock(uc_struct* uc, std::uint64_t address, std::uint32_t size, void* self);
+    [[gnu::noinline]] void atBlock(uc_struct* uc, std::uint64_t address, std::uint32_t size);
     static bool onPage(uc_struct* uc, std::uint64_t address, std::uint32_t access,
                        uc_tlb_entry* entry, void* self);
     void open();
