@@ -12,3 +12,8 @@ endif()
 find_package(PkgConfig REQUIRED)
 set(ENV{PKG_CONFIG_PATH} "${ZEL_UNICORN_PREFIX}/lib/pkgconfig:$ENV{PKG_CONFIG_PATH}")
 pkg_check_modules(UNICORN REQUIRED IMPORTED_TARGET unicorn>=2.1.4)
+# Debian's static library is built with a newer assembler, which marks even a PUSH of a
+# function's address through the GOT as one the linker may relax; Debian 12's linker turns
+# that PUSH into a CALL, and the engine then calls itself until the stack runs out (an x87
+# load of a quadword, to name one). Without relaxation the code is linked as it was built.
+set_property(TARGET PkgConfig::UNICORN APPEND PROPERTY INTERFACE_LINK_OPTIONS "LINKER:--no-relax")

@@ -26,6 +26,7 @@ const ProcessorCase Cases[] = {
     {"faults", " d", "div ok aam ok idiv16 ok ud2 ok \r\nend", ""},
     {"reload", "", "OPAB\r\n", ""},
     {"pagecode", "", "ABCDEFGHI\r\n", ""},
+    {"fpu", "", "x87 ok\r\n", ""},
     {"chips", "", "retrace timer counts\r\n", ""},
     {"beyond", "", "",
      "The program used memory beyond the first megabyte, which the processor refuses"},
