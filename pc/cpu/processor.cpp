@@ -209,6 +209,7 @@ void Processor::atBlock(uc_struct* uc, std::uint64_t address, std::uint32_t size
     // after any memory access, and starts that instruction over on the next run, so one that
     // had already written memory (INC [BX], XCHG) would act twice.
     if (self.sliceOver_.load(std::memory_order_relaxed)) {
+        self.stoppedAtBlock_ = true;
         uc_emu_stop(uc);
         return;
     }
@@ -216,6 +217,7 @@ void Processor::atBlock(uc_struct* uc, std::uint64_t address, std::uint32_t size
     // The block that reaches the budget runs whole; the next one waits for the next run.
     if (self.counted_ >= self.countLimit_) {
         self.budgetUsed_ = true;
+        self.stoppedAtBlock_ = true;
         uc_emu_stop(uc);
         return;
     }
@@ -293,6 +295,7 @@ RunStop Processor::run(std::uint64_t count, std::chrono::microseconds slice) {
     store();
     flushWritten();
     stopped_ = false;
+    stoppedAtBlock_ = false;
     sliceOver_ = false;
     budgetUsed_ = false;
     invalid_ = false;
@@ -318,12 +321,14 @@ RunStop Processor::run(std::uint64_t count, std::chrono::microseconds slice) {
         store();
         return RunStop::Stopped;
     }
-    if (budgetUsed_ || sliceOver_) return RunStop::Budget;
     if (stopped_) return RunStop::Stopped;
-    // Nothing asked for the stop: the program halted, and IP is past its HLT.
-    if (read8(linear(regs_.R_CS, static_cast<std::uint16_t>(regs_.R_IP - 1))) == 0xF4) {
+    // Nothing here stopped the engine: the program halted, and IP is past its HLT, even when
+    // the slice ran out meanwhile.
+    if (!stoppedAtBlock_ &&
+        read8(linear(regs_.R_CS, static_cast<std::uint16_t>(regs_.R_IP - 1))) == 0xF4) {
         return RunStop::Halted;
     }
+    if (budgetUsed_ || sliceOver_) return RunStop::Budget;
     return RunStop::Stopped;
 }
 

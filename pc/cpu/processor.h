@@ -227,6 +227,7 @@ class Processor {
     bool budgetUsed_ = false, invalid_ = false;
     std::uint8_t trapped_ = 0;
     bool stopped_ = false;
+    bool stoppedAtBlock_ = false;  // the block hook ended the run
     std::atomic<bool> sliceOver_ = false;
     SliceTimer timer_;
 };
