@@ -29,6 +29,7 @@ const ProcessorCase Cases[] = {
     {"reload", "", "OPAB\r\n", ""},
     {"pagecode", "", "ABCDEFGHI\r\n", ""},
     {"fpu", "", "x87 ok\r\n", ""},
+    {"rate", "", "fast\r\n", ""},
     {"chips", "", "retrace timer counts\r\n", ""},
     {"beyond", "", "",
      "The program used memory beyond the first megabyte, which the processor refuses"},
