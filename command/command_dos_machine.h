@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "command/command_interpreter.h"
+#include "pc/cpu/dos_console.h"
 #include "pc/cpu/terminal.h"
 
 namespace pc {
@@ -20,11 +21,15 @@ namespace pc::command {
 inline constexpr std::string_view NoTerminalMessage =
     "This program needs a terminal, and none is open";
 
-// Makes the screen a DOS program draws on for the time it runs (it owns the terminal then).
-using DosScreenFactory = std::function<std::unique_ptr<DosProgramTerminal>()>;
+// Makes the screen a DOS program draws on for the time it runs (it owns the terminal then),
+// starting from the console the prompt shares with it.
+using DosScreenFactory = std::function<std::unique_ptr<DosProgramTerminal>(DosConsole& console)>;
 
+// A program on the screen starts on the console (one of its own when none is given) and
+// leaves its last screen there.
 RunResult runOnMachine(Machine& machine, const InterpreterSettings& settings,
                        const DosScreenFactory& screens, const FoundProgram& program,
-                       std::string_view tail, const ChildStdio& stdio);
+                       std::string_view tail, const ChildStdio& stdio,
+                       DosConsole* console = nullptr);
 
 }  // namespace pc::command

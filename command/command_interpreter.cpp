@@ -235,6 +235,9 @@ CommandInterpreter::Step CommandInterpreter::runProgramFound(const FoundProgram&
                            : runDosProgram(dos_, found, tail, settings_.dosboxProgram,
                                            settings_.disketteImages, settings_.dosboxHome, stdio);
     if (streams_.capture) streams_.capture->append(result.output);
+    if (result.started && (found.kind == ProgramKind::Host || !settings_.runOnMachine) &&
+        settings_.terminalLent)
+        settings_.terminalLent();
     if (!result.started) {
         notice(result.failure);
         return Step::Failed;

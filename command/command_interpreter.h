@@ -59,6 +59,9 @@ struct InterpreterSettings {
     int screenRows = 25;
     // The wall clock DATE and TIME show.
     std::function<std::chrono::system_clock::time_point()> now{};
+    // Called after a host program (or DOSBox) had the terminal, so that the console knows
+    // nothing of what the terminal shows now.
+    std::function<void()> terminalLent{};
     // Runs a DOS program on the machine's own processor; DOSBox runs it when this is empty.
     std::function<RunResult(const FoundProgram&, std::string_view tail, const ChildStdio&)>
         runOnMachine{};

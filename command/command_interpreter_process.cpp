@@ -86,6 +86,26 @@ std::optional<char> terminalKey() {
     }
 }
 
+// The interpreter's output on the terminal. ESC [ 2 J, with which batch menus clear the
+// screen, homes the cursor as well under ANSI.SYS, as the console takes it.
+void writeToTerminal(std::string_view text) {
+    std::string bytes;
+    for (std::size_t at = 0;;) {
+        std::size_t clear = text.find("\x1b[2J", at);
+        bytes.append(text.substr(at, clear - at));
+        if (clear == std::string_view::npos) break;
+        bytes += "\x1b[2J\x1b[H";
+        at = clear + 4;
+    }
+    std::string_view left = bytes;
+    while (!left.empty()) {
+        ssize_t n = ::write(STDOUT_FILENO, left.data(), left.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        left.remove_prefix(static_cast<std::size_t>(n));
+    }
+}
+
 [[noreturn]] void execSelf(const std::vector<std::string>& args) {
     std::vector<char*> argv;
     std::string name = "zeldesk";
@@ -238,6 +258,15 @@ void runInterpreterIfAsked(int argc, char** argv, DosScreenFactory screens) {
         Machine machine{loadMachineConfigOrExit()};
         applyHandOff(machine.dos(), *handOff);
         InterpreterSettings settings = interpreterSettings(machine);
+        // The prompt, the batch's echoes and the DOS programs share one console: what the
+        // interpreter writes to the terminal is taken into it too.
+        DosConsole console;
+        auto show = [&console](std::string_view text) {
+            console.show(text);
+            writeToTerminal(text);
+        };
+        settings.output = show;
+        settings.terminalLent = [&console] { console.clear(); };
         settings.readKey = terminalKey;
         settings.holdingKeys = [](const std::function<std::optional<std::string>()>& read) {
             RawKeys raw;
@@ -247,10 +276,10 @@ void runInterpreterIfAsked(int argc, char** argv, DosScreenFactory screens) {
         if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0)
             settings.screenRows = size.ws_row;
         if (machine.config().dosPrograms == MachineConfig::DosPrograms::Machine) {
-            settings.runOnMachine = [&machine, &screens, base = settings](
+            settings.runOnMachine = [&machine, &screens, &console, base = settings](
                                         const FoundProgram& program, std::string_view tail,
                                         const ChildStdio& stdio) {
-                return runOnMachine(machine, base, screens, program, tail, stdio);
+                return runOnMachine(machine, base, screens, program, tail, stdio, &console);
             };
         }
         settings.interrupted = [] {
@@ -263,9 +292,7 @@ void runInterpreterIfAsked(int argc, char** argv, DosScreenFactory screens) {
         restart = interpreter.runTypedLine(handOff->typedLine) == LineOutcome::RestartDesktop;
         if (!restart) {
             std::fflush(nullptr);
-            restart = runPrompt(interpreter, [](std::string_view text) {
-                (void)!::write(STDOUT_FILENO, text.data(), text.size());
-            });
+            restart = runPrompt(interpreter, show);
         }
         // Input that ended after a line that could not run (no terminal for a DOS program,
         // an unknown name) tells the caller so.

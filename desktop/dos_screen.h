@@ -9,7 +9,6 @@
 
 #include "pc/cpu/terminal.h"
 #include "term/frontend.h"
-#include "term/tty_frontend.h"
 
 namespace desktop {
 
@@ -26,20 +25,6 @@ class FrontEndDosScreen final : public pc::DosProgramTerminal {
   private:
     term::FrontEnd& fe_;
     int top_ = 0;
-};
-
-// The terminal the program was started from, taken over while the program runs.
-class TtyDosScreen final : public pc::DosProgramTerminal {
-  public:
-    TtyDosScreen() : screen_(tty_) {}
-    void show(const pc::DosTextScreen& screen) override { screen_.show(screen); }
-    std::optional<pc::DosTerminalEvent> poll(std::chrono::milliseconds wait) override {
-        return screen_.poll(wait);
-    }
-
-  private:
-    term::TtyFrontEnd tty_;
-    FrontEndDosScreen screen_;
 };
 
 // The BIOS keyboard word (scan code high, character low) for a key from the terminal, or

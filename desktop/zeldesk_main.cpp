@@ -7,8 +7,8 @@
 #include <string_view>
 
 #include "command/command_interpreter_process.h"
+#include "desktop/console_screen.h"
 #include "desktop/desktop.h"
-#include "desktop/dos_screen.h"
 #include "pc/config.h"
 #include "pc/machine.h"
 #include "term/tty_frontend.h"
@@ -41,8 +41,9 @@ constexpr std::string_view Help =
 int main(int argc, char** argv) {
     // The command interpreter that runs the restart batch is this program, started again with
     // a private first argument.
-    pc::command::runInterpreterIfAsked(argc, argv,
-                                       [] { return std::make_unique<desktop::TtyDosScreen>(); });
+    pc::command::runInterpreterIfAsked(argc, argv, [](pc::DosConsole& console) {
+        return std::make_unique<desktop::TtyDosScreen>(console);
+    });
     if (argc == 2 && std::string_view(argv[1]) == "--help") {
         std::fwrite(Help.data(), 1, Help.size(), stdout);
         return 0;

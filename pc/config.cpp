@@ -236,8 +236,12 @@ class Parser {
                 config_.dosPrograms = MachineConfig::DosPrograms::DosBox;
             else
                 fail("expected programs = machine or programs = dosbox");
+        } else if (key == "ansi") {
+            const std::string v = lower(value);
+            if (v != "on" && v != "off") fail("expected ansi = on or ansi = off");
+            config_.dosAnsi = v == "on";
         } else {
-            fail("expected version, path or programs");
+            fail("expected version, path, programs or ansi");
         }
     }
 

@@ -13,6 +13,7 @@
 //   [dos]
 //   version = 6.22
 //   path = C:\BIN
+//   ansi = on                                  ; or off: escapes shown raw, as without ANSI.SYS
 //   [calendar]
 //   years = 1992-2037
 //   [editor]
@@ -80,6 +81,8 @@ struct MachineConfig {
     LineEnds editorLineEnds = LineEnds::Host;
     // Where .COM and .EXE programs run: the machine's own processor, or DOSBox.
     enum class DosPrograms { Machine, DosBox } dosPrograms = DosPrograms::Machine;
+    // Whether console output takes ANSI.SYS's escapes, or shows them as characters.
+    bool dosAnsi = true;
 
     // The built-in table: A: a 1.44 MB drive with floppy-a.img in ZEL_HOME, C: the home
     // directory, D: the root of the host, COM1 and COM2 the first two serial devices.

@@ -118,6 +118,7 @@ std::string firstStartMachineIni(const CivilDate& today) {
            ";[dos]\r\n"
            ";version = 6.22\r\n"
            ";path = C:\\BIN\r\n"
+           ";ansi = on                                 ; or off: escapes shown as characters\r\n"
            ";\r\n"
            ";[editor]\r\n"
            ";line-ends = host                          ; or dos: only CR LF ends a line\r\n"

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "pc/cpu/dos_console.h"
 #include "pc/cpu/terminal.h"
 
 namespace pc {
@@ -32,6 +33,10 @@ struct DosProgramOptions {
     Ports* ports = nullptr;
     // Environment strings beyond COMSPEC and PATH ("NAME=value").
     std::vector<std::string> environment;
+    // The console shared with the command interpreter's prompt: the program starts on its
+    // screen at its cursor, and leaves its last text screen there. Without one the program
+    // starts on a blank 80 x 25 screen.
+    DosConsole* console = nullptr;
 };
 
 struct DosProgramResult {

@@ -1,6 +1,10 @@
-// INT 10h: the text screen in video memory at B800:0000, 80 x 25 or 80 x 50 (and the
-// 40-column modes), with the cursor and the mode kept in the BIOS data area where programs
-// also read them. Graphics modes are refused, for the caller to hand the program elsewhere.
+// INT 10h: the text screen in video memory at B800:0000, 80 x 25 (as DOS starts a program),
+// 80 x 43 or 80 x 50 with the 8x8 font, and the 40-column modes, with the cursor and the mode
+// kept in the BIOS data area where programs also read them. Graphics modes are refused, for
+// the caller to hand the program elsewhere.
+#include <algorithm>
+#include <array>
+
 #include "pc/cpu/session.h"
 
 namespace pc::cpu {
@@ -16,7 +20,32 @@ int pageCount(std::uint16_t pageSize) {
 constexpr std::uint32_t ModeByte = Bda + 0x49, Columns = Bda + 0x4A, PageSize = Bda + 0x4C,
                         PageStart = Bda + 0x4E, CursorPos = Bda + 0x50, CursorShape = Bda + 0x60,
                         ActivePage = Bda + 0x62, CrtPort = Bda + 0x63, LastRow = Bda + 0x84,
-                        CharHeight = Bda + 0x85;
+                        CharHeight = Bda + 0x85, VideoFlags = Bda + 0x89;
+
+// The scan lines the VGA shows text on, as INT 10h 12h set them for the mode: 400 unless a
+// program asked for 350 or 200.
+int scanLines(const Processor& cpu) {
+    auto flags = cpu.read8(VideoFlags);
+    return flags & 0x80 ? 200 : flags & 0x10 ? 400 : 350;
+}
+
+// The character height of a text-mode font load (functions 01h, 02h, 04h and, resetting the
+// mode's rows, 11h, 12h, 14h); 0 for the other functions.
+int fontHeight(std::uint8_t function) {
+    switch (function) {
+        case 0x01:
+        case 0x11:
+            return 14;
+        case 0x02:
+        case 0x12:
+            return 8;
+        case 0x04:
+        case 0x14:
+            return 16;
+        default:
+            return 0;
+    }
+}
 }  // namespace
 
 int Session::columns() const {
@@ -39,7 +68,8 @@ void Session::setVideoMode(std::uint8_t mode, bool clear, int rowCount) {
     cpu.write8(ModeByte, mode);
     cpu.write16(Columns, static_cast<std::uint16_t>(cols));
     cpu.write8(LastRow, static_cast<std::uint8_t>(rowCount - 1));
-    cpu.write16(CharHeight, rowCount > 25 ? 8 : 16);
+    cpu.write16(CharHeight,
+                static_cast<std::uint16_t>(std::clamp(scanLines(cpu) / rowCount, 8, 16)));
     cpu.write16(PageSize, static_cast<std::uint16_t>(((cols * rowCount * 2) + 0xFF) & ~0xFF));
     cpu.write16(PageStart, 0);
     cpu.write8(ActivePage, 0);
@@ -61,6 +91,15 @@ void Session::scroll(bool up, int lines, std::uint8_t attr, int top, int left, i
     if (lines == 0 || lines > height) lines = height;
     std::uint32_t base = 0xB8000 + cpu.read16(PageStart);
     auto at = [&](int r, int c) { return base + static_cast<std::uint32_t>((r * cols + c) * 2); };
+    // The whole screen moving up is lines leaving the console for the terminal's own screen.
+    if (options.console && up && lines < height && top == 0 && left == 0 && bottom == rows() - 1 &&
+        right == cols - 1) {
+        std::vector<std::uint16_t> line(static_cast<std::size_t>(cols));
+        for (int r = 0; r < lines; ++r) {
+            for (int c = 0; c < cols; ++c) line[static_cast<std::size_t>(c)] = cpu.read16(at(r, c));
+            options.console->keepScrolled(line);
+        }
+    }
     for (int i = 0; i < height; ++i) {
         int r = up ? top + i : bottom - i;
         int from = up ? r + lines : r - lines;
@@ -198,11 +237,19 @@ void Session::int10() {
         case 0x10:
             break;  // palette and blink: the terminal keeps its colours
         case 0x11:
-            // A font load sets the mode up again for its height but leaves the text alone.
-            if (r.R_AL == 0x12 || r.R_AL == 0x02) {
-                setVideoMode(cpu.read8(ModeByte), false, 50);
-            } else if (r.R_AL == 0x14 || r.R_AL == 0x04 || r.R_AL == 0x11 || r.R_AL == 0x01) {
-                setVideoMode(cpu.read8(ModeByte), false, 25);
+            // A font load sets the mode up again for its height (the 8x8 font gives 50 rows on
+            // 400 scan lines, 43 on 350) but leaves the text and the cursor alone.
+            if (int height = fontHeight(r.R_AL)) {
+                std::array<std::uint16_t, 8> cursors{};
+                for (int p = 0; p < 8; ++p) cursors[static_cast<std::size_t>(p)] = cursor(p);
+                int rowCount = scanLines(cpu) / height;
+                setVideoMode(cpu.read8(ModeByte), false, rowCount);
+                for (int p = 0; p < 8; ++p) {
+                    auto at = cursors[static_cast<std::size_t>(p)];
+                    setCursor(static_cast<std::uint16_t>(std::min(at >> 8, rowCount - 1) << 8 |
+                                                         (at & 0xFF)),
+                              p);
+                }
             } else if (r.R_AL == 0x30) {
                 r.R_CX = cpu.read16(CharHeight);
                 r.R_DL = static_cast<std::uint8_t>(rows() - 1);
@@ -214,6 +261,12 @@ void Session::int10() {
             if (r.R_BL == 0x10) {
                 r.R_BX = 0x0003;
                 r.R_CX = 0x0009;
+            } else if (r.R_BL == 0x30 && r.R_AL <= 2) {
+                // The scan lines of the next mode set: 200, 350 or 400.
+                static constexpr std::array<std::uint8_t, 3> flags = {0x80, 0x00, 0x10};
+                cpu.write8(VideoFlags, static_cast<std::uint8_t>((cpu.read8(VideoFlags) & 0x6F) |
+                                                                 flags[r.R_AL]));
+                r.R_AL = 0x12;
             }
             break;
         case 0x13: {

@@ -5,11 +5,6 @@
 
 namespace pc::cpu {
 
-void Session::consoleWrite(std::string_view bytes) {
-    terminal.consoleOutput(bytes);
-    for (char c : bytes) teletype(static_cast<std::uint8_t>(c));
-}
-
 DosResult<std::size_t> Session::handleWrite(std::uint16_t handle,
                                             std::span<const std::uint8_t> bytes) {
     OpenFile* f = handles.get(handle);

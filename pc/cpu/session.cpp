@@ -54,7 +54,7 @@ Session::Session(Machine& m, DosProgramTerminal& t, const DosProgramOptions& o)
     savedCriticalHandler_ = dos.criticalErrorHandler();
     dos.setCriticalErrorHandler([this](const CriticalError& e) { return onDeviceError(e); });
     syncBiosIn();
-    setVideoMode(3, true, 50);
+    startScreen();
     if (options.standardInput) handles.redirect(0, *options.standardInput, dos);
     if (options.standardOutput) handles.redirect(1, *options.standardOutput, dos);
 }
@@ -484,6 +484,7 @@ DosProgramResult Session::run(const std::string& dosPath, std::string_view comma
         present(false);
     }
     present(true);
+    if (options.console) saveConsole(*options.console);
     result_.instructions = cpu.instructions();
     unwindChildren();
     handles.closeAll(dos);

@@ -12,6 +12,7 @@
 #include <variant>
 #include <vector>
 
+#include "pc/cpu/ansi_escapes.h"
 #include "pc/cpu/dos_program.h"
 #include "pc/cpu/handles.h"
 #include "pc/cpu/loader.h"
@@ -72,8 +73,14 @@ class Session {
     void refuseFunction(std::uint8_t vector, std::uint16_t function, bool byte = true);
     bool ended() const { return ended_; }
 
-    // Console device: each byte goes to the transcript and to the screen by teletype.
+    // Console device: each byte goes to the transcript and to the screen by teletype,
+    // through ANSI.SYS's escapes unless the machine has them off (session_console.cpp).
     void consoleWrite(std::string_view bytes);
+    // The screen a program starts on: the console shared with the prompt, taken in when the
+    // program starts and left as the program leaves it, or a blank one in mode 3.
+    void startScreen();
+    void loadConsole(DosConsole& console);
+    void saveConsole(DosConsole& console);
     void teletype(std::uint8_t c);
     // A keystroke from the BIOS buffer, waiting when there is none (nothing once the
     // program is stopped). peekKey does not wait.
@@ -193,6 +200,7 @@ class Session {
     void syncBiosIn();
     void syncBiosOut();
 
+    AnsiEscapes ansi_;
     bool ended_ = false;
     bool closed_ = false;  // the terminal will send nothing more
     int presented_ = 0;

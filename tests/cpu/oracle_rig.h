@@ -72,15 +72,24 @@ inline fs::path programsDir() {
     return fs::path(ZEL_SOURCE_DIR) / "tests/cpu/programs";
 }
 
-// The program built into dir, the seed files, and a fresh diskette holding DATA.TXT.
-inline void prepare(const OracleCase& k, const fs::path& dir, const fs::path& image) {
-    fs::path source = programsDir() / k.source;
-    std::string build = k.source.ends_with(".c")
-                            ? "cd " + q(dir) + " && bcc -Md -o " + k.program + " " + q(source)
-                            : "nasm -f bin -i " + q(programsDir() / "") + " -o " +
-                                  q(dir / k.program) + " " + q(source);
-    ASSERT_EQ(std::system(build.c_str()), 0) << build;
-    for (const auto& [name, content] : k.seeds) {
+// The program as dir/program: assembled with nasm (.asm), compiled with bcc -Md (.c), or
+// copied from where a package put it (unpacked when it is .gz); flags go to nasm or bcc.
+inline void build(const fs::path& source, const std::string& flags, const fs::path& dir,
+                  const std::string& program) {
+    std::string ext = source.extension().string();
+    std::string command =
+        ext == ".c" ? "cd " + q(dir) + " && bcc -Md " + flags + " -o " + program + " " + q(source)
+        : ext == ".asm" ? "nasm -f bin " + flags + " -i " + q(source.parent_path() / "") + " -o " +
+                              q(dir / program) + " " + q(source)
+        : ext == ".gz" ? "gzip -dc " + q(source) + " > " + q(dir / program)
+                       : "cp " + q(source) + " " + q(dir / program);
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+}
+
+// Files on C: before a run ("DIR/" makes a directory), dated alike for both machines.
+inline void seed(const std::vector<std::pair<std::string, std::string>>& seeds,
+                 const fs::path& dir) {
+    for (const auto& [name, content] : seeds) {
         if (name.ends_with('/')) {
             fs::create_directories(dir / name);
             continue;
@@ -89,21 +98,33 @@ inline void prepare(const OracleCase& k, const fs::path& dir, const fs::path& im
         std::string touch = "touch -d '2024-03-05 14:27:31' " + q(dir / name);
         ASSERT_EQ(std::system(touch.c_str()), 0);
     }
+}
+
+// A fresh diskette holding DATA.TXT. One for all: mkfs.fat dates its label now, and both
+// machines must start from the very same bytes.
+inline void freshDiskette(const fs::path& image) {
+    static const pc::TempDirectory made;
+    static const fs::path pristine = [] {
+        auto data = made.write("DATA.TXT", "on the diskette\r\n");
+        auto p = made / "PRISTINE.IMG";
+        auto r = diskette_test::run("mkfs.fat -C -i 1234ABCD -n ZELDISK " + q(p) +
+                                    " 1440 && mcopy -i " + q(p) + " " + q(data) + " ::DATA.TXT");
+        return r.exitCode == 0 ? p : fs::path();
+    }();
+    ASSERT_FALSE(pristine.empty()) << "mkfs.fat or mcopy failed";
+    fs::copy_file(pristine, image, fs::copy_options::overwrite_existing);
+}
+
+// The program built into dir, the seed files, and a fresh diskette.
+inline void prepare(const OracleCase& k, const fs::path& dir, const fs::path& image) {
+    build(programsDir() / k.source, "", dir, k.program);
+    if (::testing::Test::HasFatalFailure()) return;
+    seed(k.seeds, dir);
+    if (::testing::Test::HasFatalFailure()) return;
     if (!k.input.empty()) writeFile(dir / "STDIN.TXT", k.input);
     if (k.diskette) {
-        // One diskette for all: mkfs.fat dates its label now, and both machines must start
-        // from the very same bytes.
-        static const pc::TempDirectory made;
-        static const fs::path pristine = [] {
-            auto data = made.write("DATA.TXT", "on the diskette\r\n");
-            auto p = made / "PRISTINE.IMG";
-            auto r =
-                diskette_test::run("mkfs.fat -C -i 1234ABCD -n ZELDISK " + q(p) +
-                                   " 1440 && mcopy -i " + q(p) + " " + q(data) + " ::DATA.TXT");
-            return r.exitCode == 0 ? p : fs::path();
-        }();
-        ASSERT_FALSE(pristine.empty()) << "mkfs.fat or mcopy failed";
-        fs::copy_file(pristine, image, fs::copy_options::overwrite_existing);
+        freshDiskette(image);
+        if (::testing::Test::HasFatalFailure()) return;
         if (k.fromDiskette) {
             std::string touch = "touch -d '2024-03-05 14:27:31' " + q(dir / k.program);
             ASSERT_EQ(std::system(touch.c_str()), 0);
@@ -129,18 +150,32 @@ inline std::string sortedLines(const std::string& text) {
     return out;
 }
 
+// A file written by the run: on C: (dir), "A:NAME" off the diskette, or "A.IMG" the image.
+inline std::string readOutput(const std::string& name, const fs::path& dir, const fs::path& image) {
+    if (name == "A.IMG") return pc::TempDirectory::read(image);
+    if (name.starts_with("A:")) {
+        auto typed = diskette_test::run("mtype -i " + q(image) + " ::" + name.substr(2));
+        return typed.exitCode == 0 ? typed.output : "(not written)";
+    }
+    return fs::exists(dir / name) ? pc::TempDirectory::read(dir / name) : "(not written)";
+}
+
 inline void collect(const OracleCase& k, const fs::path& dir, const fs::path& image, Outcome& o) {
     std::string out = pc::TempDirectory::read(dir / "STDOUT.LOG");
     o.files["STDOUT.LOG"] = k.sorted ? sortedLines(out) : out;
-    for (const auto& name : k.outputs) {
-        if (name == "A.IMG") {
-            o.files[name] = pc::TempDirectory::read(image);
-        } else if (name.starts_with("A:")) {
-            auto typed = diskette_test::run("mtype -i " + q(image) + " ::" + name.substr(2));
-            o.files[name] = typed.exitCode == 0 ? typed.output : "(not on the diskette)";
+    for (const auto& name : k.outputs) o.files[name] = readOutput(name, dir, image);
+}
+
+// Each file of ours against DOSBox's; a large one is not printed when it differs.
+inline void expectSameFiles(const std::map<std::string, std::string>& ours,
+                            const std::map<std::string, std::string>& theirs) {
+    for (const auto& [name, content] : ours) {
+        auto it = theirs.find(name);
+        ASSERT_NE(it, theirs.end()) << name;
+        if (content.size() > 0x4000) {
+            EXPECT_TRUE(content == it->second) << name << " differs";
         } else {
-            o.files[name] =
-                fs::exists(dir / name) ? pc::TempDirectory::read(dir / name) : "(not written)";
+            EXPECT_EQ(content, it->second) << name;
         }
     }
 }

@@ -4,6 +4,7 @@
 // files must be the very same bytes.
 #include <cctype>
 
+#include "corpus/corpus.h"
 #include "oracle_rig.h"
 
 namespace cpu_test {
@@ -88,6 +89,7 @@ const OracleCase Cases[] = {
                  "active page 00 01 bda 03 0050 0000 0504 00 18 0010\r\nextra 1000 0102 2000\r\n"
                  "vga 1A 0008 0003\r\ncursor 3110\r\nbda 03 0050 0000 3110 00 31 0008\r\n"
                  "font 0008 31\r\n"},
+    {.name = "ANSI escapes on the console device", .source = "ansi.asm", .program = "ANSI.COM"},
     {.name = "timer ticks", .source = "ticks.asm", .program = "TICKS.COM"},
     {.name = "the mouse driver",
      .source = "mouse.asm",
@@ -142,13 +144,7 @@ TEST_P(DosBoxOracle, WritesWhatDosBoxWrites) {
     Outcome theirs = runDosBox(k);
     ASSERT_TRUE(theirs.ran) << "DOSBox did not run the program";
     EXPECT_EQ(theirs.exitCode, k.exitCode) << "DOSBox's exit code";
-    for (const auto& [name, content] : ours.files) {
-        if (content.size() > 0x4000) {
-            EXPECT_TRUE(content == theirs.files.at(name)) << name << " differs";
-        } else {
-            EXPECT_EQ(content, theirs.files.at(name)) << name;
-        }
-    }
+    expectSameFiles(ours.files, theirs.files);
 }
 
 // "hello .COM with a tail" is HelloCOMWithATail.
@@ -167,5 +163,48 @@ std::string caseName(const ::testing::TestParamInfo<OracleCase>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Corpus, DosBoxOracle, ::testing::ValuesIn(Cases), caseName);
+
+void PrintTo(const CorpusCase& k, std::ostream* os) {
+    *os << k.name;
+}
+
+struct ThirdParty : ::testing::TestWithParam<CorpusCase> {};
+
+// The screen (text and attributes), the exit code and the files written must be DOSBox's.
+TEST_P(ThirdParty, LeavesWhatDosBoxLeaves) {
+    const CorpusCase& k = GetParam();
+    if (!fs::exists(corpusSource(k))) {
+        GTEST_SKIP() << k.source << " is not there"
+                     << (k.package.empty() ? "" : " (Debian package " + k.package + ")");
+    }
+    std::string compiler = k.source.ends_with(".c") ? "bcc" : "nasm";
+    if (!have(compiler)) GTEST_SKIP() << compiler << " is not installed";
+    if (!k.known.empty()) GTEST_SKIP() << "known difference: " << k.known;
+    CorpusOutcome ours = runCorpusOurs(k);
+    ASSERT_TRUE(ours.ran) << ours.failure << "\n" << ours.screen;
+    EXPECT_EQ(ours.execError, k.execError) << ours.screen;
+    EXPECT_EQ(ours.exitCode, k.exitCode) << ours.screen;
+    EXPECT_EQ(ours.endedBy, 0);
+    if (k.diskette) {
+        EXPECT_EQ(ours.files.at(DisketteCheck), "status 0");
+    }
+    if (!have("dosbox")) GTEST_SKIP() << "DOSBox is not installed to judge";
+    CorpusOutcome theirs = runCorpusDosBox(k);
+    ASSERT_TRUE(theirs.ran) << theirs.failure;
+    EXPECT_EQ(ours.screen, theirs.screen);
+    std::uint8_t dosBoxCode = k.dosBoxIsNotDos6.empty() ? k.exitCode : k.dosBoxExitCode;
+    EXPECT_EQ(theirs.exitCode, dosBoxCode) << "DOSBox's exit code; " << k.dosBoxIsNotDos6;
+    EXPECT_EQ(theirs.endedBy, 0);
+    EXPECT_EQ(theirs.execError, k.execError);
+    // A file a row names must be there, or the row compares two absences.
+    for (const auto& name : k.outputs) EXPECT_NE(theirs.files.at(name), "(not written)") << name;
+    expectSameFiles(ours.files, theirs.files);
+}
+
+std::string corpusName(const ::testing::TestParamInfo<CorpusCase>& info) {
+    return caseName({OracleCase{.name = info.param.name}, info.index});
+}
+
+INSTANTIATE_TEST_SUITE_P(Corpus, ThirdParty, ::testing::ValuesIn(CorpusCases), corpusName);
 
 }  // namespace cpu_test
