@@ -21,7 +21,6 @@ std::string readoutText(const std::string& display) {
 
 // What each element of the arrays stands for, by Index.
 constexpr std::string_view Digits = "0123456789";
-constexpr std::string_view Operators[] = {"+", "-", "*", "/", "="};
 
 }  // namespace
 
@@ -115,7 +114,7 @@ void FrmCalc::cmdDecimal_Click() {
 }
 
 void FrmCalc::cmdOperator_Click(int index) {
-    finish(calculator_.operate(Operators[index]));
+    finish(calculator_.operate(kOperatorCaptions[static_cast<std::size_t>(index)]));
 }
 
 void FrmCalc::cmdPercent_Click() {
@@ -133,24 +132,13 @@ void FrmCalc::cmdCancelEntry_Click() {
 }
 
 void FrmCalc::pctKeyTrap_KeyPress(std::int16_t key) {
-    const KeyRoute route = routeKey(key);
-    switch (route.action) {
-        case KeyAction::Digit:
-            return cmdNumber_Click(route.index);
-        case KeyAction::Decimal:
-            return cmdDecimal_Click();
-        case KeyAction::Operator:
-            return cmdOperator_Click(route.index);
-        case KeyAction::Percent:
-            return cmdPercent_Click();
-        case KeyAction::ClearAll:
-            return cmdCancel_Click();
-        case KeyAction::ClearEntry:
-            return cmdCancelEntry_Click();
-        case KeyAction::Beep:
-            engine().frontEnd().bell();
-            return;
+    // The keys do what the buttons do, through the calculator's own routing of them.
+    const Outcome outcome = calculator_.keyPress(key);
+    if (outcome.beep) {
+        engine().frontEnd().bell();
+        return;
     }
+    finish(outcome);
 }
 
 void FrmCalc::finish(const Outcome& outcome) {

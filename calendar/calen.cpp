@@ -36,23 +36,17 @@ constexpr char RightTriangle = 16;
 constexpr std::string_view NotePrompt =
     "Please enter notes for this date. These notes will be saved for later examination.";
 
-// The shown month and year after a step button; the month buttons carry the year without a
-// bound, the year buttons cycle through 92 to 99.
+// A month button's step: the month wraps round and carries the year, without a bound.
+void stepMonth(Calen::Step step, int& m, int& y) {
+    if (step == Calen::Step::MonthForward && ++m > 12) m = 1, ++y;
+    if (step == Calen::Step::MonthBack && --m < 1) m = 12, --y;
+}
+
+// The shown month and year after a step button; the year buttons cycle through 92 to 99.
 std::pair<int, int> stepped(Calen::Step step, int m, int y) {
-    switch (step) {
-        case Calen::Step::MonthForward:
-            if (++m > 12) m = 1, ++y;
-            break;
-        case Calen::Step::MonthBack:
-            if (--m < 1) m = 12, --y;
-            break;
-        case Calen::Step::YearForward:
-            if (++y > 99) y = 92;
-            break;
-        case Calen::Step::YearBack:
-            if (--y < 92) y = 99;
-            break;
-    }
+    if (step == Calen::Step::YearForward && ++y > 99) y = 92;
+    if (step == Calen::Step::YearBack && --y < 92) y = 99;
+    stepMonth(step, m, y);
     return {m, y};
 }
 
@@ -62,20 +56,9 @@ std::pair<int, int> steppedInRange(Calen::Step step, int m, int y, const YearRan
     int full = r.first;
     for (int candidate = r.first; candidate <= r.last; ++candidate)
         if (candidate % 100 == y) full = candidate;
-    switch (step) {
-        case Calen::Step::MonthForward:
-            if (++m > 12) m = 1, ++full;
-            break;
-        case Calen::Step::MonthBack:
-            if (--m < 1) m = 12, --full;
-            break;
-        case Calen::Step::YearForward:
-            if (++full > r.last) full = r.first;
-            break;
-        case Calen::Step::YearBack:
-            if (--full < r.first) full = r.last;
-            break;
-    }
+    if (step == Calen::Step::YearForward && ++full > r.last) full = r.first;
+    if (step == Calen::Step::YearBack && --full < r.first) full = r.last;
+    stepMonth(step, m, full);
     return {m, full % 100};
 }
 

@@ -37,6 +37,11 @@ DosError forEachLine(pc::Dos& dos, std::string_view name,
     // every load of the calendar.
     std::vector<char> buffer(1 << 18);
     std::string pending;  // a line that runs on into the next read
+    // No line of the list is near this long; a longer one is cut, not kept whole.
+    const auto hold = [&pending](const char* from, const char* to) {
+        pending.append(from, std::min<std::size_t>(
+                                 to - from, 4096 - std::min<std::size_t>(pending.size(), 4096)));
+    };
     bool afterCr = false;
     for (bool more = true; more;) {
         auto got = dos.read(handle.get(), std::as_writable_bytes(std::span(buffer)));
@@ -59,16 +64,13 @@ DosError forEachLine(pc::Dos& dos, std::string_view name,
             const char* e = p;
             while (e < stop && *e != '\r') ++e;
             if (e == end) {
-                // No line of the list is near this long; a longer one is cut, not kept whole.
-                pending.append(p, std::min<std::size_t>(
-                                      end - p, 4096 - std::min<std::size_t>(pending.size(), 4096)));
+                hold(p, end);
                 break;
             }
             if (pending.empty()) {
                 line(std::string_view(p, static_cast<std::size_t>(e - p)));
             } else {
-                pending.append(p, std::min<std::size_t>(
-                                      e - p, 4096 - std::min<std::size_t>(pending.size(), 4096)));
+                hold(p, e);
                 line(pending);
                 pending.clear();
             }

@@ -41,7 +41,7 @@ bool isDatesEntry(std::string_view line) {
 }
 
 DatesScanner::DatesScanner(std::span<const LinePattern> patterns, Line line)
-    : line_(std::move(line)), buffer_(CarryMax + Block) {
+    : line_(std::move(line)), buffer_(std::make_unique_for_overwrite<char[]>(CarryMax + Block)) {
     for (const LinePattern& p : patterns) {
         bool usable =
             p[0] != '?' && p[1] != '?' && p[6] != '?' && p[7] != '?' &&
@@ -57,12 +57,12 @@ DatesScanner::DatesScanner(std::span<const LinePattern> patterns, Line line)
 }
 
 std::span<std::byte> DatesScanner::space() {
-    return std::as_writable_bytes(std::span(buffer_).subspan(carry_, Block));
+    return std::as_writable_bytes(std::span(buffer_.get() + carry_, Block));
 }
 
 bool DatesScanner::take(std::size_t n) {
     if (ended_) return false;
-    const char* text = buffer_.data();
+    const char* text = buffer_.get();
     std::size_t size = carry_ + std::min(n, Block);
     bool more = true;
     if (const void* z = std::memchr(text + carry_, CtrlZ, size - carry_)) {
@@ -77,12 +77,12 @@ bool DatesScanner::take(std::size_t n) {
     }
     std::size_t rest = size - complete;
     if (rest > CarryMax) {
-        std::memmove(buffer_.data(), text + complete, Head);
-        std::memmove(buffer_.data() + Head, text + size - Tail, Tail);
+        std::memmove(buffer_.get(), text + complete, Head);
+        std::memmove(buffer_.get() + Head, text + size - Tail, Tail);
         carry_ = Head + Tail;
         longLine_ = true;
     } else {
-        std::memmove(buffer_.data(), text + complete, rest);
+        std::memmove(buffer_.get(), text + complete, rest);
         carry_ = rest;
     }
     if (!more) lastLine();
@@ -95,7 +95,7 @@ void DatesScanner::finish() {
 
 void DatesScanner::lastLine() {
     ended_ = true;
-    std::string_view rest(buffer_.data(), carry_);
+    std::string_view rest(buffer_.get(), carry_);
     if (!longLine_ && isDatesEntry(rest) && matches(rest)) line_(rest);
     carry_ = 0;
 }

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -50,7 +51,9 @@ class DatesScanner {
     std::vector<LinePattern> patterns_;
     std::vector<Key> keys_;  // the distinct months and years of the patterns
     Line line_;
-    std::vector<char> buffer_;
+    // Left uninitialised: only what is read into it is ever touched, so a small dates.dat
+    // costs the start-up a page, not the whole block.
+    std::unique_ptr<char[]> buffer_;
     std::size_t carry_ = 0;  // the start of a line that the last block did not end
     bool longLine_ = false;  // that line was shortened
     bool ended_ = false;

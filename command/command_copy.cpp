@@ -251,12 +251,74 @@ class CopyJob {
 
 }  // namespace
 
+std::optional<std::string> CommandInterpreter::typedUntilCtrlZ() {
+    std::string text;
+    while (auto line = inputLine()) {
+        if (auto z = line->find('\x1a'); z != std::string::npos) {
+            text += line->substr(0, z);
+            return text;
+        }
+        text += *line + "\r\n";
+    }
+    return std::nullopt;  // the input ended first: nothing is copied
+}
+
+std::optional<CommandInterpreter::Step> CommandInterpreter::copyWithDevice(
+    const std::vector<std::string>& sources, const std::string& destination) {
+    using Kind = DosDevice::Kind;
+    DosDevice to = dosDevice(destination);
+    DosDevice from = sources.size() == 1 ? dosDevice(sources.front()) : DosDevice{};
+    if (to.kind == Kind::None && from.kind == Kind::None) return std::nullopt;
+    std::string text;
+    if (from.kind == Kind::Con) {
+        // Lines typed until Ctrl+Z, which ends the copy as end of file.
+        auto typed = typedUntilCtrlZ();
+        if (!typed) {
+            out(copiedLine(0));
+            return Step::Failed;
+        }
+        text = *typed + '\x1a';
+    } else if (from.kind != Kind::None && from.kind != Kind::Nul) {
+        out("Read fault error reading device " + from.name + "\n" + copiedLine(0));
+        return Step::Failed;
+    } else {
+        for (const auto& s : sources) {
+            if (dosDevice(s).kind == Kind::Nul) continue;
+            auto bytes = hasWildcards(s) ? std::nullopt : readDosFile(dos_, s);
+            if (!bytes) {
+                out("File not found - " + upperAscii(s) + "\n" + copiedLine(0));
+                return Step::Failed;
+            }
+            text += *bytes;
+        }
+    }
+    if (to.kind == Kind::Con) {
+        out(text.substr(0, text.find('\x1a')));
+    } else if (to.kind == Kind::Printer || to.kind == Kind::Serial) {
+        if (auto failed = sendToDevice(settings_, to, text); !failed.empty()) {
+            out(failed + "\n" + copiedLine(0));
+            return Step::Failed;
+        }
+    } else if (to.kind == Kind::None) {
+        std::string target = destination.empty() || isDirectory(dos_, destination)
+                                 ? joinPath(destination.empty() ? "." : destination, from.name)
+                                 : destination;
+        if (dos_.replaceFile(target, std::as_bytes(std::span(text))) != DosError::None) {
+            out("File creation error\n" + copiedLine(0));
+            return Step::Failed;
+        }
+    }
+    out(copiedLine(1));
+    return Step::Next;
+}
+
 CommandInterpreter::Step CommandInterpreter::copyCommand(const std::string& tail) {
     auto plan = planCopy(tail);
     if (!plan) {
         out(splitWords(tail).empty() ? "Required parameter missing\n" : "Too many parameters\n");
         return Step::Failed;
     }
+    if (auto step = copyWithDevice(plan->sources, plan->destination)) return *step;
     CopyJob job(dos_, *plan, [this](std::string_view text) { out(text); });
     return job.run() ? Step::Next : Step::Failed;
 }

@@ -204,7 +204,11 @@ CommandInterpreter::Step CommandInterpreter::execute(std::string_view raw) {
     }
     CommandLine cmd = splitCommand(line);
     if (auto step = builtin(cmd)) return *step;
-    return program(cmd.name, cmd.tail, false);
+    // A program's tail is all that followed its name, blanks included, as DOS hands it over;
+    // a switch may follow the name without a blank ("ARGS/?"), and the name ends there.
+    if (auto slash = cmd.name.find('/'); slash != std::string::npos && slash > 0)
+        return program(cmd.name.substr(0, slash), cmd.name.substr(slash) + cmd.rest, false);
+    return program(cmd.name, cmd.rest, false);
 }
 
 CommandInterpreter::Step CommandInterpreter::program(const std::string& name,
@@ -223,18 +227,14 @@ CommandInterpreter::Step CommandInterpreter::runProgramFound(const FoundProgram&
     if (found.kind == ProgramKind::Desktop) return Step::Restart;
     if (found.kind == ProgramKind::Batch) return startBatch(found.dosPath, name, tail, called);
 
-    ChildStdio stdio;
-    stdio.input = streams_.input ? std::optional(streams_.input->substr(
-                                       std::min(streams_.inputPos, streams_.input->size())))
-                                 : std::nullopt;
-    stdio.captureOutput = streams_.capture != nullptr;
+    ChildStdio stdio = childStdio();
     RunResult result = found.kind == ProgramKind::Host
                            ? runHostProgram(dos_, found, splitWords(tail), stdio)
                        : settings_.runOnMachine
                            ? settings_.runOnMachine(found, tail, stdio)
                            : runDosProgram(dos_, found, tail, settings_.dosboxProgram,
                                            settings_.disketteImages, settings_.dosboxHome, stdio);
-    if (streams_.capture) streams_.capture->append(result.output);
+    childEnded(stdio, result);
     if (result.started && (found.kind == ProgramKind::Host || !settings_.runOnMachine) &&
         settings_.terminalLent)
         settings_.terminalLent();

@@ -29,6 +29,7 @@
 #include "command/command_parse.h"
 #include "pc/config.h"
 #include "pc/dos/dos.h"
+#include "pc/dos/dos_names.h"
 
 namespace pc::command {
 
@@ -66,6 +67,11 @@ struct InterpreterSettings {
     std::function<RunResult(const FoundProgram&, std::string_view tail, const ChildStdio&)>
         runOnMachine{};
 };
+
+// Hands text to the printer or serial port a command names (redirection, COPY), as one
+// print job or one write; what failed, for the user, or nothing.
+std::string sendToDevice(const InterpreterSettings& settings, const DosDevice& device,
+                         std::string_view text);
 
 // How one typed line (with any batch it started) ended.
 enum class LineOutcome {
@@ -136,7 +142,13 @@ class CommandInterpreter {
         std::string* capture = nullptr;      // output collected for a file or a pipe
         const std::string* input = nullptr;  // input from a file or a pipe
         std::size_t inputPos = 0;
+        std::string inputFile;                    // the DOS file behind "<", when one is
+        std::optional<std::uint16_t> outputFile;  // the DOS handle behind ">" or ">>"
     };
+    // A program's standard handles and environment as the streams have them, and the
+    // streams brought up to date when it has ended.
+    ChildStdio childStdio();
+    void childEnded(const ChildStdio& stdio, const RunResult& result);
 
     LineOutcome runLines(std::string_view first);
     // Runs the lines of the batches above depth until they end; a CALL inside FOR runs its
@@ -172,6 +184,10 @@ class CommandInterpreter {
     Step dirCommand(const std::string& tail);
     Step typeCommand(const std::string& tail);
     Step copyCommand(const std::string& tail);
+    // COPY from the console or another device, or onto one; nullopt when neither side is.
+    std::optional<Step> copyWithDevice(const std::vector<std::string>& sources,
+                                       const std::string& destination);
+    std::optional<std::string> typedUntilCtrlZ();
     Step delCommand(const std::string& tail);
     Step renCommand(const std::string& tail);
     Step mdCommand(const std::string& tail);

@@ -46,7 +46,8 @@ void onInterrupt(int) {
 }
 
 // The terminal without its own echo and line editing while the interpreter reads keys;
-// Ctrl+C still interrupts, Ctrl+\ no longer quits.
+// Ctrl+C still interrupts, Ctrl+\ no longer quits, and Ctrl+Z is DOS's end-of-file key
+// (COPY CON), never a suspend.
 class RawKeys {
   public:
     RawKeys() {
@@ -54,6 +55,7 @@ class RawKeys {
         termios raw = saved_;
         raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
         raw.c_cc[VQUIT] = _POSIX_VDISABLE;  // Ctrl+\ is a key here, never a quit
+        raw.c_cc[VSUSP] = _POSIX_VDISABLE;
         raw.c_cc[VMIN] = 1;
         raw.c_cc[VTIME] = 0;
         active_ = ::tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0;
@@ -275,11 +277,14 @@ void runInterpreterIfAsked(int argc, char** argv, DosScreenFactory screens) {
         winsize size{};
         if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0)
             settings.screenRows = size.ws_row;
+        // Programs left resident stay until the interpreter ends.
+        ResidentPrograms residents;
         if (machine.config().dosPrograms == MachineConfig::DosPrograms::Machine) {
-            settings.runOnMachine = [&machine, &screens, &console, base = settings](
+            settings.runOnMachine = [&machine, &screens, &console, &residents, base = settings](
                                         const FoundProgram& program, std::string_view tail,
                                         const ChildStdio& stdio) {
-                return runOnMachine(machine, base, screens, program, tail, stdio, &console);
+                return runOnMachine(machine, base, screens, program, tail, stdio, &console,
+                                    &residents);
             };
         }
         settings.interrupted = [] {

@@ -354,7 +354,8 @@ RunResult runDosProgram(Dos& dos, const FoundProgram& program, std::string_view 
     argv.insert(argv.end(), {"-c", std::string(1, static_cast<char>('A' + cur)) + ":"});
     if (dir && dir.value.size() > 2) argv.insert(argv.end(), {"-c", "cd " + dir.value.substr(2)});
     std::string command = program.dosPath;
-    if (!tail.empty()) command += " " + std::string(tail);
+    if (!tail.empty() && tail.front() != ' ' && tail.front() != '\t') command += ' ';
+    command += tail;
     argv.insert(argv.end(), {"-c", command, "-c", "exit"});
     // With a display DOSBox shows the program in a window of its own, and what it writes on
     // standard output is only its start-up chatter. Without one it draws the program into

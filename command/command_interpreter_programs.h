@@ -3,6 +3,7 @@
 // directly with fork and execve, a DOS program through DOSBox. Every argument is its own argv
 // entry; no host shell ever sees a line.
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <span>
@@ -41,13 +42,18 @@ struct RunResult {
     std::string output{};      // what it wrote, when ChildStdio asked for it
     bool interrupted = false;  // it ended through Ctrl+C
     int signal = 0;            // the signal that ended it, 0 when it exited
+    std::string typedAhead{};  // keys typed while it ran that it did not read
 };
 
 // A program's standard input and output when they are redirected: the input is given in
 // full, the output collected (through a temporary file, as DOS does); the terminal otherwise.
+// A DOS program on the machine gets the files behind "<" and ">" as DOS handles instead (the
+// interpreter's, left open), and the environment as SET shows it.
 struct ChildStdio {
     std::optional<std::string> input;
     bool captureOutput = false;
+    std::optional<std::uint16_t> inputHandle, outputHandle;
+    std::vector<std::string> environment{};  // "NAME=value"
 };
 
 // Runs a host executable with the arguments, in the host directory of DOS's current

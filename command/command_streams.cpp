@@ -37,7 +37,8 @@ std::optional<std::string> CommandInterpreter::inputLine() {
             continue;
         }
         line += *key;
-        if (!streams_.input) say(std::string_view(&line.back(), 1));
+        // DOS shows the end-of-file key as it shows Ctrl+C.
+        if (!streams_.input) say(*key == '\x1a' ? "^Z" : std::string_view(&line.back(), 1));
     }
 }
 
@@ -70,6 +71,38 @@ void CommandInterpreter::out(std::string_view text) {
     }
 }
 
+ChildStdio CommandInterpreter::childStdio() {
+    ChildStdio stdio;
+    if (streams_.input)
+        stdio.input = streams_.input->substr(std::min(streams_.inputPos, streams_.input->size()));
+    stdio.captureOutput = streams_.capture != nullptr;
+    // The file behind "<" opened again where the commands before left it, so that a program
+    // reads it through its own handle and can seek in it.
+    if (!streams_.inputFile.empty()) {
+        if (auto h = dos_.open(streams_.inputFile, OpenMode::Read)) {
+            (void)dos_.seek(h.value, static_cast<std::int64_t>(streams_.inputPos),
+                            SeekOrigin::Start);
+            stdio.inputHandle = h.value;
+        }
+    }
+    // What internal commands wrote before the program is still held: the program's output
+    // then joins it, so the file keeps their order.
+    if (streams_.outputFile && streams_.capture && streams_.capture->empty())
+        stdio.outputHandle = streams_.outputFile;
+    for (const auto& [name, value] : environment_) stdio.environment.push_back(name + "=" + value);
+    return stdio;
+}
+
+void CommandInterpreter::childEnded(const ChildStdio& stdio, const RunResult& result) {
+    if (stdio.inputHandle) {
+        if (auto at = dos_.seek(*stdio.inputHandle, 0, SeekOrigin::Current))
+            streams_.inputPos = at.value;
+        (void)dos_.close(*stdio.inputHandle);
+    }
+    if (streams_.capture) streams_.capture->append(result.output);
+    typeAhead(result.typedAhead);
+}
+
 CommandInterpreter::Step CommandInterpreter::executeLine(std::string_view line) {
     auto stages = parsePipeline(line);
     if (!stages) {
@@ -92,10 +125,6 @@ CommandInterpreter::Step CommandInterpreter::executeLine(std::string_view line) 
     return step;
 }
 
-namespace {
-
-// Hands what a command wrote to the printer or serial port it was redirected to, as one
-// print job or one write; what failed, for the user, or nothing.
 std::string sendToDevice(const InterpreterSettings& settings, const DosDevice& device,
                          std::string_view text) {
     if (text.empty()) return {};
@@ -114,13 +143,11 @@ std::string sendToDevice(const InterpreterSettings& settings, const DosDevice& d
     return status ? std::string() : refused + " (" + status.text + ")";
 }
 
-}  // namespace
-
 CommandInterpreter::Step CommandInterpreter::runStage(const PipeStage& stage,
                                                       const std::string* input,
                                                       std::string* pipeOut) {
     using Kind = DosDevice::Kind;
-    std::string inputText;
+    std::string inputText, inputFile;
     const Redirection& r = stage.redirect;
     bool inputFromConsole = false;
     if (!r.input.empty()) {
@@ -138,6 +165,7 @@ CommandInterpreter::Step CommandInterpreter::runStage(const PipeStage& stage,
                 return Step::Failed;
             }
             inputText = std::move(*text);
+            inputFile = r.input;
         }
         input = inputFromConsole ? nullptr : &inputText;
     }
@@ -164,9 +192,11 @@ CommandInterpreter::Step CommandInterpreter::runStage(const PipeStage& stage,
         streams_.capture = nullptr;
     else if (pipeOut)
         streams_.capture = pipeOut;
+    if (!r.output.empty() || pipeOut) streams_.outputFile = handle;
     if (input || inputFromConsole) {
         streams_.input = input;
         streams_.inputPos = 0;
+        streams_.inputFile = inputFile;
     }
     Step step = execute(stage.command);
     streams_ = saved;

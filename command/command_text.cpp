@@ -38,19 +38,6 @@ bool isCommandShellName(std::string_view name) {
     return base == "COMMAND" || base == "COMMAND.COM";
 }
 
-DosDevice dosDevice(std::string_view path) {
-    if (!path.empty() && path.back() == ':') path.remove_suffix(1);
-    std::string name = upperAscii(splitDirectory(path).second);
-    if (auto dot = name.find('.'); dot != std::string::npos) name.resize(dot);
-    if (!isDeviceName(name)) return {};
-    using Kind = DosDevice::Kind;
-    if (name == "NUL") return {Kind::Nul, 0, name};
-    if (name == "CON") return {Kind::Con, 0, name};
-    if (name == "PRN") return {Kind::Printer, 1, name};
-    if (name == "AUX") return {Kind::Serial, 1, name};
-    return {name.starts_with("LPT") ? Kind::Printer : Kind::Serial, name[3] - '0', name};
-}
-
 std::optional<std::string> readDosFile(Dos& dos, std::string_view path) {
     auto handle = dos.open(path, OpenMode::Read);
     if (!handle) return std::nullopt;

@@ -24,15 +24,6 @@ std::vector<std::string> splitParameters(std::string_view tail);
 // COMMAND or COMMAND.COM, with or without a directory: the interpreter itself.
 bool isCommandShellName(std::string_view name);
 
-// A device DOS opens by name: NUL, CON, the printers PRN (LPT1) to LPT3 and the serial
-// ports AUX (COM1) to COM4, with or without a colon, an extension or a directory before it.
-struct DosDevice {
-    enum class Kind { None, Nul, Con, Printer, Serial } kind = Kind::None;
-    int unit = 0;      // 1 to 4 for a printer or a serial port
-    std::string name;  // as DOS names it in its messages: "PRN", "COM2"
-};
-DosDevice dosDevice(std::string_view path);
-
 // A whole file read through DOS; nullopt when it cannot be read.
 std::optional<std::string> readDosFile(Dos& dos, std::string_view path);
 // The file a ">" creates (cut to length zero) or a ">>" opens at its end (creating it).

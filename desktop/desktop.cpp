@@ -1,6 +1,9 @@
 #include "desktop/desktop.h"
 
+#include <algorithm>
 #include <chrono>
+#include <stdexcept>
+#include <vector>
 
 #include "calc/calc.h"
 #include "calendar/calen.h"
@@ -30,40 +33,120 @@ void Lpt1::print(std::string line) {
 }
 
 Peripherals Peripherals::open(pc::Machine& machine) {
-    pc::MonotonicClock& clock = machine.bios().clock();
+    return open(machine, pc::OpenSoundSink(machine.bios().clock()));
+}
+
+Peripherals Peripherals::open(pc::Machine& machine, std::unique_ptr<pc::SoundSink> sound) {
     Peripherals p;
-    p.sound = pc::OpenSoundSink(clock);
-    p.ports = std::make_unique<pc::Ports>(clock, *p.sound);
+    p.sound = std::move(sound);
+    p.ports = std::make_unique<pc::Ports>(machine.bios().clock(), *p.sound);
     p.printer = std::make_unique<Lpt1>(machine.printer());
     return p;
 }
 
+namespace {
+
+// What one call of registerWindows wires the windows to.
+struct Wiring {
+    engine::Engine& e;
+    pc::Machine& machine;
+    Peripherals& devices;
+    HostSources& host;
+    filemgr::Filepro* files = nullptr;  // the viewer's share, once registered
+};
+
+struct Window {
+    std::string_view name;
+    void (*add)(Wiring& w);
+};
+
+// The desktop's windows in the order they are registered.
+const Window Windows[] = {
+    {shell::windows::ControlPanel,
+     [](Wiring& w) {
+         std::function<void(std::int16_t)> play = w.host.playTune;
+         if (!play) {
+             play = [&ports = *w.devices.ports, &bios = w.machine.bios()](std::int16_t n) {
+                 PlayTune(ports, bios, n);
+             };
+         }
+         engine::registerModule<shell::Winmenu>(
+             w.e, shell::WinmenuServices{.machine = w.machine, .playTune = std::move(play)});
+     }},
+    {shell::windows::WaitNotice, [](Wiring& w) { engine::registerModule<format::Waitple>(w.e); }},
+    {shell::windows::SwitchPanel, [](Wiring& w) { engine::registerModule<shell::Ccswitch>(w.e); }},
+    {shell::windows::Rebooter,
+     [](Wiring& w) {
+         shell::ConfigReader reread = w.host.reread;
+         if (!reread) {
+             reread = [home = w.machine.config().home] {
+                 return pc::loadMachineConfig(home, pc::userHomeFromEnvironment());
+             };
+         }
+         engine::registerModule<shell::Rebooter>(w.e, w.machine.bios(), std::move(reread));
+     }},
+    {shell::windows::Clock,
+     [](Wiring& w) {
+         clockapp::ClockServices clock{.now = w.host.timeOfDay, .playMusic = w.host.playMusic};
+         if (!clock.playMusic) {
+             clock.playMusic = [&ports = *w.devices.ports](std::string_view mml) {
+                 pc::PlayMusic(ports, mml);
+             };
+         }
+         engine::registerModule<clockapp::FrmClock>(w.e, std::move(clock));
+     }},
+    {shell::windows::Calculator,
+     [](Wiring& w) { engine::registerModule<calc::FrmCalc>(w.e, w.host.decimalSeparator); }},
+    {shell::windows::Calendar,
+     [](Wiring& w) {
+         const auto years = w.machine.config().calendarYears;
+         engine::registerModule<calendar::Calen>(w.e, w.machine.dos(), w.host.today,
+                                                 calendar::YearRange{years.first, years.last});
+     }},
+    {shell::windows::FileManager,
+     [](Wiring& w) { w.files = &engine::registerModule<filemgr::Filepro>(w.e, w.machine); }},
+    {shell::windows::TextViewer,
+     [](Wiring& w) {
+         if (!w.files) throw std::invalid_argument("The text viewer needs the file manager");
+         engine::registerModule<filemgr::Reader>(w.e, w.machine.dos(), w.files->viewer(),
+                                                 w.machine.config().editorLineEnds);
+     }},
+    {shell::windows::TextEditor,
+     [](Wiring& w) {
+         engine::registerModule<editor::Text50>(w.e, w.machine.dos(),
+                                                w.machine.config().editorLineEnds);
+     }},
+    {shell::windows::Telephone,
+     [](Wiring& w) {
+         engine::registerModule<phone::Tele>(w.e, w.machine.dos(),
+                                             pc::SerialPorts(w.machine.serialPorts()));
+     }},
+    {shell::windows::MessagePad,
+     [](Wiring& w) {
+         engine::registerModule<notepad::Winmess>(
+             w.e,
+             notepad::WinmessServices{.bios = w.machine.bios(), .nextRandom = w.host.nextRandom});
+     }},
+};
+
+}  // namespace
+
+void registerWindows(engine::Engine& e, pc::Machine& machine, Peripherals& devices,
+                     std::span<const std::string_view> names, HostSources host) {
+    for (std::string_view name : names) {
+        if (std::ranges::find(Windows, name, &Window::name) == std::end(Windows))
+            throw std::invalid_argument("No window of the desktop is named " + std::string(name));
+    }
+    Wiring w{e, machine, devices, host};
+    for (const Window& window : Windows) {
+        if (std::ranges::find(names, window.name) != names.end()) window.add(w);
+    }
+}
+
 void registerDesktop(engine::Engine& e, pc::Machine& machine, Peripherals& devices) {
-    pc::Ports& ports = *devices.ports;
-    pc::BiosDataArea& bios = machine.bios();
-    engine::registerModule<shell::Winmenu>(
-        e, shell::WinmenuServices{.machine = machine, .playTune = [&ports, &bios](std::int16_t n) {
-                                      PlayTune(ports, bios, n);
-                                  }});
-    engine::registerModule<format::Waitple>(e);
-    engine::registerModule<shell::Ccswitch>(e);
-    engine::registerModule<shell::Rebooter>(e, bios, [home = machine.config().home] {
-        return pc::loadMachineConfig(home, pc::userHomeFromEnvironment());
-    });
-    clockapp::ClockServices clock;
-    clock.now = clockapp::systemTimeOfDay;
-    clock.playMusic = [&ports](std::string_view mml) { pc::PlayMusic(ports, mml); };
-    engine::registerModule<clockapp::FrmClock>(e, std::move(clock));
-    engine::registerModule<calc::FrmCalc>(e);
-    const auto years = machine.config().calendarYears;
-    engine::registerModule<calendar::Calen>(e, machine.dos(), calendar::systemDate,
-                                            calendar::YearRange{years.first, years.last});
-    auto& files = engine::registerModule<filemgr::Filepro>(e, machine);
-    const pc::LineEnds lineEnds = machine.config().editorLineEnds;
-    engine::registerModule<filemgr::Reader>(e, machine.dos(), files.viewer(), lineEnds);
-    engine::registerModule<editor::Text50>(e, machine.dos(), lineEnds);
-    engine::registerModule<phone::Tele>(e, machine.dos(), pc::SerialPorts(machine.serialPorts()));
-    engine::registerModule<notepad::Winmess>(e, notepad::WinmessServices{.bios = bios});
+    std::vector<std::string_view> all;
+    for (const Window& window : Windows) all.push_back(window.name);
+    registerWindows(e, machine, devices, all);
 }
 
 Ending runDesktop(pc::Machine& machine, term::FrontEnd& frontEnd,

@@ -209,9 +209,8 @@ void drawMarked(const Canvas& c, std::string_view mark, std::string_view caption
 }  // namespace
 
 void CheckBox::draw(const Canvas& c) const {
-    auto focusAttr = term::makeAttr(engine().screenSetting(setting::HighlightFore),
-                                    engine().screenSetting(setting::HighlightBack));
-    drawMarked(c, value_ ? "[X]" : "[ ]", caption_, attr(), accessAttr(), focusAttr, hasFocus());
+    drawMarked(c, value_ ? "[X]" : "[ ]", caption_, attr(), accessAttr(), engine().highlightAttr(),
+               hasFocus());
 }
 
 bool CheckBox::key(const term::KeyEvent& k) {
@@ -252,9 +251,8 @@ void OptionButton::select() {
 }
 
 void OptionButton::draw(const Canvas& c) const {
-    auto focusAttr = term::makeAttr(engine().screenSetting(setting::HighlightFore),
-                                    engine().screenSetting(setting::HighlightBack));
-    drawMarked(c, value_ ? "(\x07)" : "( )", caption_, attr(), accessAttr(), focusAttr, hasFocus());
+    drawMarked(c, value_ ? "(\x07)" : "( )", caption_, attr(), accessAttr(),
+               engine().highlightAttr(), hasFocus());
 }
 
 bool OptionButton::key(const term::KeyEvent& k) {

@@ -69,6 +69,14 @@ std::vector<std::string> wrapLines(std::string_view text, int width) {
     return out;
 }
 
+// A box's width: wide enough for `least` and for its lines inside a three-column margin on
+// each side, but never wider than the screen.
+int boxWidth(const std::vector<std::string>& lines, int least) {
+    int w = least;
+    for (const auto& l : lines) w = std::max(w, static_cast<int>(l.size()) + 6);
+    return std::min(w, term::ScreenCols);
+}
+
 int buttonWidth(const BoxButton& b) {
     return static_cast<int>(shownCaption(b.caption).size()) + 4;
 }
@@ -130,9 +138,7 @@ struct Colours {
 
 Colours coloursOf(const Engine& e) {
     return {term::makeAttr(e.screenSetting(setting::BoxFore), e.screenSetting(setting::BoxBack)),
-            term::makeAttr(e.screenSetting(setting::HighlightFore),
-                           e.screenSetting(setting::HighlightBack)),
-            term::makeAttr(e.screenSetting(setting::AccessKeyColour), 0)};
+            e.highlightAttr(), term::makeAttr(e.screenSetting(setting::AccessKeyColour), 0)};
 }
 
 void drawFrame(const Canvas& c, std::string_view title, std::uint8_t a) {
@@ -154,9 +160,8 @@ class MessageLayer : public ModalLayer {
         row_.buttons = buttonsOf(type);
         row_.focus = std::clamp((type >> 8) & 3, 0, static_cast<int>(row_.buttons.size()) - 1);
         lines_ = wrapLines(text, 60);
-        int w = std::max({static_cast<int>(title.size()) + 6, buttonsWidth(row_.buttons) + 6, 24});
-        for (const auto& l : lines_) w = std::max(w, static_cast<int>(l.size()) + 6);
-        w = std::min(w, term::ScreenCols);
+        const int w = boxWidth(lines_, std::max({static_cast<int>(title.size()) + 6,
+                                                 buttonsWidth(row_.buttons) + 6, 24}));
         int h = std::min(static_cast<int>(lines_.size()) + 6, term::ScreenRows);
         area_ = {(term::ScreenRows - h) / 2, (term::ScreenCols - w) / 2, h, w};
         row_.row = area_.top + h - 3;
@@ -238,9 +243,7 @@ class InputLayer : public ModalLayer {
         : engine_(&e), title_(title), editor_(false) {
         row_.buttons = {{"OK", 1}, {"Cancel", 2}};
         lines_ = wrapLines(prompt, 56);
-        int w = std::max(44, static_cast<int>(title.size()) + 6);
-        for (const auto& l : lines_) w = std::max(w, static_cast<int>(l.size()) + 6);
-        w = std::min(w, term::ScreenCols);
+        const int w = boxWidth(lines_, std::max(44, static_cast<int>(title.size()) + 6));
         int h = std::min(static_cast<int>(lines_.size()) + 8, term::ScreenRows);
         int t = top ? std::clamp(*top, 0, term::ScreenRows - h) : (term::ScreenRows - h) / 2;
         int l = left ? std::clamp(*left, 0, term::ScreenCols - w) : (term::ScreenCols - w) / 2;

@@ -73,6 +73,9 @@ class Control {
     virtual char accessKey() const { return 0; }
     virtual void accessKeyPressed() {}
     virtual void focusChanged(bool /*focused*/) {}
+    // The focus came from the keyboard (Tab, Shift+Tab, an access key or a key of the
+    // window's own), after focusChanged; not from a click or from the program.
+    virtual void focusedFromKeyboard() {}
     // A drop-down list drawn over everything while open, in screen cells.
     virtual std::optional<Rect> popup() const { return std::nullopt; }
     virtual void drawPopup(const Canvas&) const {}

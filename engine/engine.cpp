@@ -60,6 +60,12 @@ bool Engine::isRegistered(std::string_view name) const {
     return s_->find(name) != nullptr;
 }
 
+void* Engine::owner(std::string_view name, const std::type_info& type) const {
+    const auto* e = s_->find(name);
+    if (!e || !e->binding.ownerType || *e->binding.ownerType != type) return nullptr;
+    return e->binding.owner.get();
+}
+
 void Engine::showIfRegistered(std::string_view name) {
     if (isRegistered(name)) show(name);
 }
@@ -204,6 +210,11 @@ void Engine::setScreenSetting(int index, int value) {
 
 int Engine::screenSetting(int index) const {
     return s_->settings.get(index);
+}
+
+std::uint8_t Engine::highlightAttr() const {
+    return term::makeAttr(s_->settings.get(setting::HighlightFore),
+                          s_->settings.get(setting::HighlightBack));
 }
 
 void Engine::setClipboardText(std::string text) {

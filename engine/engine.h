@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/controls.h"
@@ -45,6 +46,7 @@ struct FormBinding {
     FormBinder bind{};
     std::function<void()> unbind{};
     std::shared_ptr<void> owner{};
+    const std::type_info* ownerType = nullptr;  // what owner points to, when it is a module
 };
 
 struct Devices {
@@ -95,6 +97,9 @@ class Engine {
     void registerForm(FormDesign design, FormBinding binding);
     void registerForm(FormDesign design, FormBinder bind = {});
     bool isRegistered(std::string_view name) const;
+    // The owner of the form's binding when it is of the type given, else null (see
+    // registeredModule in module.h).
+    void* owner(std::string_view name, const std::type_info& type) const;
 
     // Form operations by name; an unregistered name is an EngineError.
     Form& load(std::string_view name);     // raises Load if not loaded; never shows
@@ -135,6 +140,9 @@ class Engine {
     void setScreenRows(int rows);
     void setScreenSetting(int index, int value);  // redraws when the value changes
     int screenSetting(int index) const;
+    // The colours of what has the focus: a check box or option button, the selected item of a
+    // list, the chosen button of a message box.
+    std::uint8_t highlightAttr() const;
 
     void setClipboardText(std::string text);
     std::string clipboardText() const;

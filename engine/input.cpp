@@ -30,7 +30,10 @@ Control* accessKeyOwner(const Form& f, char letter) {
 bool pressAccessKey(Form& f, char letter) {
     Control* c = accessKeyOwner(f, letter);
     if (!c) return false;
-    if (c->canFocus()) f.focus(c);
+    if (c->canFocus()) {
+        f.focus(c);
+        c->focusedFromKeyboard();
+    }
     c->accessKeyPressed();
     return true;
 }
@@ -75,8 +78,11 @@ void Engine::dispatch(const term::InputEvent& event) {
             }
             if (f->previewKey(key)) return;
             if (key.key == term::Key::Tab && !alt && !(key.mods & term::mod::Ctrl)) {
-                if (!(focused && focused->takesCharacters() && focused->key(key)))
+                if (!(focused && focused->takesCharacters() && focused->key(key))) {
                     f->focusNext((key.mods & term::mod::Shift) != 0);
+                    if (Control* now = f->focused(); now && now != focused)
+                        now->focusedFromKeyboard();
+                }
                 return;
             }
             if (alt && key.key == term::Key::Char) {

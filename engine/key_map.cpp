@@ -46,6 +46,7 @@ bool KeyMap::operator()(const term::KeyEvent& key) const {
             e.button->click();
         } else if (e.control->visible() && e.control->enabled() && e.control->canFocus()) {
             e.control->setFocus();
+            e.control->focusedFromKeyboard();
         }
         return true;
     }

@@ -48,9 +48,7 @@ void eraseItem(ItemList& list, int i) {
 
 std::uint8_t selectionAttr(const Control& c, std::uint8_t normal, bool focused) {
     if (!focused) return reverseAttr(normal);
-    Engine& e = c.form().engine();
-    return term::makeAttr(e.screenSetting(setting::HighlightFore),
-                          e.screenSetting(setting::HighlightBack));
+    return c.form().engine().highlightAttr();
 }
 
 void drawEditor(const TextEdit& editor, const Canvas& c, std::uint8_t attr, bool focused) {
@@ -133,6 +131,11 @@ void ComboBox::setText(std::string_view text) {
 
 void ComboBox::addItem(std::string item) {
     insertItem(items_, item, sorted_);
+    changed();
+}
+
+void ComboBox::focusedFromKeyboard() {
+    editor_->selectAll();
     changed();
 }
 

@@ -148,6 +148,8 @@ class ComboBox : public DropDownList {
     bool key(const term::KeyEvent& k) override;
     void mouse(const term::MouseEvent& m, int row, int col) override;
     std::optional<std::pair<int, int>> cursor() const override;
+    // Reached by the keyboard it selects its text, as a one-line text box does.
+    void focusedFromKeyboard() override;
 
   private:
     void popupPicked(int i) override;

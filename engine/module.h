@@ -31,7 +31,9 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 #include <type_traits>
+#include <typeinfo>
 #include <utility>
 
 #include "engine/controls.h"
@@ -96,8 +98,17 @@ M& registerModule(Engine& e, Args&&... args) {
     M& m = *module;
     e.registerForm(M::design(), FormBinding{.bind = [&m](Form& f) { m.bindForm(f); },
                                             .unbind = [&m] { m.unbindForm(); },
-                                            .owner = std::move(module)});
+                                            .owner = std::move(module),
+                                            .ownerType = &typeid(M)});
     return m;
+}
+
+// The module registerModule<M> registered; EngineError when M's form has none.
+template <class M>
+M& registeredModule(const Engine& e) {
+    const std::string name = M::design().name;
+    if (void* m = e.owner(name, typeid(M))) return *static_cast<M*>(m);
+    throw EngineError(Errc::NoSuchForm, "Form " + name + " has no module");
 }
 
 }  // namespace engine

@@ -123,6 +123,24 @@ bool isDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
+// An optional '+' or '-' at i, stepped over; whether it was '-'.
+bool takeSign(std::string_view text, std::size_t& i) {
+    if (i >= text.size() || (text[i] != '-' && text[i] != '+')) return false;
+    return text[i++] == '-';
+}
+
+// The digits from i on, stepped over and added to `significant` from the first that is not a
+// leading zero; how many there were.
+std::int64_t takeDigits(std::string_view text, std::size_t& i, std::string& significant) {
+    const std::size_t start = i;
+    for (; i < text.size() && isDigit(text[i]); ++i) {
+        if (!significant.empty() || text[i] != '0') {
+            significant.push_back(text[i]);
+        }
+    }
+    return static_cast<std::int64_t>(i - start);
+}
+
 }  // namespace
 
 std::string doubleToText(double value) {
@@ -154,42 +172,25 @@ double textToNumber(std::string_view text) {
     while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) {
         ++i;
     }
-    bool negative = false;
-    if (i < text.size() && (text[i] == '-' || text[i] == '+')) {
-        negative = text[i] == '-';
-        ++i;
-    }
+    const bool negative = takeSign(text, i);
 
     // The value is the integer `significant` times 10 to the power `power`; leading zeros are
     // dropped so that only digits that count reach the conversion.
     std::string significant;
     std::int64_t power = 0;
-    bool anyDigit = false;
-    for (; i < text.size() && isDigit(text[i]); ++i) {
-        anyDigit = true;
-        if (!significant.empty() || text[i] != '0') {
-            significant.push_back(text[i]);
-        }
-    }
+    bool anyDigit = takeDigits(text, i, significant) > 0;
     if (i < text.size() && text[i] == '.') {
-        for (++i; i < text.size() && isDigit(text[i]); ++i) {
-            anyDigit = true;
-            if (!significant.empty() || text[i] != '0') {
-                significant.push_back(text[i]);
-            }
-            --power;
-        }
+        ++i;
+        const std::int64_t fraction = takeDigits(text, i, significant);
+        anyDigit = anyDigit || fraction > 0;
+        power -= fraction;
     }
     if (!anyDigit || significant.empty()) {
         return 0.0;
     }
     if (i < text.size() && (text[i] == 'D' || text[i] == 'd' || text[i] == 'E' || text[i] == 'e')) {
         ++i;
-        bool exponentNegative = false;
-        if (i < text.size() && (text[i] == '-' || text[i] == '+')) {
-            exponentNegative = text[i] == '-';
-            ++i;
-        }
+        const bool exponentNegative = takeSign(text, i);
         // Beyond a billion the exponent is out of range whatever the digits; stop counting.
         std::int64_t exponent = 0;
         for (; i < text.size() && isDigit(text[i]); ++i) {

@@ -78,10 +78,7 @@ void Presenter::presentNow(const term::ScreenBuffer& frame, std::optional<int> p
     term::Damage changed;
     {
         std::lock_guard lock(m_);
-        if (offered_) {
-            offered_ = false;
-            arm(false);
-        }
+        withdrawOffer();
         if (stopped_) return;
         if (writeBehind()) keep(frame, damage);
         damage_.merge(damage);
@@ -94,10 +91,13 @@ void Presenter::presentNow(const term::ScreenBuffer& frame, std::optional<int> p
 void Presenter::stop() {
     std::lock_guard lock(m_);
     stopped_ = true;
-    if (offered_) {
-        offered_ = false;
-        arm(false);
-    }
+    withdrawOffer();
+}
+
+void Presenter::withdrawOffer() {
+    if (!offered_) return;
+    offered_ = false;
+    arm(false);
 }
 
 void Presenter::run() {

@@ -66,6 +66,8 @@ class Presenter {
     };
     void run();
     void arm(bool on);
+    // No frame is on offer any more and the timer is disarmed; under m_.
+    void withdrawOffer();
 
     term::FrontEnd& fe_;
     std::mutex io_;  // held while anything is written to the front end; taken before m_

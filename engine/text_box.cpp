@@ -95,6 +95,12 @@ bool TextBox::mouseHeld(int row, int col) {
     return editor_->handleHeld(at.top + row, at.left + col, at.top + in.top, at.left + in.left);
 }
 
+void TextBox::focusedFromKeyboard() {
+    if (multiLine_) return;
+    editor_->selectAll();
+    changed();
+}
+
 std::optional<std::pair<int, int>> TextBox::cursor() const {
     if (auto cell = editor_->caretCell()) {
         Rect in = inner();

@@ -35,6 +35,8 @@ class TextBox : public Control {
     void mouse(const term::MouseEvent& m, int row, int col) override;
     bool mouseHeld(int row, int col) override;
     std::optional<std::pair<int, int>> cursor() const override;
+    // A one-line box reached by the keyboard selects its text, so that typing replaces it.
+    void focusedFromKeyboard() override;
     TextEdit& editor() { return *editor_; }
 
   private:

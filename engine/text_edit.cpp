@@ -79,6 +79,11 @@ void TextEdit::setSelection(std::size_t start, std::size_t length) {
     ensureCaretVisible();
 }
 
+void TextEdit::selectAll() {
+    setCaret(text_.size());
+    setCaret(0, true);
+}
+
 void TextEdit::setCaret(std::size_t pos, bool extendSelection) {
     moveCaret(std::min(pos, text_.size()), extendSelection);
     ensureCaretVisible();

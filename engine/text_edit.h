@@ -103,6 +103,8 @@ class TextEdit {
     std::size_t selStart() const;
     std::size_t selLength() const;
     void setSelection(std::size_t start, std::size_t length);  // caret at the far end
+    // The whole text, the caret at its start so that the start of a long text stays in view.
+    void selectAll();
     std::size_t caret() const { return caret_; }
     std::size_t anchor() const { return anchor_; }
     void setCaret(std::size_t pos, bool extendSelection = false);

@@ -93,11 +93,28 @@ void ImageDisketteBios::releaseMedia(int drive) {
 std::uint8_t ImageDisketteBios::writeImage(Unit& u, const img::ImageState& state,
                                            std::uint64_t offset, std::span<const std::byte> data,
                                            img::ImageState& after) {
+    if (u.standInFiller) {
+        const auto first = offset / SectorSize,
+                   end = (offset + data.size() + SectorSize - 1) / SectorSize;
+        for (auto s = first; s < end && s < u.standInWritten.size(); ++s)
+            u.standInWritten[s] = true;
+    }
     if (u.holds == 0) return u.held.writeAt(u.config->image, state, offset, data, &after);
     auto status = u.held.writeAt(u.config->image, state, offset, data, nullptr);
     if (status == st::Ok) u.wroteWhileHeld = true;
     after = state;
     return status;
+}
+
+// Whether the bytes still hold the byte the stand-in was filled with, none written since.
+bool ImageDisketteBios::holdsFiller(const Unit& u, std::uint64_t offset, std::size_t bytes) const {
+    if (!u.standInFiller || *u.standInFiller != table_.bytes[DisketteParameterTable::FormatFiller])
+        return false;
+    const auto first = offset / SectorSize, end = (offset + bytes + SectorSize - 1) / SectorSize;
+    if (end > u.standInWritten.size()) return false;
+    return std::none_of(u.standInWritten.begin() + static_cast<std::ptrdiff_t>(first),
+                        u.standInWritten.begin() + static_cast<std::ptrdiff_t>(end),
+                        [](bool written) { return written; });
 }
 
 std::optional<DisketteGeometry> ImageDisketteBios::currentGeometry(Unit& u, img::ImageState& state,
@@ -241,9 +258,12 @@ std::uint8_t ImageDisketteBios::formatTrack(int drive, std::uint8_t count, std::
         if (u->media && u->mediaFor == u->heldState->identity) u->mediaFor = state.identity;
         u->heldState = state;
     }
-    img::ImageState after;
-    status = writeImage(*u, state, trackOffset(*g, cylinder, head, 1), track, after);
-    if (status != st::Ok) return status;
+    img::ImageState after = state;
+    const auto offset = trackOffset(*g, cylinder, head, 1);
+    if (!holdsFiller(*u, offset, track.size())) {
+        status = writeImage(*u, state, offset, track, after);
+        if (status != st::Ok) return status;
+    }
     // The diskette now carries the requested media.
     if (u->requested && *u->requested == *g) {
         u->media = g;
@@ -320,6 +340,7 @@ void ImageDisketteBios::insert(int drive, std::filesystem::path image) {
     u.config->image = std::move(image);
     u.heldState.reset();
     u.formattedWhileHeld.clear();
+    u.standInFiller.reset();
     u.media.reset();
     u.requested.reset();
 }

@@ -11,6 +11,7 @@
 // it looks once.
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -73,6 +74,11 @@ class ImageDisketteBios final : public DisketteBios {
     std::optional<DisketteGeometry> mediaGeometry(int drive);
 
     DisketteFaults& faults(int drive);
+    // How long an image must have stood unchanged before the sectors read from it are kept
+    // from one request to the next (see diskette_image::HeldImage); tests set it lower.
+    void setSettleTime(std::chrono::nanoseconds t) {
+        for (auto& u : units_) u.held.setSettleTime(t);
+    }
 
   private:
     struct Unit {
@@ -88,6 +94,11 @@ class ImageDisketteBios final : public DisketteBios {
         std::uint64_t requestedFor = 0;
         DisketteFaults faults;
         std::optional<std::filesystem::path> stagedFor;  // the real image while staging
+        // While staging: the byte the stand-in was filled with, and which of its sectors
+        // have been written since (formatting a track that still holds that byte throughout
+        // with that same byte changes nothing, and is not written again).
+        std::optional<std::uint8_t> standInFiller;
+        std::vector<bool> standInWritten;
         // The image file, open from one request to the next while it stays the same file.
         diskette_image::HeldImage held;
         // While held, the image as the first request of the hold found it, and whether the
@@ -105,6 +116,7 @@ class ImageDisketteBios final : public DisketteBios {
     diskette_image::ImageState look(Unit& u);
     std::uint8_t writeImage(Unit& u, const diskette_image::ImageState& state, std::uint64_t offset,
                             std::span<const std::byte> data, diskette_image::ImageState& after);
+    bool holdsFiller(const Unit& u, std::uint64_t offset, std::size_t bytes) const;
     std::optional<DisketteGeometry> currentGeometry(Unit& u, diskette_image::ImageState& state,
                                                     bool formatting = false);
     std::uint8_t requestMedia(Unit& u, DisketteGeometry g);

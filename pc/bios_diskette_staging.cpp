@@ -2,8 +2,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <vector>
 
 #include "pc/bios_diskette.h"
 #include "pc/fat12/diskette_image.h"
@@ -18,6 +20,20 @@ namespace st = diskette_status;
 std::uint8_t statusOf(int err) {
     return err == ENOSPC || err == EDQUOT || err == EIO ? st::ControllerFailure
                                                         : st::WriteProtected;
+}
+
+// Writes `bytes` of `filler` from the start of the file: 0 or the errno of the failure.
+int fillWith(int fd, std::uint64_t bytes, std::uint8_t filler) {
+    std::vector<std::byte> chunk(std::min<std::uint64_t>(bytes, std::uint64_t{256} << 10),
+                                 std::byte{filler});
+    for (std::uint64_t at = 0; at < bytes;) {
+        const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(chunk.size(), bytes - at));
+        const ssize_t put = ::pwrite(fd, chunk.data(), n, static_cast<off_t>(at));
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) return put < 0 ? errno : ENOSPC;
+        at += static_cast<std::uint64_t>(put);
+    }
+    return 0;
 }
 
 }  // namespace
@@ -40,8 +56,10 @@ DisketteBios::Staging ImageDisketteBios::beginStaging(int drive, std::uint64_t b
         return Staging::Failed;
     }
     // Every track of the stand-in is formatted, so the old diskette's bytes need not be
-    // copied; the room is taken at once all the same.
-    int err = bytes > 0 ? ::posix_fallocate(fd, 0, static_cast<off_t>(bytes)) : 0;
+    // copied; the room is taken at once all the same, by writing the filler a format leaves
+    // (reserving it unwritten instead makes the flush at the end convert every extent).
+    const std::uint8_t filler = table_.bytes[DisketteParameterTable::FormatFiller];
+    int err = fillWith(fd, bytes, filler);
     if (!err && ::fchmod(fd, info.st_mode & 07777) != 0) err = errno;
     ::close(fd);
     if (err) {
@@ -50,6 +68,8 @@ DisketteBios::Staging ImageDisketteBios::beginStaging(int drive, std::uint64_t b
         return Staging::Failed;
     }
     u->stagedFor = image;
+    u->standInFiller = filler;
+    u->standInWritten.assign((bytes + 511) / 512, false);
     u->config->image = pattern;
     u->heldState.reset();
     return Staging::Staged;
@@ -69,6 +89,8 @@ std::uint8_t ImageDisketteBios::endStaging(int drive, bool keep) {
     const auto standIn = u->config->image;
     u->config->image = *u->stagedFor;
     u->stagedFor.reset();
+    u->standInFiller.reset();
+    u->standInWritten.clear();
     u->heldState.reset();
     u->media.reset();
     u->requested.reset();

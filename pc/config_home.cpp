@@ -78,7 +78,9 @@ std::optional<std::string> readMachineIni(const std::filesystem::path& ini) {
     if (static_cast<std::uintmax_t>(st.st_size) > MaxMachineIniBytes)
         throw ConfigError(ini.string() + ": expected a file of at most 1 MB, it has " +
                           std::to_string(st.st_size) + " bytes");
-    std::string text(MaxMachineIniBytes + 1, '\0');
+    // Room for what the file holds now and a byte more, grown only if it grows while being
+    // read: a buffer of the whole limit would be a megabyte of the start-up's peak memory.
+    std::string text(static_cast<std::size_t>(st.st_size) + 1, '\0');
     std::size_t got = 0;
     while (got < text.size()) {
         const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
@@ -88,6 +90,8 @@ std::optional<std::string> readMachineIni(const std::filesystem::path& ini) {
                               ")");
         if (n == 0) break;
         got += static_cast<std::size_t>(n);
+        if (got == text.size() && got <= MaxMachineIniBytes)
+            text.resize(std::min<std::size_t>(2 * got, MaxMachineIniBytes + 1));
     }
     // It grew while being read.
     if (got > MaxMachineIniBytes)

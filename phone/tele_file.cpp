@@ -21,6 +21,18 @@ pc::DosResult<std::uint64_t> lengthOf(pc::Dos& dos, std::uint16_t h) {
     return std::uint64_t{end.value};
 }
 
+// Reads from the handle's position to the end of the file (or to its Ctrl-Z) through the
+// splitter; false when a read fails.
+bool splitFile(pc::Dos& dos, std::uint16_t h, std::span<char> buffer, TextLineSplitter& split) {
+    for (;;) {
+        auto got = dos.read(h, std::as_writable_bytes(buffer));
+        if (!got) return false;
+        if (got.value == 0 || !split.take(std::string_view(buffer.data(), got.value))) break;
+    }
+    split.finish();
+    return true;
+}
+
 }  // namespace
 
 void TextLineSplitter::hold(std::string_view part) {
@@ -92,22 +104,12 @@ TeleFile ReadTeleFile(pc::Dos& dos) {
     // A first pass counts the lines, so that the table of them is made once at its size.
     std::size_t count = 0;
     TextLineSplitter counter([&](std::string) { ++count; }, true);
-    for (;;) {
-        auto got = dos.read(handle.get(), std::as_writable_bytes(std::span(buffer)));
-        if (!got) return {};
-        if (got.value == 0 || !counter.take(std::string_view(buffer.data(), got.value))) break;
-    }
-    counter.finish();
+    // Half a directory would look whole; a file that fails part way reads as none.
+    if (!splitFile(dos, handle.get(), buffer, counter)) return {};
     if (auto start = dos.seek(handle.get(), 0, pc::SeekOrigin::Start); !start) return {};
     file.lines.reserve(count, static_cast<std::size_t>(length.value));
     TextLineSplitter split([&](std::string l) { file.lines.push_back(l); });
-    for (;;) {
-        auto got = dos.read(handle.get(), std::as_writable_bytes(std::span(buffer)));
-        // Half a directory would look whole; a file that fails part way reads as none.
-        if (!got) return {};
-        if (got.value == 0 || !split.take(std::string_view(buffer.data(), got.value))) break;
-    }
-    split.finish();
+    if (!splitFile(dos, handle.get(), buffer, split)) return {};
     return file;
 }
 

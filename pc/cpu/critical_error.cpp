@@ -3,6 +3,8 @@
 // DOS's ROM code that calls INT 24h with the registers and stack DOS gives the handler, and
 // the answer comes back here (INT FFh) to retry the request, fail it, ignore the error or
 // end the program. No emulator call is nested inside another.
+#include <algorithm>
+
 #include "pc/cpu/session.h"
 
 namespace pc::cpu {
@@ -47,6 +49,8 @@ void Session::serveInt21() {
     // request above 0Ch, as real DOS leaves its unstable state then.
     if (critical_ && r.R_AH > 0x0C && r.R_AH != 0x30 && r.R_AH != 0x59) critical_.reset();
     CpuState entry = cpu.snapshot();
+    if (std::any_of(parents_.begin(), parents_.end(), [](const Parent& p) { return p.loaded; }))
+        rememberCall(entry);
     pendingCritical_.reset();
     serving21_ = true;
     int21Dispatch();
@@ -54,7 +58,12 @@ void Session::serveInt21() {
     failDeviceErrors = false;
     if (pendingBreak_) {
         pendingBreak_ = false;
+        keyCallOwed_ = false;
         if (!ended_) return startBreak(entry);
+    }
+    if (keyCallOwed_) {
+        keyCallOwed_ = false;
+        if (!ended_) return startKeyCall(entry);
     }
     if (pendingCritical_ && !ended_) {
         auto e = *pendingCritical_;

@@ -6,6 +6,7 @@
 // as one line for the user.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,18 +22,40 @@ class Ports;
 
 namespace pc {
 
+// A pipe's temporary file, held in memory: what one side of the pipe wrote, read by the
+// next from its position as DOS reads the file it made for the pipe.
+struct PipeFile {
+    std::string bytes;
+    std::size_t position = 0;
+};
+
+// What programs left resident (function 31h) hand to the next program run on the same
+// machine: the vector table and conventional memory as they left them, their blocks still
+// allocated. Empty while none is resident.
+struct ResidentPrograms {
+    std::vector<std::uint8_t> memory;     // linear 0 up to the end of conventional memory
+    std::vector<std::uint16_t> programs;  // the PSPs of the resident programs
+    bool empty() const { return programs.empty(); }
+};
+
 struct DosProgramOptions {
     // Standard input and output as DOS handles of the machine's Dos (redirection by the
     // command interpreter); none means the console. The handles stay open afterwards.
     std::optional<std::uint16_t> standardInput;
     std::optional<std::uint16_t> standardOutput;
+    // Or a pipe's file, standing for the handle (input read from its position, output
+    // written at its end).
+    std::shared_ptr<PipeFile> inputPipe, outputPipe;
     // Instructions after which the program is stopped (0: no limit, for a person at the
     // keyboard who has Ctrl+Break).
     std::uint64_t instructionLimit = 0;
     // The speaker and timer ports, when the machine has a sound sink.
     Ports* ports = nullptr;
-    // Environment strings beyond COMSPEC and PATH ("NAME=value").
+    // The environment strings ("NAME=value") in their order, as SET shows them; COMSPEC and
+    // PATH as the machine has them come first when the list does not give them.
     std::vector<std::string> environment;
+    // Where resident programs are kept between runs; none: nothing stays once the run ends.
+    ResidentPrograms* residents = nullptr;
     // The console shared with the command interpreter's prompt: the program starts on its
     // screen at its cursor, and leaves its last text screen there. Without one the program
     // starts on a blank 80 x 25 screen.

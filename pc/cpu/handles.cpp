@@ -1,24 +1,20 @@
 #include "pc/cpu/handles.h"
 
 #include <algorithm>
-#include <string>
 
-#include "pc/ascii.h"
 #include "pc/dos/dos.h"
 
 namespace pc::cpu {
 
-std::optional<DeviceKind> deviceNamed(std::string_view path) {
-    auto slash = path.find_last_of("\\/:");
-    std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
-    name = name.substr(0, name.find('.'));
-    std::string upper = upperAscii(name);
-    while (!upper.empty() && upper.back() == ' ') upper.pop_back();
-    if (upper == "CON") return DeviceKind::Console;
-    if (upper == "NUL") return DeviceKind::Null;
-    if (upper == "PRN" || upper == "LPT1") return DeviceKind::Printer;
-    if (upper == "AUX" || upper == "COM1") return DeviceKind::Aux;
-    return std::nullopt;
+OpenFile deviceFile(const DosDevice& device, bool noInherit) {
+    using Kind = DosDevice::Kind;
+    DeviceKind kind = device.kind == Kind::Nul       ? DeviceKind::Null
+                      : device.kind == Kind::Printer ? DeviceKind::Printer
+                      : device.kind == Kind::Serial  ? DeviceKind::Aux
+                                                     : DeviceKind::Console;
+    OpenFile f{kind, 0, -1, false, 0, noInherit};
+    f.unit = std::max(device.unit, 1);
+    return f;
 }
 
 HandleTable::HandleTable() {
@@ -108,6 +104,12 @@ void HandleTable::restore(const Table& parent, Dos& dos) {
 void HandleTable::redirect(std::uint16_t handle, std::uint16_t dosHandle, Dos& dos) {
     close(handle, dos);
     files_.push_back({DeviceKind::File, dosHandle, 2, false, 1, false});
+    table_[handle] = static_cast<int>(files_.size() - 1);
+}
+
+void HandleTable::redirect(std::uint16_t handle, std::shared_ptr<PipeFile> pipe, Dos& dos) {
+    close(handle, dos);
+    files_.push_back({DeviceKind::Pipe, 0, -1, false, 1, false, std::move(pipe)});
     table_[handle] = static_cast<int>(files_.size() - 1);
 }
 

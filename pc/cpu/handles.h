@@ -1,13 +1,18 @@
 #pragma once
 // A program's file handles: the job file table of its PSP (20 entries) pointing into open
 // files that duplicated handles share, as DOS's system file table does. Files are handles
-// of the machine's Dos; the character devices (CON, NUL, PRN, AUX) are served here.
+// of the machine's Dos; the character devices (CON, NUL, LPT1-3, COM1-4) are served by the
+// session, and a pipe's file is held in memory.
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <vector>
+
+#include "pc/cpu/dos_program.h"
+#include "pc/dos/dos_names.h"
 
 namespace pc {
 class Dos;
@@ -15,7 +20,7 @@ class Dos;
 
 namespace pc::cpu {
 
-enum class DeviceKind : std::uint8_t { File, Console, Null, Printer, Aux };
+enum class DeviceKind : std::uint8_t { File, Pipe, Console, Null, Printer, Aux };
 
 struct OpenFile {
     DeviceKind kind = DeviceKind::File;
@@ -23,11 +28,13 @@ struct OpenFile {
     int drive = 2;          // the file's drive, 0 = A
     bool ownsDos = true;    // false for handles lent by the caller (redirection)
     int refs = 0;
-    bool noInherit = false;  // opened with "not inherited": a child does not get it
+    bool noInherit = false;            // opened with "not inherited": a child does not get it
+    std::shared_ptr<PipeFile> pipe{};  // the bytes of a pipe's file
+    int unit = 1;                      // LPT1 to LPT3, COM1 to COM4
 };
 
-// The device a DOS name stands for, whatever its directory or extension ("C:\DEV\NUL.TXT").
-std::optional<DeviceKind> deviceNamed(std::string_view path);
+// The open file of a device DOS opened by name.
+OpenFile deviceFile(const DosDevice& device, bool noInherit);
 
 class HandleTable {
   public:
@@ -44,6 +51,7 @@ class HandleTable {
     bool close(std::uint16_t handle, Dos& dos);
     void closeAll(Dos& dos);
     void redirect(std::uint16_t handle, std::uint16_t dosHandle, Dos& dos);
+    void redirect(std::uint16_t handle, std::shared_ptr<PipeFile> pipe, Dos& dos);
 
     // A child program starts with a copy of its parent's table, sharing the open files;
     // when it ends, its own handles are closed and the parent's table comes back.

@@ -35,14 +35,19 @@ std::variant<std::vector<std::uint8_t>, DosError> Session::readProgram(const std
     return file;
 }
 
-void Session::int21Exec() {
-    auto& r = cpu.regs();
-    if (r.R_AL == 0x00) return exec(r.R_DS, r.R_DX);
-    if (r.R_AL == 0x03) return overlay(r.R_DS, r.R_DX);
-    refuseFunction(0x21, r.R_AX, false);
+void Session::execProgram() {
+    exec(cpu.regs().R_DS, cpu.regs().R_DX, true);
 }
 
-void Session::exec(std::uint16_t nameSeg, std::uint16_t nameOff) {
+void Session::loadProgram() {
+    exec(cpu.regs().R_DS, cpu.regs().R_DX, false);
+}
+
+void Session::loadOverlay() {
+    overlay(cpu.regs().R_DS, cpu.regs().R_DX);
+}
+
+void Session::exec(std::uint16_t nameSeg, std::uint16_t nameOff, bool run) {
     auto& r = cpu.regs();
     std::string name = cpu.readString(nameSeg, nameOff);
     std::uint32_t block = Processor::linear(r.R_ES, r.R_BX);
@@ -80,7 +85,9 @@ void Session::exec(std::uint16_t nameSeg, std::uint16_t nameOff) {
     // What the parent gets back: SS:SP on its INT 21h frame, CS:IP on the stub's IRET.
     std::uint32_t frame = Processor::linear(r.R_SS, r.R_SP);
     std::uint16_t returnIp = cpu.read16(frame), returnCs = cpu.read16(frame + 2);
-    Parent parent{cpu.snapshot(), psp, dtaSegment, dtaOffset, 0, handles.inherit()};
+    // A child loaded to be run later shares its parent's handles, which go on being used.
+    Parent parent{cpu.snapshot(), psp, dtaSegment,
+                  dtaOffset,      0,   run ? handles.inherit() : HandleTable::Table{}};
     parent.terminateVector = std::uint32_t{cpu.read16(0x22 * 4 + 2)} << 16 | cpu.read16(0x22 * 4);
     cpu.write16(Processor::linear(psp, 0x2E), r.R_SP);
     cpu.write16(Processor::linear(psp, 0x30), r.R_SS);
@@ -104,14 +111,55 @@ void Session::exec(std::uint16_t nameSeg, std::uint16_t nameOff) {
         if (off == 0xFFFF && seg == 0xFFFF) continue;
         cpu.writeBlock(child, static_cast<std::uint16_t>(into), cpu.readBlock(seg, off, 16));
     }
+    parent.loaded = !run;
+    parent.child = child;
     parents_.push_back(parent);
     psp = child;
     dtaSegment = child;
     dtaOffset = 0x80;
+    if (!run) {
+        // Load only, as debuggers ask: the child's stack (with the AX it would start with
+        // on it) and entry point go into the block, and the caller goes on.
+        auto sp = static_cast<std::uint16_t>(program.sp - 2);
+        cpu.write16(Processor::linear(program.ss, sp), 0);
+        cpu.write16(block + 0x0E, sp);
+        cpu.write16(block + 0x10, program.ss);
+        cpu.write16(block + 0x12, program.ip);
+        cpu.write16(block + 0x14, program.cs);
+        return succeed();
+    }
 
     enterProgram(program);
     // Nothing more goes to the parent's frame until the child has ended.
     cpu.serveThroughStub(false);
+}
+
+void Session::rememberCall(const CpuState& entry) {
+    for (auto& [owner, state] : lastCalls_) {
+        if (owner == psp) {
+            state = entry;
+            return;
+        }
+    }
+    lastCalls_.emplace_back(psp, entry);
+}
+
+void Session::returnToLoader(const Parent& parent, std::uint16_t child) {
+    // As DOS ends a child it did not start itself: at the child's terminate address, with
+    // the registers and stack its parent had at its last INT 21h.
+    std::uint32_t p = Processor::linear(child, 0);
+    std::uint16_t ip = cpu.read16(p + 0x0A), cs = cpu.read16(p + 0x0C);
+    cpu.write16(0x22 * 4, ip);
+    cpu.write16(0x22 * 4 + 2, cs);
+    auto last = std::find_if(lastCalls_.begin(), lastCalls_.end(),
+                             [&](const auto& call) { return call.first == parent.psp; });
+    CpuState state = last != lastCalls_.end() ? last->second : parent.state;
+    std::uint32_t frame = Processor::linear(state.ss, static_cast<std::uint16_t>(state.esp));
+    cpu.write16(frame, ip);
+    cpu.write16(frame + 2, cs);
+    cpu.restore(state);
+    cpu.serveThroughStub(true);
+    cpu.setCarry(false);
 }
 
 void Session::overlay(std::uint16_t nameSeg, std::uint16_t nameOff) {
@@ -145,32 +193,38 @@ void Session::overlay(std::uint16_t nameSeg, std::uint16_t nameOff) {
 }
 
 void Session::endProcess(std::uint8_t code, ExitType type, std::uint16_t keepParagraphs) {
-    if (parents_.empty()) {
-        return exitWith(code);  // nothing stays resident once the session ends
+    // A child loaded but never run goes with the parent that ends before it.
+    while (!parents_.empty() && parents_.back().loaded && parents_.back().child != psp) {
+        arena.releaseOwnedBy(parents_.back().child);
+        parents_.pop_back();
     }
-    Parent parent = parents_.back();
-    parents_.pop_back();
     std::uint16_t child = psp;
     std::uint32_t p = Processor::linear(child, 0);
-    // The vectors the child found come back, and the parent's own terminate address.
+    // The vectors the program found come back.
     for (unsigned v = 0x23; v <= 0x24; ++v) {
         std::uint32_t saved = p + 0x0A + (v - 0x22) * 4;
         cpu.write16(v * 4, cpu.read16(saved));
         cpu.write16(v * 4 + 2, cpu.read16(saved + 2));
     }
-    cpu.write16(0x22 * 4, static_cast<std::uint16_t>(parent.terminateVector));
-    cpu.write16(0x22 * 4 + 2, static_cast<std::uint16_t>(parent.terminateVector >> 16));
-    handles.restore(parent.handles, dos);
     if (type == ExitType::Resident) {
         arena.resize(child, std::max<std::uint16_t>(keepParagraphs, 6));
-    } else {
-        arena.releaseOwnedBy(child);
+        residentPsps_.push_back(child);
     }
+    if (parents_.empty()) return exitWith(code);
+    Parent parent = parents_.back();
+    parents_.pop_back();
+    if (!parent.loaded) {
+        cpu.write16(0x22 * 4, static_cast<std::uint16_t>(parent.terminateVector));
+        cpu.write16(0x22 * 4 + 2, static_cast<std::uint16_t>(parent.terminateVector >> 16));
+        handles.restore(parent.handles, dos);
+    }
+    if (type != ExitType::Resident) arena.releaseOwnedBy(child);
     critical_.reset();
     psp = parent.psp;
     dtaSegment = parent.dtaSegment;
     dtaOffset = parent.dtaOffset;
     lastChildCode = static_cast<std::uint16_t>(static_cast<unsigned>(type) << 8 | code);
+    if (parent.loaded) return returnToLoader(parent, child);
     cpu.restore(parent.state);
     cpu.serveThroughStub(true);
     cpu.setCarry(false);
@@ -178,7 +232,7 @@ void Session::endProcess(std::uint8_t code, ExitType type, std::uint16_t keepPar
 
 void Session::unwindChildren() {
     while (!parents_.empty()) {
-        handles.restore(parents_.back().handles, dos);
+        if (!parents_.back().loaded) handles.restore(parents_.back().handles, dos);
         parents_.pop_back();
     }
 }

@@ -27,14 +27,18 @@ bool terminator(std::uint8_t c) {
 
 }  // namespace
 
-void Session::int21Parse() {
+void Session::parseFileName() {
     auto& r = cpu.regs();
-    std::uint8_t flags = r.R_AL;
-    std::uint16_t si = r.R_SI;
+    auto parsed = parseName(r.R_DS, r.R_SI, Processor::linear(r.R_ES, r.R_DI), r.R_AL);
+    r.R_SI = parsed.next;
+    r.R_AL = parsed.answer;
+}
+
+Session::ParsedName Session::parseName(std::uint16_t segment, std::uint16_t si, std::uint32_t fcb,
+                                       std::uint8_t flags) {
     auto at = [&](int ahead = 0) {
-        return cpu.read8(Processor::linear(r.R_DS, static_cast<std::uint16_t>(si + ahead)));
+        return cpu.read8(Processor::linear(segment, static_cast<std::uint16_t>(si + ahead)));
     };
-    std::uint32_t fcb = Processor::linear(r.R_ES, r.R_DI);
     auto put = [&](int i, std::uint8_t c) { cpu.write8(fcb + static_cast<std::uint32_t>(i), c); };
 
     // One separator right at the start, then blanks, as DOS programs find it done.
@@ -83,29 +87,24 @@ void Session::int21Parse() {
     } else if (!(flags & 8)) {
         for (int i = 0; i < 3; ++i) put(9 + i, ' ');
     }
-    r.R_SI = si;
-    r.R_AL = answer == 0xFF ? 0xFF : (wild ? 1 : 0);
+    return {si, static_cast<std::uint8_t>(answer == 0xFF ? 0xFF : (wild ? 1 : 0))};
 }
 
-void Session::int21Attributes() {
+void Session::getAttributes() {
     auto& r = cpu.regs();
-    auto name = cpu.readString(r.R_DS, r.R_DX);
-    if (r.R_AL > 1) return refuseFunction(0x21, r.R_AX, false);
-    if (r.R_AL == 1) {
-        DosError e = dos.setAttributes(name, r.R_CX);
-        if (e != DosError::None) return fail(dosErrorCode(e));
-        return succeed();
-    }
-    auto a = dos.attributes(name);
+    auto a = dos.attributes(pathAtDsDx());
     if (!a) return fail(dosErrorCode(a.error));
     r.R_CX = a.value;
     r.R_AX = a.value;
     succeed();
 }
 
-void Session::int21ExtendedOpen() {
+void Session::setAttributes() {
+    answer(dos.setAttributes(pathAtDsDx(), cpu.regs().R_CX));
+}
+
+void Session::extendedOpen() {
     auto& r = cpu.regs();
-    if (r.R_AL != 0) return refuseFunction(0x21, r.R_AX, false);
     std::string name = cpu.readString(r.R_DS, r.R_SI);
     std::uint16_t mode = r.R_BX;
     std::uint16_t action = r.R_DX;
@@ -131,8 +130,8 @@ void Session::int21ExtendedOpen() {
         r.R_CX = how;
         succeed();
     };
-    if (auto dev = deviceNamed(name)) {
-        auto h = handles.add({*dev, 0, -1, false, 0, (mode & 0x80) != 0});
+    if (auto dev = dosDevice(name); dev.kind != DosDevice::Kind::None) {
+        auto h = handles.add(deviceFile(dev, (mode & 0x80) != 0));
         if (!h) return fail(dosErrorCode(DosError::TooManyOpenFiles));
         r.R_AX = *h;
         r.R_CX = 1;

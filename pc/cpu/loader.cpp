@@ -7,6 +7,7 @@ namespace pc::cpu {
 namespace {
 
 constexpr std::uint32_t MaxComSize = 0xFF00 - 2;  // the stack's first word must fit
+constexpr std::uint32_t ConventionalMemory = 0xA0000;
 
 std::uint16_t word(std::span<const std::uint8_t> f, std::size_t at) {
     return static_cast<std::uint16_t>(f[at] | f[at + 1] << 8);
@@ -40,11 +41,17 @@ std::variant<LoadPlan, std::string> planLoad(std::span<const std::uint8_t> file)
     plan.ip = word(file, 0x14);
     plan.cs = word(file, 0x16);
     std::uint16_t relocAt = word(file, 0x18);
-    if (pages == 0 || lastPage > 512) return Damaged + "its .EXE header gives no valid size";
+    if (pages == 0) return Damaged + "its .EXE header gives no valid size";
+    // A count of bytes in the last page past a page's end is not believed: DOS loads the
+    // header's pages whole.
     std::uint32_t total = std::uint32_t{pages} * 512;
-    if (lastPage != 0) total -= 512 - lastPage;
+    if (lastPage != 0 && lastPage <= 512) total -= 512 - lastPage;
     std::uint32_t header = std::uint32_t{headerParas} * 16;
     if (header < 0x1C || header > total) return Damaged + "its .EXE header gives no valid size";
+    // DOS sizes the load from the header before it reads the file: a load larger than all
+    // of conventional memory is too big, whatever the file holds.
+    if (total - header + std::uint32_t{plan.minExtra} * 16 > ConventionalMemory)
+        return std::string("Program too big to fit in memory");
     if (file.size() < header) return Damaged + "its .EXE header is cut short";
     // A last page cut short is common enough from old linkers; more than that is not.
     if (file.size() + 511 < total) return Damaged + "it is shorter than its .EXE header says";

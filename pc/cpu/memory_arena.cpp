@@ -119,16 +119,37 @@ std::uint16_t MemoryArena::release(std::uint16_t segment) {
 }
 
 void MemoryArena::releaseOwnedBy(std::uint16_t owner) {
+    releaseWhere([owner](std::uint16_t o) { return o == owner; });
+}
+
+void MemoryArena::releaseAllBut(std::span<const std::uint16_t> kept) {
+    releaseWhere([kept](std::uint16_t o) {
+        return o != 0 && o != DosOwner && std::find(kept.begin(), kept.end(), o) == kept.end();
+    });
+}
+
+void MemoryArena::releaseWhere(const std::function<bool(std::uint16_t owner)>& free) {
     for (std::uint16_t mcb = first_;;) {
         Block b = at(mcb);
         if (b.signature != 'M' && b.signature != 'Z') return;
-        if (b.owner == owner) {
+        if (b.owner != 0 && free(b.owner)) {
             b.owner = 0;
             put(b);
         }
         if (b.signature == 'Z') return;
         std::uint32_t next = std::uint32_t{mcb} + b.size + 1;
         if (next >= end_) return;
+        mcb = static_cast<std::uint16_t>(next);
+    }
+}
+
+std::uint16_t MemoryArena::ownerAt(std::uint32_t linear) const {
+    for (std::uint16_t mcb = first_;;) {
+        Block b = at(mcb);
+        if (b.signature != 'M' && b.signature != 'Z') return 0;
+        std::uint32_t next = std::uint32_t{mcb} + b.size + 1;
+        if (linear >= std::uint32_t{mcb} * 16 + 16 && linear < next * 16) return b.owner;
+        if (b.signature == 'Z' || next >= end_) return 0;
         mcb = static_cast<std::uint16_t>(next);
     }
 }

@@ -4,6 +4,8 @@
 // paragraphs; eight-byte name), so programs that walk the chain see what DOS would show.
 
 #include <cstdint>
+#include <functional>
+#include <span>
 #include <string_view>
 
 #include "pc/cpu/processor.h"
@@ -14,6 +16,8 @@ namespace pc::cpu {
 inline constexpr std::uint16_t ArenaTrashed = 7;
 inline constexpr std::uint16_t NotEnoughMemory = 8;
 inline constexpr std::uint16_t BadBlock = 9;
+// The owner DOS gives its own blocks.
+inline constexpr std::uint16_t DosOwner = 8;
 
 struct ArenaAnswer {
     std::uint16_t segment = 0;  // the block's first paragraph (its MCB is one below)
@@ -30,6 +34,10 @@ class MemoryArena {
     ArenaAnswer resize(std::uint16_t segment, std::uint16_t paragraphs);
     std::uint16_t release(std::uint16_t segment);  // 0 or an error code
     void releaseOwnedBy(std::uint16_t owner);
+    // Frees every block but DOS's own and those the `kept` PSPs own.
+    void releaseAllBut(std::span<const std::uint16_t> kept);
+    // The owner of the block that holds a linear address; 0 when free or outside.
+    std::uint16_t ownerAt(std::uint32_t linear) const;
     std::uint16_t largestFree();
     void setOwner(std::uint16_t segment, std::uint16_t owner);
     void setName(std::uint16_t segment, std::string_view name);
@@ -48,6 +56,7 @@ class MemoryArena {
     // Joins each free block with the free blocks after it; false when the chain is broken.
     bool coalesce();
     bool valid(std::uint16_t segment) const;
+    void releaseWhere(const std::function<bool(std::uint16_t owner)>& free);
 
     Processor& cpu_;
     std::uint16_t first_;

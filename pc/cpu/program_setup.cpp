@@ -1,5 +1,6 @@
 // The program's PSP and environment block, as DOS lays them out before the first instruction.
-#include "pc/ascii.h"
+#include <algorithm>
+
 #include "pc/cpu/session.h"
 
 namespace pc::cpu {
@@ -10,12 +11,16 @@ std::uint16_t Session::buildEnvironment(const std::string& dosPath) {
         env.insert(env.end(), s.begin(), s.end());
         env.push_back(0);
     };
+    auto given = [&](std::string_view name) {
+        return std::any_of(options.environment.begin(), options.environment.end(),
+                           [&](const std::string& s) { return s.starts_with(name); });
+    };
     std::string home = machine.desktopDirectory();
     if (!home.empty() && home.back() != '\\') home += '\\';
-    add("COMSPEC=" + home + "COMMAND.COM");
-    add("PATH=" + machine.dosPathSetting());
+    if (!given("COMSPEC=")) add("COMSPEC=" + home + "COMMAND.COM");
+    if (!given("PATH=")) add("PATH=" + machine.dosPathSetting());
     for (const auto& s : options.environment) {
-        if (s.find('=') != std::string::npos && s.size() < 256) add(s);
+        if (s.find('=') != std::string::npos) add(s);
     }
     return placeEnvironment(env, dosPath);
 }
@@ -84,31 +89,10 @@ void Session::buildPsp(std::uint16_t seg, std::uint16_t memoryEnd, std::uint16_t
         cpu.write8(static_cast<std::uint32_t>(p + 0x81 + i), static_cast<std::uint8_t>(t[i]));
     }
     cpu.write8(static_cast<std::uint32_t>(p + 0x81 + t.size()), 0x0D);
-    // The first two words of the tail go into the FCBs as names, as DOS parses them.
-    std::size_t pos = 0;
-    for (std::uint32_t fcb : {0x5Cu, 0x6Cu}) {
-        while (pos < t.size() && (t[pos] == ' ' || t[pos] == '\t')) ++pos;
-        std::size_t start = pos;
-        while (pos < t.size() && t[pos] != ' ' && t[pos] != '\t' && t[pos] != '/') ++pos;
-        std::string_view w = t.substr(start, pos - start);
-        if (w.size() >= 2 && w[1] == ':') {
-            char d = static_cast<char>(w[0] & 0xDF);
-            if (d >= 'A' && d <= 'Z') cpu.write8(p + fcb, static_cast<std::uint8_t>(d - 'A' + 1));
-            w = w.substr(2);
-        }
-        auto dot = w.find('.');
-        auto name = w.substr(0, dot);
-        auto ext = dot == std::string_view::npos ? std::string_view{} : w.substr(dot + 1);
-        for (std::size_t i = 0; i < 8 && i < name.size(); ++i) {
-            cpu.write8(static_cast<std::uint32_t>(p + fcb + 1 + i),
-                       static_cast<std::uint8_t>(upperAscii(name[i])));
-        }
-        for (std::size_t i = 0; i < 3 && i < ext.size(); ++i) {
-            cpu.write8(static_cast<std::uint32_t>(p + fcb + 9 + i),
-                       static_cast<std::uint8_t>(upperAscii(ext[i])));
-        }
-        if (pos < t.size() && t[pos] == '/') ++pos;
-    }
+    // The FCBs as the command interpreter fills them: function 29h on the tail, the second
+    // from where the first stopped, so a switch ("/a") is no file name.
+    auto first = parseName(seg, 0x81, p + 0x5C, 0x01);
+    parseName(seg, first.next, p + 0x6C, 0x01);
 }
 
 }  // namespace pc::cpu

@@ -56,7 +56,9 @@ Session::Session(Machine& m, DosProgramTerminal& t, const DosProgramOptions& o)
     syncBiosIn();
     startScreen();
     if (options.standardInput) handles.redirect(0, *options.standardInput, dos);
+    if (options.inputPipe) handles.redirect(0, options.inputPipe, dos);
     if (options.standardOutput) handles.redirect(1, *options.standardOutput, dos);
+    if (options.outputPipe) handles.redirect(1, options.outputPipe, dos);
 }
 
 Session::~Session() {
@@ -131,6 +133,11 @@ void Session::installVectors() {
         cpu.write8(static_cast<std::uint32_t>(Processor::linear(RomSegment, BreakStub) + i),
                    breakCall[i]);
     }
+    std::array<std::uint8_t, 6> keyCall = {0xB4, 0x00, 0xCD, 0x16, 0xCD, 0xFF};
+    for (std::size_t i = 0; i < keyCall.size(); ++i) {
+        cpu.write8(static_cast<std::uint32_t>(Processor::linear(RomSegment, KeyStub) + i),
+                   keyCall[i]);
+    }
     // A block device's header: no next device, block attributes, one unit.
     std::array<std::uint8_t, 18> header = {0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x00, 0x00,
                                            0x00, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
@@ -172,6 +179,12 @@ bool Session::onInterrupt(std::uint8_t vector, bool fault) {
     if (vector == 0xFF && !fault && r.R_CS == RomSegment && r.R_IP == BreakStub + 4) {
         cpu.serveThroughStub(true);
         breakAnswered();
+        cpu.serveThroughStub(false);
+        return true;
+    }
+    if (vector == 0xFF && !fault && r.R_CS == RomSegment && r.R_IP == KeyStub + 6) {
+        cpu.serveThroughStub(true);
+        keyAnswered();
         cpu.serveThroughStub(false);
         return true;
     }
@@ -228,6 +241,9 @@ bool Session::serve(std::uint8_t vector) {
             break;
         case 0x20:
             endProcess(0, ExitType::Normal);
+            break;
+        case 0x27:  // resident: DX bytes from CS, the PSP
+            endProcess(0, ExitType::Resident, static_cast<std::uint16_t>((r.R_DX + 15u) / 16));
             break;
         case 0x21:
             int21();
@@ -406,6 +422,7 @@ void Session::pump(std::chrono::milliseconds wait) {
 }
 
 DosProgramResult Session::run(const std::string& dosPath, std::string_view commandTail) {
+    restoreResidents();
     auto read = readProgram(dosPath);
     if (auto* e = std::get_if<DosError>(&read))
         return {std::nullopt, dosPath + ": " + describe(*e)};
@@ -488,8 +505,12 @@ DosProgramResult Session::run(const std::string& dosPath, std::string_view comma
     result_.instructions = cpu.instructions();
     unwindChildren();
     handles.closeAll(dos);
+    keepResidents();
     if (!printed.empty()) {
-        auto err = LinePrinter(machine.printer()).print(printed);
+        // The printer ends each job with a line end of its own.
+        std::string_view job = printed;
+        if (job.ends_with("\r\n")) job.remove_suffix(2);
+        auto err = LinePrinter(machine.printer()).print(job);
         if (!err.empty() && result_.failure.empty()) result_.failure = "Printer: " + err;
         printed.clear();
     }

@@ -21,6 +21,7 @@
 #include "pc/dos/dos.h"
 #include "pc/machine.h"
 #include "pc/ports.h"
+#include "pc/serial_port.h"
 #include "pc/sound/speaker.h"
 
 namespace pc::cpu {
@@ -39,6 +40,9 @@ inline constexpr std::uint16_t DeviceHeader = 0x0E40;
 // DOS's call of a program's own Ctrl+C handler: INT 23h, INT FFh for how it came back, then
 // the INT 21h request again.
 inline constexpr std::uint16_t BreakStub = 0x0E20;
+// DOS's console driver asking the program's own INT 16h for a key: MOV AH,00h; INT 16h,
+// then INT FFh to hand the key to the request waiting for it.
+inline constexpr std::uint16_t KeyStub = 0x0E60;
 
 // How a program ended, as function 4Dh reports it in AH.
 enum class ExitType : std::uint8_t { Normal = 0, CtrlC = 1, CriticalError = 2, Resident = 3 };
@@ -56,13 +60,6 @@ class Session {
     void int1a();
     void int21();
     void int33();
-    void int21Console();
-    void int21Files();
-    void int21System();
-    void int21Exec();
-    void int21Parse();
-    void int21ExtendedOpen();
-    void int21Attributes();
 
     // Ends the program with an exit code, or with a line for the user.
     void exitWith(std::uint8_t code);
@@ -129,6 +126,7 @@ class Session {
     // Standard-handle I/O as the character functions do it (redirection applies).
     DosResult<std::size_t> handleWrite(std::uint16_t handle, std::span<const std::uint8_t> bytes);
     DosResult<std::size_t> handleRead(std::uint16_t handle, std::span<std::uint8_t> into);
+    DosResult<std::uint32_t> handleSeek(OpenFile& file, std::int32_t offset, SeekOrigin origin);
 
     // Mouse
     int mouseX = 0, mouseY = 0;  // in pixels of the virtual 640 x 200 screen
@@ -145,6 +143,9 @@ class Session {
         std::uint16_t psp, dtaSegment, dtaOffset;
         std::uint32_t terminateVector;
         HandleTable::Table handles;
+        // Loaded by 4B01h: the parent ran on, and the child shares its handles.
+        bool loaded = false;
+        std::uint16_t child = 0;
     };
     struct CriticalCall {
         CpuState entry;  // as the request came in, to be tried again
@@ -154,8 +155,117 @@ class Session {
         std::uint8_t allowed;  // AH bits 3-5: fail, retry, ignore
     };
 
+    // INT 21h's functions, one each, as int21_dispatch.cpp lists them by AH (and AL).
+    void readCharEchoed();
+    void writeChar();
+    void auxInput();
+    void auxOutput();
+    void printerOutput();
+    void directConsole();
+    void readCharRaw();
+    void readCharChecked();
+    void writeString();
+    void readBufferedLine();
+    void inputStatus();
+    void flushAndRead();
+    void diskReset();
+    void selectDrive();
+    void currentDrive();
+    void setDta();
+    void getDta();
+    void diskFree();
+    void makeDirectory();
+    void removeDirectory();
+    void changeDirectory();
+    void currentDirectory();
+    void deleteFile();
+    void findFirst();
+    void findNext();
+    void renameFile();
+    void fullPath();
+    void createFile();
+    void createNewFile();
+    void openFile();
+    void closeFile();
+    void readFile();
+    void writeFile();
+    void seekFile();
+    void duplicateHandle();
+    void forceDuplicateHandle();
+    void getFileTime();
+    void setFileTime();
+    void commitFile();
+    void deviceInformation();
+    void setDeviceInformation();
+    void handleInputStatus();
+    void handleOutputStatus();
+    void removableMedia();
+    void remoteDrive();
+    void logicalDriveMap();
+    void parseFileName();
+    void getAttributes();
+    void setAttributes();
+    void extendedOpen();
+    void terminate();
+    void exitProgram();
+    void keepResident();
+    void childExitCode();
+    void execProgram();
+    void loadProgram();
+    void loadOverlay();
+    void setVector();
+    void getVector();
+    void getDate();
+    void getTime();
+    void setDateOrTime();
+    void setVerify();
+    void getVerify();
+    void dosVersion();
+    void getBreakChecking();
+    void setBreakChecking();
+    void bootDrive();
+    void trueVersion();
+    void unknownSubfunction();
+    void switchCharacter();
+    void countryInformation();
+    void allocateMemory();
+    void freeMemory();
+    void resizeMemory();
+    void setPsp();
+    void getPsp();
+    void getAllocationStrategy();
+    void acceptAllocationSetting();
+    void getUpperMemoryLink();
+    void failInvalidFunction();
+    void extendedError();
+    void doubleByteTable();
+    void getCodePage();
+    void setCodePage();
+    void failCodePageFunction();
+    // What the functions share: the path at DS:DX, the answer of a Dos call, a new handle
+    // for a file or a device, the file of the handle in BX, one byte to standard output.
+    std::string pathAtDsDx();
+    void answer(DosError e);
+    void giveHandle(DosResult<std::uint16_t> opened, const std::string& name,
+                    bool inheritable = true);
+    void giveDevice(const DosDevice& device, bool inheritable = true);
+    OpenFile* fileAtBx();
+    void find(bool first);
+    void writeConsoleByte(std::uint8_t c);
+
+    // Function 29h's parse of the text at segment:offset into the FCB at a linear address:
+    // where the scan stopped, and AL's answer.
+    struct ParsedName {
+        std::uint16_t next;
+        std::uint8_t answer;
+    };
+    ParsedName parseName(std::uint16_t segment, std::uint16_t offset, std::uint32_t fcb,
+                         std::uint8_t flags);
     void serveInt21();
     void int21Dispatch();
+    // A character device's error, given to the program's own INT 24h handler when it has one.
+    DosError characterDeviceError(DosError e);
+    DosResult<std::size_t> serialWrite(int unit, std::string_view bytes);
     // A service served straight from the INT instruction is given the frame the ROM stub
     // would have had, so it can hand control elsewhere and come back by IRET.
     void ensureFrame(std::uint8_t vector);
@@ -168,7 +278,16 @@ class Session {
     void startBreak(const CpuState& entry);
     void breakAnswered();
     void endByControlC();
-    void exec(std::uint16_t nameSeg, std::uint16_t nameOff);
+    void exec(std::uint16_t nameSeg, std::uint16_t nameOff, bool run);
+    void returnToLoader(const Parent& parent, std::uint16_t child);
+    void rememberCall(const CpuState& entry);
+    // Console input through the program's own INT 16h when it has hooked it (console_keys).
+    std::optional<std::uint16_t> consoleKey();
+    void startKeyCall(const CpuState& entry);
+    void keyAnswered();
+    // Programs left resident: brought back at the start, kept at the end.
+    void restoreResidents();
+    void keepResidents();
     void overlay(std::uint16_t nameSeg, std::uint16_t nameOff);
     std::variant<std::vector<std::uint8_t>, DosError> readProgram(const std::string& dosPath);
     std::uint16_t placeEnvironment(std::span<const std::uint8_t> strings,
@@ -222,6 +341,15 @@ class Session {
     std::unique_ptr<SoundSink> ownSink_;
     std::unique_ptr<Ports> ownPorts_;
     Ports* ports_ = nullptr;
+    std::array<std::optional<SerialPort>, 4> serialPorts_;  // opened on the first write
+    bool keyCallOwed_ = false;          // console input waits for a key from the program's INT 16h
+    std::optional<CpuState> keyEntry_;  // the request that waits for it
+    std::optional<std::uint16_t> hookedKey_;  // the key it gave
+    std::string lineInProgress_;              // a line read so far, across those waits
+    std::vector<std::uint16_t> residentPsps_;
+    // Each program's registers at its last INT 21h (SS:SP on the frame), kept while a program
+    // loaded by 4B01h may end back into its parent, as DOS keeps them on the PSP's stack.
+    std::vector<std::pair<std::uint16_t, CpuState>> lastCalls_;
 };
 
 }  // namespace pc::cpu

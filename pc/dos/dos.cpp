@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <stdexcept>
+#include <string>
+#include <utility>
 
 #include "pc/bios_data.h"
 #include "pc/dos/dos_impl.h"
@@ -87,6 +90,12 @@ std::vector<int> Dos::drives() const {
 
 Drive* Dos::drive(int drive) {
     return impl_->driveExists(drive) ? impl_->drives[drive].get() : nullptr;
+}
+
+std::unique_ptr<Drive> Dos::replaceDrive(int drive, std::unique_ptr<Drive> with) {
+    if (drive < 0 || drive >= static_cast<int>(impl_->drives.size()))
+        throw std::out_of_range("No drive letter " + std::to_string(drive));
+    return std::exchange(impl_->drives[drive], std::move(with));
 }
 
 DosResult<std::string> Dos::currentDirectory(int drive) const {

@@ -89,6 +89,9 @@ class Dos {
     bool driveExists(int drive) const;
     std::vector<int> drives() const;  // the letters in the table, A first
     Drive* drive(int drive);          // null when there is none
+    // Puts `with` in the table in place of the drive's own, which it returns (null when there
+    // was none); for a drive that wraps another, before any file of the drive is open.
+    std::unique_ptr<Drive> replaceDrive(int drive, std::unique_ptr<Drive> with);
 
     DosResult<std::string> currentDirectory(int drive) const;  // 47h (0 = A), "C:\DIR" form
     DosError changeDirectory(std::string_view path);           // 3Bh, on the path's drive

@@ -158,6 +158,21 @@ bool isDeviceName(std::string_view shortName) {
            (base.starts_with("COM") && base[3] <= '4');
 }
 
+DosDevice dosDevice(std::string_view path) {
+    if (!path.empty() && path.back() == ':') path.remove_suffix(1);
+    if (auto cut = path.find_last_of("\\/:"); cut != std::string_view::npos)
+        path.remove_prefix(cut + 1);
+    std::string name = upperAscii(path.substr(0, path.find('.')));
+    while (!name.empty() && name.back() == ' ') name.pop_back();
+    if (!isDeviceName(name)) return {};
+    using Kind = DosDevice::Kind;
+    if (name == "NUL") return {Kind::Nul, 0, name};
+    if (name == "CON") return {Kind::Con, 0, name};
+    if (name == "PRN") return {Kind::Printer, 1, name};
+    if (name == "AUX") return {Kind::Serial, 1, name};
+    return {name.starts_with("LPT") ? Kind::Printer : Kind::Serial, name[3] - '0', name};
+}
+
 std::optional<std::string> canonicalShortName(std::string_view component, bool allowWildcards) {
     auto dot = component.find('.');
     std::string_view base = component.substr(0, dot);

@@ -23,6 +23,16 @@ bool isValidShortName(std::string_view name);
 // whatever its extension: DOS opens the device, so no file can be reached by that name.
 bool isDeviceName(std::string_view shortName);
 
+// A device DOS opens by name: NUL, CON, the printers PRN (LPT1) to LPT3 and the serial
+// ports AUX (COM1) to COM4, in any case, with or without a colon, an extension or a
+// directory before it ("C:\DEV\NUL.TXT", "lpt1:").
+struct DosDevice {
+    enum class Kind { None, Nul, Con, Printer, Serial } kind = Kind::None;
+    int unit = 0;      // 1 to 4 for a printer or a serial port
+    std::string name;  // as DOS names it in its messages: "PRN", "COM2"
+};
+DosDevice dosDevice(std::string_view path);
+
 // The name DOS makes of one path component: upper-cased, each field cut to its length as DOS
 // does, checked character by character. With allowWildcards, '*' and '?' may appear.
 // Empty when DOS would refuse the name.

@@ -21,13 +21,34 @@ namespace pc {
 
 namespace {
 
+std::atomic<unsigned> counter{0};
+
+// A name of this process's own for a temporary: ".zelnew-PID-N.tmp".
+std::string ownTemporaryName() {
+    return ".zelnew-" + std::to_string(::getpid()) + "-" + std::to_string(counter.fetch_add(1)) +
+           ".tmp";
+}
+
+// Gives an unnamed file (O_TMPFILE) a name in the directory, failing with EEXIST where the
+// name is taken. The file's own descriptor names it where the kernel lets its opener do so;
+// elsewhere its entry in /proc does.
+bool linkUnnamed(int fd, int dirfd, const char* name) {
+    if (::linkat(fd, "", dirfd, name, AT_EMPTY_PATH) == 0) return true;
+    if (errno != ENOENT && errno != EPERM) return false;
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    return ::linkat(AT_FDCWD, self.c_str(), dirfd, name, AT_SYMLINK_FOLLOW) == 0;
+}
+
 class HostReplacement final : public ForwardingReplacement {
   public:
+    // `temporary` empty: the file is unnamed until the commit (a new file written through
+    // O_TMPFILE), so a kill at any instant leaves no trace of it.
     HostReplacement(int dirfd, int fd, std::string temporary, std::string target,
                     std::optional<HostOwnership> old)
         : ForwardingReplacement(makeHostFile(fd)),
           dirfd_(dirfd),
           syncFd_(::dup(fd)),
+          unnamed_(temporary.empty()),
           temporary_(std::move(temporary)),
           target_(std::move(target)),
           old_(old) {}
@@ -63,14 +84,37 @@ class HostReplacement final : public ForwardingReplacement {
                 return dosErrorFromErrno(errno, HostOp::Write);
         }
         if (flush_ && ::fsync(syncFd_) != 0) return syncError(errno);
-        if (DosError e = file_->close(); e != DosError::None) return e;
-        if (::renameat(dirfd_, temporary_.c_str(), dirfd_, target_.c_str()) != 0)
-            return dosErrorFromErrno(errno, HostOp::Write);
-        temporary_.clear();  // it is the target now
+        if (unnamed_) {
+            if (DosError e = nameUnnamed(); e != DosError::None) return e;
+        } else {
+            if (DosError e = file_->close(); e != DosError::None) return e;
+        }
+        if (!temporary_.empty()) {
+            if (::renameat(dirfd_, temporary_.c_str(), dirfd_, target_.c_str()) != 0)
+                return dosErrorFromErrno(errno, HostOp::Write);
+            temporary_.clear();  // it is the target now
+        }
         // The rename is done; a directory that cannot be flushed (some file systems refuse)
         // still holds the new file.
         if (flush_) (void)::fsync(dirfd_);
         return DosError::None;
+    }
+
+    // The unnamed file takes the target's name: one entry added, nothing renamed. Where
+    // another program made a file of that name meanwhile, it is replaced as a create
+    // replaces one, through a name of its own that is renamed over it.
+    DosError nameUnnamed() {
+        if (linkUnnamed(syncFd_, dirfd_, target_.c_str())) return file_->close();
+        if (errno != EEXIST) return dosErrorFromErrno(errno, HostOp::Write);
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            std::string name = ownTemporaryName();
+            if (linkUnnamed(syncFd_, dirfd_, name.c_str())) {
+                temporary_ = std::move(name);
+                return file_->close();
+            }
+            if (errno != EEXIST) return dosErrorFromErrno(errno, HostOp::Write);
+        }
+        return DosError::CannotMake;
     }
 
     static DosError syncError(int err) {
@@ -94,13 +138,12 @@ class HostReplacement final : public ForwardingReplacement {
 
     int dirfd_;
     int syncFd_;
+    bool unnamed_;
     std::string temporary_;
     std::string target_;
     std::optional<HostOwnership> old_;
     bool flush_ = true;
 };
-
-std::atomic<unsigned> counter{0};
 
 // The usual temporary of a target, ".NAME.zelnew", held locked while it is written. One that
 // is found unlocked was left by a writer that was killed, and is taken over; one that is
@@ -205,14 +248,22 @@ DosResult<std::unique_ptr<ReplacementFile>> makeHostReplacement(int dirfd, std::
     if (dueForSweep(dirfd))
         removeAbandonedTemporaries(dirfd,
                                    std::chrono::system_clock::now() - std::chrono::seconds(1));
+    // A new file needs no name until it is whole: nothing else can see it, so it needs no lock
+    // either. File systems without unnamed files take the named temporary below.
+    if (!old) {
+        int fd = ::openat(dirfd, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
+        if (fd >= 0) {
+            return std::unique_ptr<ReplacementFile>(std::make_unique<HostReplacement>(
+                dirfd, fd, std::string(), std::move(target), old));
+        }
+    }
     std::string usual = "." + target + ".zelnew";
     if (int fd = openUsualTemporary(dirfd, usual, mode); fd >= 0) {
         return std::unique_ptr<ReplacementFile>(
             std::make_unique<HostReplacement>(dirfd, fd, std::move(usual), std::move(target), old));
     }
     for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string name = ".zelnew-" + std::to_string(::getpid()) + "-" +
-                           std::to_string(counter.fetch_add(1)) + ".tmp";
+        std::string name = ownTemporaryName();
         int fd =
             ::openat(dirfd, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         if (fd >= 0) {

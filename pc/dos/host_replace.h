@@ -3,6 +3,8 @@
 // target's directory, which is flushed to the disk, given the old file's permissions and
 // owner, renamed over the target, and the directory flushed in turn. A kill or a power cut at
 // any instant leaves the old file or the new one; a discarded replacement leaves no trace.
+// A new file is written unnamed where the file system allows (O_TMPFILE) and takes its name
+// when whole, so a kill leaves nothing at all and the directory changes once.
 
 #include <sys/types.h>
 

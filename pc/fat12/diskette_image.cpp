@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <ctime>
 
 namespace pc::diskette_image {
 namespace {
@@ -64,12 +66,16 @@ ImageState stateOf(const struct stat& info) {
     for (std::uint64_t part :
          {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
           state.size, static_cast<std::uint64_t>(info.st_mtim.tv_sec),
-          static_cast<std::uint64_t>(info.st_mtim.tv_nsec)}) {
+          static_cast<std::uint64_t>(info.st_mtim.tv_nsec),
+          static_cast<std::uint64_t>(info.st_ctim.tv_sec),
+          static_cast<std::uint64_t>(info.st_ctim.tv_nsec)}) {
         h = (h ^ part) * 1099511628211ULL;
     }
     state.identity = h;
     state.device = static_cast<std::uint64_t>(info.st_dev);
     state.inode = static_cast<std::uint64_t>(info.st_ino);
+    state.changed =
+        std::chrono::seconds(info.st_ctim.tv_sec) + std::chrono::nanoseconds(info.st_ctim.tv_nsec);
     return state;
 }
 
@@ -134,6 +140,53 @@ HeldImage::~HeldImage() {
 void HeldImage::release() {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
+    dropKept();
+}
+
+void HeldImage::dropKept() {
+    keptFor_ = 0;
+    keptSize_ = 0;
+    kept_.reset();
+    known_.clear();
+}
+
+bool HeldImage::readKept(int fd, const ImageState& state, std::uint64_t offset,
+                         std::span<std::byte> out, std::uint8_t& status) {
+    constexpr std::uint64_t Sector = 512;
+    if (state.identity != keptFor_ || state.size != keptSize_) {
+        dropKept();
+        struct timespec now {};
+        ::clock_gettime(CLOCK_REALTIME, &now);
+        const auto age = std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec) -
+                         state.changed;
+        if (state.identity == 0 || age <= settle_ || state.size % Sector != 0 ||
+            state.size > (std::uint64_t{8} << 20))
+            return false;
+        kept_ = std::make_unique_for_overwrite<std::byte[]>(state.size);
+        known_.assign(state.size / Sector, false);
+        keptFor_ = state.identity;
+        keptSize_ = state.size;
+    }
+    if (offset % Sector != 0 || out.size() % Sector != 0 || offset + out.size() > keptSize_)
+        return false;
+    // Runs of sectors not read yet are read in one request each.
+    const std::uint64_t first = offset / Sector, end = first + out.size() / Sector;
+    for (std::uint64_t s = first; s < end;) {
+        if (known_[s]) {
+            ++s;
+            continue;
+        }
+        std::uint64_t run = s;
+        while (run < end && !known_[run]) ++run;
+        auto into = std::span(kept_.get() + s * Sector, (run - s) * Sector);
+        if (status = preadAll(fd, s * Sector, into); status != st::Ok) return true;
+        std::fill(known_.begin() + static_cast<std::ptrdiff_t>(s),
+                  known_.begin() + static_cast<std::ptrdiff_t>(run), true);
+        s = run;
+    }
+    std::copy_n(kept_.get() + offset, out.size(), out.data());
+    status = st::Ok;
+    return true;
 }
 
 int HeldImage::descriptor(const std::filesystem::path& image, const ImageState& state, bool writing,
@@ -176,6 +229,7 @@ std::uint8_t HeldImage::readAt(const std::filesystem::path& image, const ImageSt
     std::uint8_t status = st::Ok;
     int fd = descriptor(image, state, false, status);
     if (fd < 0) return status;
+    if (readKept(fd, state, offset, out, status)) return status;
     return preadAll(fd, offset, out);
 }
 
@@ -188,6 +242,7 @@ std::uint8_t HeldImage::writeAt(const std::filesystem::path& image, const ImageS
     std::uint8_t status = st::Ok;
     int fd = descriptor(image, known, true, status);
     if (fd < 0) return status;
+    dropKept();
     if (status = pwriteAll(fd, offset, data); status != st::Ok) return status;
     if (after) *after = heldState();
     return st::Ok;

@@ -78,8 +78,14 @@ ShortName upperCased(ShortName name) {
     return name;
 }
 
+// A lookup compares its name with every entry before it: most differ in their first bytes.
 bool DirEntryView::hasName(const ShortName& upperCase) const {
-    return upperCased(name()) == upperCase;
+    for (std::size_t i = 0; i < upperCase.size(); ++i) {
+        char c = static_cast<char>(b_[i]);
+        if (i == 0 && c == '\x05') c = '\xE5';
+        if (upper(c) != upperCase[i]) return false;
+    }
+    return true;
 }
 
 ShortName DirEntryView::name() const {

@@ -15,8 +15,12 @@ if(PkgConfig_FOUND)
   pkg_check_modules(ALSA IMPORTED_TARGET alsa)
 endif()
 if(ALSA_FOUND)
-  target_link_libraries(zel_pc PRIVATE PkgConfig::ALSA)
+  # Loaded when the speaker first opens the card (alsa_loader.cpp): only its headers here.
+  target_include_directories(zel_pc PRIVATE
+    $<TARGET_PROPERTY:PkgConfig::ALSA,INTERFACE_INCLUDE_DIRECTORIES>)
+  target_link_libraries(zel_pc PRIVATE ${CMAKE_DL_LIBS})
   set_property(SOURCE ${CMAKE_CURRENT_LIST_DIR}/sound_sink_alsa.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/alsa_loader.cpp
     TARGET_DIRECTORY zel_pc APPEND PROPERTY COMPILE_DEFINITIONS ZEL_HAVE_ALSA)
 endif()
 find_package(Threads REQUIRED)

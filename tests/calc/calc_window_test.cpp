@@ -10,7 +10,7 @@
 
 #include "calc/calc.h"
 #include "key_sequences.h"
-#include "support/test_driver.h"
+#include "support/test_desk.h"
 #include "term/headless_frontend.h"
 
 namespace {
@@ -23,7 +23,9 @@ calc::DecimalSeparatorSource fixed(std::string separator) {
 class CalcWindow {
   public:
     explicit CalcWindow(calc::DecimalSeparatorSource source)
-        : window_(engine::registerModule<calc::FrmCalc>(t_.engine(), std::move(source))) {
+        : desk_({.windows = {shell::windows::Calculator}, .decimalSeparator = std::move(source)}),
+          t_(*desk_.t),
+          window_(engine::registeredModule<calc::FrmCalc>(t_.engine())) {
         t_.start("frmCalc");
         t_.engine().show("frmCalc");
     }
@@ -87,7 +89,8 @@ class CalcWindow {
     }
 
   private:
-    engine::TestDriver t_;
+    desktop::TestDesk desk_;
+    engine::TestDriver& t_;
     calc::FrmCalc& window_;
 };
 

@@ -1,6 +1,6 @@
 #pragma once
-// The calendar over a real DOS whose C: is a temporary host directory, the desktop's own
-// directory, with a fixed system date; the switch panel beside it, as on the desktop.
+// The calendar on the desktop's machine, whose C: is the desktop's own directory, with a fixed
+// system date; the switch panel beside it, as on the desktop. C: can be made to fail.
 
 #include <memory>
 #include <optional>
@@ -10,57 +10,56 @@
 
 #include "calendar/calen.h"
 #include "pc/dos/dos.h"
-#include "pc/dos/host_drive.h"
-#include "shell/ccswitch.h"
-#include "support/temp_directory.h"
-#include "support/test_driver.h"
+#include "support/test_desk.h"
 
 namespace caltest {
 
-// Faults a host directory cannot be made to show on demand: a full disk while one named file
-// is written (created, opened for writing or replaced), and renames that fail (replacements
-// too, whose last step is a rename).
+// Faults a host directory cannot be made to show on demand, over the drive it wraps: a full
+// disk while one named file is written (created, opened for writing or replaced), and renames
+// that fail (replacements too, whose last step is a rename).
 class FaultyDrive final : public pc::Drive {
   public:
-    explicit FaultyDrive(std::filesystem::path root) : real_(std::move(root)) {}
+    explicit FaultyDrive(std::unique_ptr<pc::Drive> real) : real_(std::move(real)) {}
     std::optional<std::string> diskFullWriting;
     bool renamesFail = false;
 
-    pc::DriveKind kind() const override { return real_.kind(); }
+    pc::DriveKind kind() const override { return real_->kind(); }
     pc::DosResult<std::vector<pc::DosDirEntry>> readDirectory(const pc::DosPath& d) override {
-        return real_.readDirectory(d);
+        return real_->readDirectory(d);
     }
-    pc::DosResult<pc::DosDirEntry> stat(const pc::DosPath& p) override { return real_.stat(p); }
+    pc::DosResult<pc::DosDirEntry> stat(const pc::DosPath& p) override { return real_->stat(p); }
     pc::DosResult<std::unique_ptr<pc::DriveFile>> open(const pc::DosPath& f,
                                                        pc::OpenMode mode) override {
-        auto file = real_.open(f, mode);
+        auto file = real_->open(f, mode);
         if (!file || mode == pc::OpenMode::Read || !fullFor(f)) return file;
         return std::unique_ptr<pc::DriveFile>(
             std::make_unique<FullDiskFile>(std::move(file.value)));
     }
     pc::DosResult<std::unique_ptr<pc::ReplacementFile>> createReplacement(
         const pc::DosPath& f) override {
-        auto file = real_.createReplacement(f);
+        auto file = real_->createReplacement(f);
         if (!file) return file;
         return std::unique_ptr<pc::ReplacementFile>(
             std::make_unique<FaultyReplacement>(std::move(file.value), fullFor(f), renamesFail));
     }
     pc::DosResult<std::unique_ptr<pc::DriveFile>> create(const pc::DosPath& f,
                                                          std::uint8_t attributes) override {
-        auto file = real_.create(f, attributes);
+        auto file = real_->create(f, attributes);
         if (!file || !diskFullWriting || f.empty() || f.back() != *diskFullWriting) return file;
         return std::unique_ptr<pc::DriveFile>(
             std::make_unique<FullDiskFile>(std::move(file.value)));
     }
-    pc::DosError remove(const pc::DosPath& f) override { return real_.remove(f); }
+    pc::DosError remove(const pc::DosPath& f) override { return real_->remove(f); }
     pc::DosError rename(const pc::DosPath& from, const pc::DosPath& to) override {
-        return renamesFail ? pc::DosError::AccessDenied : real_.rename(from, to);
+        return renamesFail ? pc::DosError::AccessDenied : real_->rename(from, to);
     }
-    pc::DosError makeDirectory(const pc::DosPath& d) override { return real_.makeDirectory(d); }
-    pc::DosError removeDirectory(const pc::DosPath& d) override { return real_.removeDirectory(d); }
-    pc::DosResult<pc::DiskFreeInfo> freeSpace() override { return real_.freeSpace(); }
+    pc::DosError makeDirectory(const pc::DosPath& d) override { return real_->makeDirectory(d); }
+    pc::DosError removeDirectory(const pc::DosPath& d) override {
+        return real_->removeDirectory(d);
+    }
+    pc::DosResult<pc::DiskFreeInfo> freeSpace() override { return real_->freeSpace(); }
     std::optional<std::filesystem::path> hostPath(const pc::DosPath& p) override {
-        return real_.hostPath(p);
+        return real_->hostPath(p);
     }
 
   private:
@@ -112,20 +111,18 @@ class FaultyDrive final : public pc::Drive {
       private:
         std::unique_ptr<pc::DriveFile> f_;
     };
-    pc::HostDrive real_;
+    std::unique_ptr<pc::Drive> real_;
 };
 
-struct Desk {
-    explicit Desk(calendar::CalendarDate date, calendar::YearRange years = {}) : today(date) {
-        std::vector<std::unique_ptr<pc::Drive>> drives(26);
-        auto faulty = std::make_unique<FaultyDrive>(home.path());
+struct Desk : desktop::TestDesk {
+    explicit Desk(calendar::CalendarDate date, calendar::YearRange years = {})
+        : TestDesk({.windows = {shell::windows::Calendar, shell::windows::SwitchPanel},
+                    .calendarYears = {years.first, years.last},
+                    .today = date}) {
+        pc::Dos& dos = machine->dos();
+        auto faulty = std::make_unique<FaultyDrive>(dos.replaceDrive(2, nullptr));
         drive = faulty.get();
-        drives[2] = std::move(faulty);
-        dos = std::make_unique<pc::Dos>(std::move(drives), pc::DosVersionNumber{}, 2);
-        t = std::make_unique<engine::TestDriver>(engine::Devices{.dos = dos.get()});
-        engine::registerModule<calendar::Calen>(
-            t->engine(), *dos, [this] { return today; }, years);
-        engine::registerModule<shell::Ccswitch>(t->engine());
+        dos.replaceDrive(2, std::move(faulty));
     }
 
     // Shows the windows as the control panel's Load does.
@@ -149,11 +146,8 @@ struct Desk {
     std::string file(std::string_view name) const { return pc::TempDirectory::read(home / name); }
     bool exists(std::string_view name) const { return std::filesystem::exists(home / name); }
 
-    pc::TempDirectory home;
-    calendar::CalendarDate today;
+    pc::TempDirectory& home = c;
     FaultyDrive* drive = nullptr;
-    std::unique_ptr<pc::Dos> dos;
-    std::unique_ptr<engine::TestDriver> t;
 };
 
 // The captions a month shows: day d in cell first + d - 1, nothing elsewhere.

@@ -14,6 +14,7 @@
 
 #include "calendar/date_notes.h"
 #include "calendar_desk.h"
+#include "pc/dos/host_drive.h"
 #include "pc/dos/host_replace.h"
 
 namespace {

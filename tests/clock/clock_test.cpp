@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "clock/clock_time.h"
-#include "support/test_driver.h"
+#include "support/test_desk.h"
 
 namespace {
 
@@ -75,15 +75,12 @@ TEST(AlarmCheck, AlarmAtTheStartOfTheDayRingsWhenTheDayBegins) {
 }
 
 struct ClockWindow : ::testing::Test {
-    engine::TestDriver t;
-    TimeOfDay now{12, 0, 0, 0};
-    std::vector<std::string> played;
+    desktop::TestDesk desk{{.windows = {shell::windows::Clock}, .timeOfDay = {12, 0, 0, 0}}};
+    engine::TestDriver& t = *desk.t;
+    TimeOfDay& now = desk.timeOfDay;
+    std::vector<std::string>& played = desk.music;
 
     void SetUp() override {
-        engine::registerModule<clockapp::FrmClock>(
-            t.engine(),
-            clockapp::ClockServices{[this] { return now; },
-                                    [this](std::string_view m) { played.emplace_back(m); }});
         t.start("frmClock");
         t.engine().show("frmClock");
     }

@@ -59,6 +59,8 @@ TEST_F(CpuTest, DamagedOrOversizedProgramsAreRefusedWithOneLine) {
         {"RELOC.EXE", exe(0, 1, 200, 2, 0, 512),
          "The program file is damaged: its relocation table runs past the end"},
         {"HUGE.EXE", exe(0, 1, 0, 2, 0xF000, 512), "Program too big to fit in memory"},
+        // Sized from the header before the file is read, its last-page count not believed.
+        {"PAGES.EXE", exe(0x454B, 0x4E52, 0, 2, 0, 512), "Program too big to fit in memory"},
     };
     for (const auto& k : cases) {
         c.write(k.name, std::string(k.file.begin(), k.file.end()));

@@ -46,6 +46,7 @@ struct OracleCase {
     bool sorted = false;
     std::uint8_t exitCode = 0;
     std::string stdoutIs{};  // when set, what standard output must be on our machine
+    std::vector<std::string> environment{};  // set before the run ("NAME=value")
 };
 
 struct Outcome {
@@ -198,6 +199,7 @@ inline Outcome runOurs(const OracleCase& k,
     dos.changeDirectory("C:\\");
     pc::DosProgramOptions options;
     options.instructionLimit = 200'000'000;
+    options.environment = k.environment;
     auto out = dos.create("C:\\STDOUT.LOG", 0);
     if (!out.ok()) return o;
     options.standardOutput = out.value;
@@ -230,6 +232,8 @@ inline Outcome runDosBox(const OracleCase& k) {
     // DOSBox's shell tells the exit code only to IF ERRORLEVEL, which means "at least"; it
     // makes the file of a redirection even when the IF is false, so its content decides.
     int code = k.exitCode;
+    std::string sets;
+    for (const auto& e : k.environment) sets += "-c 'set " + e + "' ";
     std::string exit = "if errorlevel " + std::to_string(code) + " if not errorlevel " +
                        std::to_string(code + 1) + " echo same > EXITCODE.LOG";
     std::string cmd = "cd " + q(c.path()) + " && HOME=" + q(home.path()) +
@@ -237,7 +241,8 @@ inline Outcome runDosBox(const OracleCase& k) {
                       "-noconsole -noautoexec -c 'mount c \"" +
                       c.path().string() + "\"'" +
                       (k.diskette ? " -c 'imgmount a \"" + image.string() + "\" -t floppy'" : "") +
-                      " -c c: -c '" + run + "' -c '" + exit + "' -c exit >/dev/null 2>&1";
+                      " -c c: " + sets + "-c '" + run + "' -c '" + exit +
+                      "' -c exit >/dev/null 2>&1";
     o.ran = std::system(cmd.c_str()) == 0 && fs::exists(c / "STDOUT.LOG");
     bool same = pc::TempDirectory::read(c / "EXITCODE.LOG").starts_with("same");
     o.exitCode = same ? k.exitCode : 0xFF;

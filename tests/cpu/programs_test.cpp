@@ -72,6 +72,38 @@ TEST_F(CpuTest, KeysComeThroughTheBiosBuffer) {
     EXPECT_EQ(terminal.console(), "a>12\r<");
 }
 
+TEST_F(CpuTest, DosConsoleInputGoesThroughTheProgramsKeyboardHook) {
+    assemble("kbhook", "KBHOOK.COM");
+    terminal.type("ab\rx");
+    auto r = run("C:\\KBHOOK.COM");
+    ASSERT_TRUE(r.ok()) << r.failure;
+    // Three keys for the line (its Enter too) and one for the character: four reads.
+    EXPECT_EQ(terminal.console(), "ab\rx\r\n04 ab\r\n");
+}
+
+TEST_F(CpuTest, AResidentProgramStaysForTheNextProgramsOfTheSameStore) {
+    assemble("tsr", "TSR.COM");
+    assemble("calltsr", "CALLTSR.COM");
+    pc::ResidentPrograms residents;
+    pc::DosProgramOptions options;
+    options.residents = &residents;
+    auto r = run("C:\\TSR.COM", "", options);
+    ASSERT_TRUE(r.ok()) << r.failure;
+    EXPECT_EQ(terminal.console(), "resident\r\n");
+    EXPECT_FALSE(residents.empty());
+    // Its memory and its vector stay: its count goes on from one program to the next.
+    for (const char* expected : {"0001 0002\r\n", "0003 0004\r\n"}) {
+        terminal = {};
+        r = run("C:\\CALLTSR.COM", "", options);
+        ASSERT_TRUE(r.ok()) << r.failure;
+        EXPECT_EQ(*r.exitCode, 0);
+        EXPECT_EQ(terminal.console(), expected);
+    }
+    // A run that keeps no store starts without it: nothing answers INT 60h.
+    r = run("C:\\CALLTSR.COM");
+    EXPECT_EQ(r.failure, "This program needs INT 60h function 00h");
+}
+
 TEST_F(CpuTest, MemoryIsAllocatedFreedAndRefused) {
     assemble("memory", "MEMORY.COM");
     auto r = run("C:\\MEMORY.COM");
@@ -83,6 +115,8 @@ TEST_F(CpuTest, ProgramsThatCannotRunGiveOneLine) {
     assemble("forever", "FOREVER.COM");
     assemble("needs5a", "NEEDS5A.COM");
     assemble("keys", "KEYS.COM");
+    // MOV AX,4403h; INT 21h: a subfunction of a function the machine has.
+    c.write("IOCTL3.COM", std::string("\xB8\x03\x44\xCD\x21", 5));
     struct Case {
         std::string program;
         std::string failure;
@@ -90,6 +124,7 @@ TEST_F(CpuTest, ProgramsThatCannotRunGiveOneLine) {
         {"C:\\FOREVER.COM",
          "The program ran past its limit of 1000000 instructions and was stopped"},
         {"C:\\NEEDS5A.COM", "This program needs INT 21h function 5Ah"},
+        {"C:\\IOCTL3.COM", "This program needs INT 21h function 4403h"},
         {"C:\\KEYS.COM", "The program waits for a key the terminal will never send"},
         {"C:\\MISSING.COM", "C:\\MISSING.COM: File not found"},
     };

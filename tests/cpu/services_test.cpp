@@ -1,6 +1,9 @@
 // The DOS services programs call on each other and on failing devices: their own critical-
 // error handler, running a child, parsing names into FCBs, extended open and attributes.
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "cpu_fixture.h"
 #include "diskette/image_tools.h"
@@ -249,6 +252,41 @@ TEST_F(ServicesTest, BiosDataAreaDescribesTheKeyboard) {
     ASSERT_TRUE(r.ok()) << r.failure;
     // The type-ahead buffer from 40:1Eh to 40:3Eh, an enhanced keyboard.
     EXPECT_EQ(terminal.console(), "00 1E 00 3E 10 ");
+}
+
+// Device names a program opens reach the machine's printer (its job lands in a file here),
+// its serial port (a pseudo-terminal), NUL and the console; LPT2 has no printer behind it.
+TEST_F(ServicesTest, DevicesOpenedByNameReachTheMachinesDevices) {
+    int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(::grantpt(master), 0);
+    ASSERT_EQ(::unlockpt(master), 0);
+    fs::path printed = user / "printer.txt";
+    pc::MachineConfig config = pc::loadMachineConfig(c / "ZEL", user.path());
+    config.drives = {};
+    config.drives[2] = pc::DirDriveConfig{c.path()};
+    config.printer = {pc::PrinterConfig::Kind::File, printed.string()};
+    config.serialPorts = {::ptsname(master), "", "", ""};
+    machine = std::make_unique<pc::Machine>(std::move(config));
+    ASSERT_EQ(machine->dos().setCurrentDrive(2), pc::DosError::None);
+    assembleShared("devopen", "DEVOPEN.COM");
+    auto r = run("C:\\DEVOPEN.COM");
+    ASSERT_TRUE(r.ok()) << r.failure;
+    EXPECT_EQ(terminal.console(),
+              "ok\r\nok 0008\r\nok\r\nok 0008\r\nok\r\nok 0008\r\nok\r\na line\r\nok 0008\r\n"
+              "ok\r\nerr 001D\r\n");
+    EXPECT_EQ(pc::TempDirectory::read(printed), "a line\r\n");
+    std::string serial(64, '\0');
+    pollfd p{master, POLLIN, 0};
+    ASSERT_GT(::poll(&p, 1, 1000), 0);
+    serial.resize(
+        static_cast<std::size_t>(std::max<ssize_t>(0, ::read(master, serial.data(), 64))));
+    EXPECT_EQ(serial, "a line\r\n");
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(c.path())) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"DEVOPEN.COM", "ZEL"})) << "no host file is made";
+    ::close(master);
 }
 
 }  // namespace cpu_test

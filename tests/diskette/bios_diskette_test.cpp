@@ -339,6 +339,36 @@ TEST(DisketteBios, FormatsATrackWithTheFillerByteAndGrowsTheImageToItsCapacity) 
     EXPECT_EQ(b.bios.formatTrack(0, 9, 3, 1, twice), st::BadCommand);
 }
 
+// A format on a stand-in: the stand-in starts out holding the filler, and what a track holds
+// afterwards is what formatting it writes, whether the filler changed meanwhile or the track
+// was written before it was formatted.
+TEST(DisketteBios, AStagedFormatLeavesEveryTrackAsFormattingItWrites) {
+    Bios b(Type::M1_44);
+    ASSERT_EQ(mtool("mformat", b.image(), "-C -f 1440 ::").exitCode, 0);
+    std::uint8_t status = 0xFF;
+    ASSERT_EQ(b.bios.beginStaging(0, 1474560, status), pc::DisketteBios::Staging::Staged);
+    EXPECT_EQ(status, st::Ok);
+    ASSERT_EQ(b.bios.setMediaType(0, 79, 18), st::Ok);
+    auto& filler = b.bios.parameterTable().bytes[pc::DisketteParameterTable::FormatFiller];
+    std::vector<std::byte> written(512, std::byte{0x11});
+    ASSERT_EQ(b.bios.writeSectors(0, 1, 2, 0, 5, written), st::Ok);
+    for (std::uint8_t cylinder = 0; cylinder < 80; ++cylinder) {
+        filler = cylinder == 7 ? 0xE5 : 0xF6;
+        for (std::uint8_t head = 0; head < 2; ++head)
+            ASSERT_EQ(b.bios.formatTrack(0, 18, cylinder, head, addressFields(cylinder, head, 18)),
+                      st::Ok);
+    }
+    filler = 0xF6;
+    EXPECT_EQ(b.bios.endStaging(0, true), st::Ok);
+    auto img = readFile(b.image());
+    ASSERT_EQ(img.size(), 1474560u);
+    const std::size_t track = 18 * 512;
+    for (std::size_t i = 0; i < img.size(); ++i) {
+        const bool seventh = i / track / 2 == 7;
+        ASSERT_EQ(img[i], seventh ? 0xE5 : 0xF6) << "byte " << i;
+    }
+}
+
 TEST(DisketteBios, InjectedBadTracksFailTheirOperationsAsOftenAsAsked) {
     Bios b(Type::M1_44);
     writeFile(b.image(), {});

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
+#include <thread>
+
 #include "diskette/image_tools.h"
 #include "filemgr/dosfile.h"
 #include "pc/bios_diskette.h"
@@ -116,6 +120,77 @@ TEST(DisketteThroughDos, WhatMtoolsWritesBetweenTwoListingsShowsInTheNext) {
     fs::rename(other, m.image());
     EXPECT_EQ(names(), Names{"SMALL.TXT"});
     EXPECT_EQ(FileSize(*m.dos, "A:\\SMALL.TXT"), 3000);
+}
+
+// An image that has stood unchanged a while has its sectors kept from one call to the next;
+// any change made to it since, however small, shows at the next call all the same.
+TEST(DisketteThroughDos, KeptSectorsGiveWayToEveryChangeOfTheImage) {
+    Machine m("-f 1440");
+    m.bios.setSettleTime(std::chrono::milliseconds(20));
+    writeFile(m.dir / "one.txt", pattern(3000, 1));
+    writeFile(m.dir / "two.txt", pattern(3000, 2));
+    ASSERT_EQ(mtool("mcopy", m.image(), quoted(m.dir / "one.txt") + " ::ONE.TXT").exitCode, 0);
+    auto names = [&] {
+        std::string out;
+        for (const auto& e : m.dos->findNames("A:\\*.*", 0x37, false).value) out += e.name + " ";
+        return out;
+    };
+    auto contents = [&](const char* path) {
+        auto h = m.dos->open(path, pc::OpenMode::Read);
+        if (!h) return std::vector<std::uint8_t>{};
+        std::vector<std::uint8_t> out(4000);
+        auto n = m.dos->read(h.value, std::as_writable_bytes(std::span(out)));
+        m.dos->close(h.value);
+        out.resize(n ? n.value : 0);
+        return out;
+    };
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        std::string names;
+        std::vector<std::uint8_t> one;  // what ONE.TXT holds then
+    } cases[] = {
+        {"a file added by mtools",
+         [&] { mtool("mcopy", m.image(), quoted(m.dir / "two.txt") + " ::TWO.TXT"); },
+         "ONE.TXT TWO.TXT ", pattern(3000, 1)},
+        {"a file's bytes overwritten in place, the image's time put back",
+         [&] {
+             const auto before = fs::last_write_time(m.image());
+             mtool("mcopy", m.image(), "-o " + quoted(m.dir / "two.txt") + " ::ONE.TXT");
+             fs::last_write_time(m.image(), before);
+         },
+         "ONE.TXT TWO.TXT ", pattern(3000, 2)},
+        {"a file deleted by mtools", [&] { mtool("mdel", m.image(), "::TWO.TXT"); }, "ONE.TXT ",
+         pattern(3000, 2)},
+        {"our own new file",
+         [&] { m.dos->replaceFile("A:\\OURS.TXT", std::as_bytes(std::span("ours", 4))); },
+         "ONE.TXT OURS.TXT ", pattern(3000, 2)},
+        {"another diskette in its place",
+         [&] {
+             auto other = m.dir / "other.img";
+             mtool("mformat", other, "-C -f 1440 ::");
+             mtool("mcopy", other, quoted(m.dir / "one.txt") + " ::OTHER.TXT");
+             fs::rename(other, m.image());
+         },
+         "OTHER.TXT ",
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::this_thread::sleep_for(std::chrono::milliseconds(40));  // settled: kept from now on
+        names();
+        contents("A:\\ONE.TXT");
+        c.change();
+        EXPECT_EQ(names(), c.names);
+        EXPECT_EQ(contents("A:\\ONE.TXT"), c.one);
+    }
+    EXPECT_EQ(contents("A:\\OTHER.TXT"), pattern(3000, 1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    EXPECT_EQ(contents("A:\\OTHER.TXT"), pattern(3000, 1));
+    ASSERT_EQ(
+        mtool("mcopy", m.image(), "-o " + quoted(m.dir / "two.txt") + " ::OTHER.TXT").exitCode, 0);
+    EXPECT_EQ(contents("A:\\OTHER.TXT"), pattern(3000, 2));
+    EXPECT_TRUE(fsck(m.image()).clean());
 }
 
 TEST(DisketteThroughDos, ASearchForTheVolumeLabelFindsItInTheRootOnly) {

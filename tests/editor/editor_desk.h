@@ -1,20 +1,16 @@
 #pragma once
-// The editor over a real DOS: C: is a temporary host directory (the current drive, at its
-// root) and A: a 1.44 MB diskette drive whose image lives beside it; LPT1 is the desktop's own
-// printer port, configured per test.
+// The editor on the desktop's machine: C: is a temporary host directory (the current drive, at
+// its root) and A: a 1.44 MB diskette drive whose image lives in `dir`, beside it; LPT1 is the
+// desktop's own printer port, configured per test.
 
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "desktop/desktop.h"
 #include "diskette/image_tools.h"
 #include "editor/text50.h"
-#include "pc/bios_diskette.h"
-#include "pc/dos/dos.h"
-#include "pc/dos/host_drive.h"
-#include "support/test_driver.h"
+#include "support/test_desk.h"
 #include "term/headless_frontend.h"
 
 namespace edtest {
@@ -22,24 +18,15 @@ namespace edtest {
 namespace fs = std::filesystem;
 using diskette_test::TempDir;
 
-struct Desk {
+struct Desk : desktop::TestDesk {
     explicit Desk(pc::PrinterConfig printer = {pc::PrinterConfig::Kind::None, ""},
                   pc::LineEnds lineEnds = pc::LineEnds::Host)
-        : bios(
-              {pc::DisketteDriveConfig{pc::DisketteDriveType::M1_44, dir / "a.img"}, std::nullopt}),
-          lpt1(std::move(printer)) {
-        fs::create_directory(c());
-        std::vector<std::unique_ptr<pc::Drive>> drives;
-        drives.push_back(pc::makeFat12Drive(bios, 0));
-        drives.push_back(nullptr);
-        drives.push_back(std::make_unique<pc::HostDrive>(c()));
-        dos = std::make_unique<pc::Dos>(std::move(drives), pc::DosVersionNumber{6, 22}, 2);
-        t = std::make_unique<engine::TestDriver>(
-            engine::Devices{.dos = dos.get(), .printer = &lpt1});
-        engine::registerModule<editor::Text50>(t->engine(), *dos, lineEnds);
-    }
+        : TestDesk({.windows = {shell::windows::TextEditor},
+                    .imageA = "a.img",
+                    .dosVersion = {6, 22},
+                    .printer = std::move(printer),
+                    .lineEnds = lineEnds}) {}
 
-    fs::path c() const { return dir / "c"; }
     fs::path image() const { return dir / "a.img"; }
     void formatDiskette() {
         auto r = diskette_test::mtool("mformat", image(), "-C -f 1440 ::");
@@ -76,11 +63,7 @@ struct Desk {
         return box ? box->title + ": " + box->text : "no box";
     }
 
-    TempDir dir;
-    pc::ImageDisketteBios bios;
-    desktop::Lpt1 lpt1;
-    std::unique_ptr<pc::Dos> dos;
-    std::unique_ptr<engine::TestDriver> t;
+    const fs::path dir = user.path();
 };
 
 inline std::string hostFile(const fs::path& p) {

@@ -87,7 +87,7 @@ TEST_F(DisketteSave, AWriteProtectedOrMissingDisketteKeepsTheOldFile) {
 
 TEST(FailedSave, AReadOnlyFileIsLeftAsItWas) {
     Desk desk;
-    const fs::path file = desk.c() / "LOCKED.TXT";
+    const fs::path file = desk.c.path() / "LOCKED.TXT";
     hostWrite(file, Old);
     ::chmod(file.c_str(), 0444);
     desk.open();

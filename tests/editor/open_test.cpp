@@ -35,7 +35,7 @@ TEST(Open, LoadsUpToTheLimitAndRefusesLongerFilesOrACtrlZ) {
     };
     for (const OpenCase& k : cases) {
         Desk desk;
-        edtest::hostWrite(desk.c() / "DOC.TXT", k.content);
+        edtest::hostWrite(desk.c.path() / "DOC.TXT", k.content);
         desk.open();
         desk.text().setText("old text");
         desk.load("DOC.TXT");
@@ -58,8 +58,8 @@ TEST(Open, AMissingNameSaysFileNotFoundAndEmptiesTheDocument) {
 
 TEST(Open, ADoubleClickedFileNamesTheDocumentAndOpensFromTheDirectoryShown) {
     Desk desk;
-    std::filesystem::create_directory(desk.c() / "NOTES");
-    edtest::hostWrite(desk.c() / "NOTES" / "TODO.TXT", "milk\r\n");
+    std::filesystem::create_directory(desk.c.path() / "NOTES");
+    edtest::hostWrite(desk.c.path() / "NOTES" / "TODO.TXT", "milk\r\n");
     desk.open();
     desk.t->get<engine::DirListBox>("Text50.Dir1").setPath("C:\\NOTES");
     EXPECT_EQ(desk.files().path(), "C:\\NOTES");

@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "calc/calc.h"
 #include "editor_desk.h"
 #include "engine/text_edit.h"
 
@@ -13,8 +12,8 @@ namespace fs = std::filesystem;
 
 TEST(Panel, ShowsTheFilePanelBelowTheDocument) {
     Desk desk;
-    fs::create_directory(desk.c() / "DOCS");
-    edtest::hostWrite(desk.c() / "README.TXT", "");
+    fs::create_directory(desk.c.path() / "DOCS");
+    edtest::hostWrite(desk.c.path() / "README.TXT", "");
     desk.open();
     EXPECT_EQ(desk.t->screenText({0, 0, 2, 80}),
               "+============================== Text Editor 1.0 ===============================+\n"
@@ -108,7 +107,7 @@ TEST(Drive, AnEmptyDisketteDriveSaysDriveErrorAndTheListGoesBack) {
 
 TEST(Quit, UnloadsTheEditorAndHidesTheCalculator) {
     Desk desk;
-    engine::registerModule<calc::FrmCalc>(desk.t->engine());
+    desk.add({shell::windows::Calculator});
     desk.t->engine().show("frmCalc");
     desk.open();
     desk.text().setText("lost on quit");
@@ -164,17 +163,17 @@ TEST(Panel, AFileNamedSavedAndOpenedAgainByKeyboardAlone) {
     Desk desk;
     desk.open();
     desk.t->type("hello");
-    // Alt+F goes to the file name; Tab comes back to the text, the only tab stop.
+    // Alt+F goes to the file name, whose text typing replaces; Tab comes back to the text,
+    // the only tab stop.
     desk.t->alt('f');
     ASSERT_TRUE(desk.name().hasFocus());
-    desk.t->press(term::Key::Home);
-    desk.t->press(term::Key::End, term::mod::Shift);
     desk.t->type("NOTE.TXT");
+    EXPECT_EQ(desk.name().text(), "NOTE.TXT");
     desk.t->press(term::Key::Tab);
     ASSERT_TRUE(desk.text().hasFocus());
     desk.t->answerNextBox(engine::box::AnswerYes);
     desk.t->press(term::Key::F2);
-    EXPECT_EQ(edtest::hostFile(desk.c() / "NOTE.TXT"), "hello\r\n");
+    EXPECT_EQ(edtest::hostFile(desk.c.path() / "NOTE.TXT"), "hello\r\n");
     desk.t->type(" again");
     desk.t->press(term::Key::F3);
     EXPECT_EQ(desk.text().text(), "hello\r\n");

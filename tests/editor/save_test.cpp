@@ -32,12 +32,12 @@ TEST(Save, WritesTheTextAndCrLfUnderTheDirectoryShown) {
     };
     for (const Case& k : cases) {
         Desk desk;
-        if (!k.directory.empty()) fs::create_directory(desk.c() / k.directory);
+        if (!k.directory.empty()) fs::create_directory(desk.c.path() / k.directory);
         desk.open();
         desk.t->get<engine::DirListBox>("Text50.Dir1").setPath("C:\\" + k.directory);
         desk.text().setText(k.text);
         desk.save("NEW.TXT");
-        EXPECT_EQ(hostFile(desk.c() / k.directory / "NEW.TXT"), k.written) << k.why;
+        EXPECT_EQ(hostFile(desk.c.path() / k.directory / "NEW.TXT"), k.written) << k.why;
         EXPECT_EQ(desk.t->boxes().size(), 1u) << k.why << ": a new name asks once";
         EXPECT_EQ(desk.listed(), std::vector<std::string>{"NEW.TXT"}) << k.why;
         EXPECT_EQ(desk.bells(), 1) << k.why;
@@ -47,7 +47,7 @@ TEST(Save, WritesTheTextAndCrLfUnderTheDirectoryShown) {
 
 TEST(Save, OntoAnExistingFileAsksTwice) {
     Desk desk;
-    hostWrite(desk.c() / "AUTOEXEC.BAT", "@echo off\r\n");
+    hostWrite(desk.c.path() / "AUTOEXEC.BAT", "@echo off\r\n");
     desk.open();
     desk.load("AUTOEXEC.BAT");
     desk.save("AUTOEXEC.BAT");
@@ -56,7 +56,7 @@ TEST(Save, OntoAnExistingFileAsksTwice) {
     EXPECT_EQ(desk.t->boxes()[0].title, "System Message");
     EXPECT_EQ(desk.t->boxes()[1].text, "Overwrite File?");
     EXPECT_EQ(desk.t->boxes()[1].title, "System Message");
-    EXPECT_EQ(hostFile(desk.c() / "AUTOEXEC.BAT"), "@echo off\r\n");
+    EXPECT_EQ(hostFile(desk.c.path() / "AUTOEXEC.BAT"), "@echo off\r\n");
     EXPECT_EQ(desk.listed(), std::vector<std::string>{"AUTOEXEC.BAT"}) << "no temporary file";
 }
 
@@ -97,9 +97,9 @@ TEST(Save, AnUnchangedFileIsWrittenBackAsItWasAndAnEditKeepsItsLineEnd) {
             const std::string path = dir + "F.TXT";
             desk.open();
             desk.t->get<engine::DirListBox>("Text50.Dir1").setPath(dir);
-            ASSERT_TRUE(desk.dos->replaceFile(path, std::as_bytes(std::span(f.bytes))) ==
+            ASSERT_TRUE(desk.machine->dos().replaceFile(path, std::as_bytes(std::span(f.bytes))) ==
                         pc::DosError::None);
-            auto read = [&] { return dosFile(*desk.dos, path); };
+            auto read = [&] { return dosFile(desk.machine->dos(), path); };
             desk.load("F.TXT");
             const std::string before = read();
             ASSERT_EQ(desk.text().text(), before);
@@ -121,17 +121,17 @@ TEST(Save, AnUnchangedFileIsWrittenBackAsItWasAndAnEditKeepsItsLineEnd) {
 TEST(Save, NoAtEitherQuestionWritesNothingButStillBeepsAndRefreshesTheList) {
     for (int declined : {0, 1}) {
         Desk desk;
-        hostWrite(desk.c() / "KEEP.TXT", "kept\r\n");
+        hostWrite(desk.c.path() / "KEEP.TXT", "kept\r\n");
         desk.open();
         desk.text().setText("new text");
         desk.name().setText("KEEP.TXT");
         // A file that appears behind the editor's back shows after the refresh.
-        hostWrite(desk.c() / "LATER.TXT", "");
+        hostWrite(desk.c.path() / "LATER.TXT", "");
         if (declined == 1) desk.t->answerNextBox(engine::box::AnswerYes);
         desk.t->answerNextBox(engine::box::AnswerNo);
         desk.click("savebut");
         EXPECT_EQ(desk.t->boxes().size(), static_cast<std::size_t>(declined + 1));
-        EXPECT_EQ(hostFile(desk.c() / "KEEP.TXT"), "kept\r\n") << declined;
+        EXPECT_EQ(hostFile(desk.c.path() / "KEEP.TXT"), "kept\r\n") << declined;
         EXPECT_EQ(desk.bells(), 1) << declined;
         EXPECT_EQ(desk.listed(), (std::vector<std::string>{"KEEP.TXT", "LATER.TXT"})) << declined;
         EXPECT_EQ(desk.text().text(), "new text");
@@ -140,17 +140,17 @@ TEST(Save, NoAtEitherQuestionWritesNothingButStillBeepsAndRefreshesTheList) {
 
 TEST(Save, KeepsTheHostFilesLowerCaseName) {
     Desk desk;
-    hostWrite(desk.c() / "notes.txt", "old\r\n");
+    hostWrite(desk.c.path() / "notes.txt", "old\r\n");
     desk.open();
     desk.text().setText("new");
     desk.save("NOTES.TXT");
-    EXPECT_EQ(hostFile(desk.c() / "notes.txt"), "new\r\n");
-    EXPECT_FALSE(fs::exists(desk.c() / "NOTES.TXT"));
+    EXPECT_EQ(hostFile(desk.c.path() / "notes.txt"), "new\r\n");
+    EXPECT_FALSE(fs::exists(desk.c.path() / "NOTES.TXT"));
 }
 
 TEST(Save, KeepsTheHostFilesPermissions) {
     Desk desk;
-    const fs::path secret = desk.c() / "SECRET.TXT";
+    const fs::path secret = desk.c.path() / "SECRET.TXT";
     hostWrite(secret, "old\r\n");
     ::chmod(secret.c_str(), 0600);
     desk.open();

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/key_map.h"
@@ -216,6 +218,15 @@ TEST_F(KeyboardDesk, AWindowsOwnKeysPressItsButtonsAndMoveItsFocus) {
     EXPECT_EQ(quitHere, 1);
 }
 
+// A window of text boxes shown from the start.
+engine::FormDesign textForm(std::vector<engine::ControlDesign> controls) {
+    return {.name = "frmText",
+            .height = 12,
+            .width = 40,
+            .visible = true,
+            .controls = std::move(controls)};
+}
+
 // Tab in a multi-line text box that is its window's only tab stop is stored as text; with
 // another stop in the window it moves the focus.
 TEST(Keyboard, TabInTheOnlyTabStopIsStoredElseItMovesTheFocus) {
@@ -232,20 +243,71 @@ TEST(Keyboard, TabInTheOnlyTabStopIsStoredElseItMovesTheFocus) {
     };
     for (const Case& c : cases) {
         engine::TestDriver t;
-        t.engine().registerForm(
-            {.name = "frmText",
-             .height = 12,
-             .width = 40,
-             .visible = true,
-             .controls = {
-                 row("txtDoc", TextBox, "", 0, 0, 5, 30, {}, {.multiLine = c.multiLine}),
-                 row("cmdOk", CommandButton, "OK", 6, 0, 3, 8, {}, {.tabStop = c.otherStop})}});
+        t.engine().registerForm(textForm(
+            {row("txtDoc", TextBox, "", 0, 0, 5, 30, {}, {.multiLine = c.multiLine}),
+             row("cmdOk", CommandButton, "OK", 6, 0, 3, 8, {}, {.tabStop = c.otherStop})}));
         t.start("frmText");
         t.press(term::Key::Tab);
         t.type("x");
         auto& doc = t.get<engine::TextBox>("frmText.txtDoc");
         EXPECT_EQ(doc.text(), c.text) << c.name;
         EXPECT_EQ(doc.hasFocus(), c.keepsFocus) << c.name;
+    }
+}
+
+// A one-line text box or a combo box reached from the keyboard holds its text selected, so
+// that typing replaces it, as in other form toolkits; a click places the caret where it
+// falls, the program's SetFocus leaves the text as it was, and a multi-line box keeps its
+// caret.
+TEST(Keyboard, TypingInAOneLineBoxReachedByKeyReplacesItsText) {
+    using Reach = std::function<void(engine::TestDriver&)>;
+    const auto tabs = [](int n, std::uint8_t mods = 0) {
+        return [n, mods](engine::TestDriver& t) {
+            for (int i = 0; i < n; ++i) t.press(term::Key::Tab, mods);
+        };
+    };
+    const auto focusName = [](engine::TestDriver& t) {
+        t.get<engine::TextBox>("frmText.txtName").setFocus();
+    };
+    struct Case {
+        const char* how;
+        Reach reach;
+        const char* name;     // the one-line box afterwards
+        const char* pattern;  // the combo box
+        const char* doc;      // the multi-line box
+    } cases[] = {
+        {"Tab", tabs(1), "NEW", "*.EXE", "old text"},
+        {"Shift+Tab three times", tabs(3, term::mod::Shift), "NEW", "*.EXE", "old text"},
+        {"Tab to the combo box", tabs(2), "OLD.TXT", "NEW", "old text"},
+        {"the window's own key", [](engine::TestDriver& t) { t.alt('f'); }, "NEW", "*.EXE",
+         "old text"},
+        {"a click on its sixth column", [](engine::TestDriver& t) { t.click("frmText.txtName"); },
+         "OLD.TNEWXT", "*.EXE", "old text"},
+        {"the program's SetFocus", focusName, "NEWOLD.TXT", "*.EXE", "old text"},
+        {"Tab round to the multi-line box",
+         [&](engine::TestDriver& t) {
+             focusName(t);
+             tabs(3)(t);
+         },
+         "OLD.TXT", "*.EXE", "NEWold text"},
+    };
+    for (const Case& c : cases) {
+        engine::TestDriver t;
+        t.engine().registerForm(
+            textForm({row("txtDoc", TextBox, "old text", 0, 0, 5, 30, {}, {.multiLine = true}),
+                      row("txtName", TextBox, "OLD.TXT", 6, 0, 1, 12),
+                      row("cboPat", ComboBox, "*.EXE", 6, 14, 1, 12),
+                      row("cmdOk", CommandButton, "OK", 7, 0, 3, 8)}),
+            [](engine::Form& f) {
+                f.onKeyPreview(
+                    engine::KeyMap().focus(engine::altKey('F'), f.get<engine::TextBox>("txtName")));
+            });
+        t.start("frmText");
+        c.reach(t);
+        t.type("NEW");
+        EXPECT_EQ(t.get<engine::TextBox>("frmText.txtName").text(), c.name) << c.how;
+        EXPECT_EQ(t.get<engine::ComboBox>("frmText.cboPat").text(), c.pattern) << c.how;
+        EXPECT_EQ(t.get<engine::TextBox>("frmText.txtDoc").text(), c.doc) << c.how;
     }
 }
 

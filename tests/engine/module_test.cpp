@@ -69,4 +69,14 @@ TEST(ModuleShape, AFormThatIsLoadedCannotBeRegisteredAgain) {
     EXPECT_THROW(engine::registerModule<FrmPad>(t.engine()), engine::EngineError);
 }
 
+// The module behind a form is found by its type, and only a module's own form has one.
+TEST(ModuleShape, IsFoundByItsTypeOnlyWhereItWasRegistered) {
+    engine::TestDriver t;
+    EXPECT_THROW(engine::registeredModule<FrmPad>(t.engine()), engine::EngineError);
+    t.engine().registerForm(FrmPad::design());  // the same form without its module
+    EXPECT_THROW(engine::registeredModule<FrmPad>(t.engine()), engine::EngineError);
+    FrmPad& pad = engine::registerModule<FrmPad>(t.engine());
+    EXPECT_EQ(&engine::registeredModule<FrmPad>(t.engine()), &pad);
+}
+
 }  // namespace

@@ -1,7 +1,7 @@
 #pragma once
-// The file manager over a real machine: C: a temporary host directory holding the desktop's
-// own directory ZEL, D: a second one, A: a 1.44 MB diskette image made by mkfs.fat (or no
-// diskette at all), B: a drive with no diskette. The viewer is registered beside it.
+// The file manager on the desktop's machine: C: a temporary host directory holding the
+// desktop's own directory ZEL, D: a second one, A: a 1.44 MB diskette image made by mkfs.fat
+// (or no diskette at all), B: a drive with no diskette. The viewer is registered beside it.
 
 #include <sys/wait.h>
 
@@ -15,11 +15,7 @@
 #include "diskette/image_tools.h"
 #include "filemgr/filepro.h"
 #include "filemgr/reader.h"
-#include "pc/config.h"
-#include "pc/machine.h"
-#include "support/scripted_clock.h"
-#include "support/temp_directory.h"
-#include "support/test_driver.h"
+#include "support/test_desk.h"
 
 namespace fmtest {
 
@@ -39,36 +35,23 @@ inline void write(const fs::path& p, const std::string& bytes) {
     std::ofstream(p, std::ios::binary) << bytes;
 }
 
-// The command lines the engine was asked to run, in order.
-struct CommandLog final : engine::CommandRunner {
-    std::vector<std::string> lines;
-    void run(std::string_view line) override { lines.emplace_back(line); }
-};
-
 struct DeskOptions {
     bool diskette = true;       // A: holds a formatted image
     bool writeProtect = false;  // the image file cannot be written
     pc::DosVersionNumber version{};
 };
 
-struct Desk {
-    explicit Desk(DeskOptions o = {}) {
-        fs::create_directory(c / "ZEL");
-        image = user / "a.img";
+struct Desk : desktop::TestDesk {
+    explicit Desk(DeskOptions o = {})
+        : TestDesk({.windows = {shell::windows::FileManager, shell::windows::TextViewer},
+                    .home = "ZEL",
+                    .firstStart = true,
+                    .driveD = true,
+                    .imageA = "a.img",
+                    .imageB = "none.img",
+                    .dosVersion = o.version}) {
         if (o.diskette) sh("mkfs.fat -C " + q(image) + " 1440 >/dev/null");
         if (o.writeProtect) fs::permissions(image, fs::perms::owner_read);
-        pc::MachineConfig config = pc::loadMachineConfig(c / "ZEL", user.path());
-        config.drives = {};
-        config.drives[0] = pc::FloppyDriveConfig{pc::DisketteDriveType::M1_44, image};
-        config.drives[1] = pc::FloppyDriveConfig{pc::DisketteDriveType::M1_44, user / "none.img"};
-        config.drives[2] = pc::DirDriveConfig{c.path()};
-        config.drives[3] = pc::DirDriveConfig{d.path()};
-        config.dosVersion = o.version;
-        machine = std::make_unique<pc::Machine>(std::move(config), clock);
-        t = std::make_unique<engine::TestDriver>(
-            engine::Devices{.dos = &machine->dos(), .commands = &commands});
-        auto& files = engine::registerModule<filemgr::Filepro>(t->engine(), *machine);
-        engine::registerModule<filemgr::Reader>(t->engine(), machine->dos(), files.viewer());
     }
 
     void start() { t->engine().show("Filepro"); }
@@ -106,12 +89,7 @@ struct Desk {
     Ran mtype(const std::string& name) { return sh("mtype -i " + q(image) + " ::" + name); }
     Ran mdir() { return sh("mdir -b -i " + q(image) + " ::"); }
 
-    pc::TempDirectory c, d, user;
-    fs::path image;
-    CommandLog commands;
-    pc::ScriptedClock clock;
-    std::unique_ptr<pc::Machine> machine;
-    std::unique_ptr<engine::TestDriver> t;
+    fs::path image = user / "a.img";
 };
 
 }  // namespace fmtest

@@ -95,6 +95,7 @@ TEST(Commands, RedirectionToADeviceNameReachesTheDeviceNeverAFile) {
     };
     fs::create_directories(m.c / "WORK");
     std::ofstream(m.c / "WORK" / "prn") << "a host file named prn";
+    std::ofstream(m.c / "WORK" / "NOTE.TXT") << "a note\r\n";
     ASSERT_EQ(m.dos().changeDirectory("C:\\WORK"), pc::DosError::None);
     struct Case {
         std::string line, said, printer, serial;
@@ -114,6 +115,14 @@ TEST(Commands, RedirectionToADeviceNameReachesTheDeviceNeverAFile) {
          "", ""},
         {"pause < COM1", "Standard input from COM1 is not supported\n", "", ""},
         {"type PRN~1", "a host file named prn", "", ""},
+        {"copy NOTE.TXT PRN", "        1 file(s) copied\n", "a note\r\n", ""},
+        {"copy NOTE.TXT+NOTE.TXT com1:", "        1 file(s) copied\n", "", "a note\r\na note\r\n"},
+        {"copy NOTE.TXT NUL", "        1 file(s) copied\n", "", ""},
+        {"copy NUL EMPTY.TXT", "        1 file(s) copied\n", "", ""},
+        {"copy NOTE.TXT LPT3",
+         "Write fault error writing device LPT3 (the machine has a printer on LPT1 only)\n"
+         "        0 file(s) copied\n",
+         "", ""},
         {"if exist prn echo the printer is everywhere", "the printer is everywhere\n", "", ""},
     };
     for (const auto& k : cases) {
@@ -126,9 +135,27 @@ TEST(Commands, RedirectionToADeviceNameReachesTheDeviceNeverAFile) {
     }
     std::vector<std::string> names;
     for (const auto& e : fs::directory_iterator(m.c / "WORK")) names.push_back(e.path().filename());
-    EXPECT_EQ(names, std::vector<std::string>{"prn"});
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"EMPTY.TXT", "NOTE.TXT", "prn"}));
     EXPECT_EQ(pc::TempDirectory::read(m.c / "WORK" / "prn"), "a host file named prn");
     ::close(master);
+}
+
+// COPY CON takes typed lines until a Ctrl+Z, which ends the file as its end-of-file mark;
+// input that ends first copies nothing.
+TEST(Commands, CopyFromTheConsoleEndsAtCtrlZ) {
+    BatchMachine m;
+    m.keys = "first line\rsecond\r\x1a\r";
+    m.ci->runCommand("copy con C:\\ZEL\\TYPED.TXT");
+    EXPECT_EQ(m.get("C:\\ZEL\\TYPED.TXT"), "first line\r\nsecond\r\n\x1a");
+    EXPECT_NE(m.out.find("first line\nsecond\n"), std::string::npos) << m.out;
+    EXPECT_TRUE(m.out.ends_with("        1 file(s) copied\n")) << m.out;
+
+    m.keys = "never ended\r";
+    m.keyPos = 0;
+    m.ci->runCommand("copy con C:\\ZEL\\LOST.TXT");
+    EXPECT_FALSE(m.get("C:\\ZEL\\LOST.TXT"));
+    EXPECT_TRUE(m.out.ends_with("        0 file(s) copied\n")) << m.out;
 }
 
 TEST(Commands, HostFileNamesWithShellSignsAreOneArgumentAndNeverACommand) {

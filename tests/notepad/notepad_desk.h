@@ -1,5 +1,5 @@
 #pragma once
-// The message pad on a headless engine with the scripted clock. Every step of the blanker
+// The message pad on the desktop's machine and its scripted clock. Every step of the blanker
 // ends in a look at the keyboard; when nothing is queued the front end calls its idle hook,
 // which is where a scenario records the frame of that step and may queue input for the next.
 
@@ -11,8 +11,7 @@
 
 #include "notepad/blankp.h"
 #include "notepad/winmess.h"
-#include "pc/bios_data.h"
-#include "support/test_driver.h"
+#include "support/test_desk.h"
 #include "term/headless_frontend.h"
 
 namespace notepadtest {
@@ -41,20 +40,20 @@ inline std::vector<std::pair<int, int>> inkCells(const term::ScreenBuffer& s) {
     return at;
 }
 
-struct Pad {
+struct Pad : desktop::TestDesk {
     // With no draws given the pad uses its own generator; otherwise they come in order.
-    explicit Pad(std::vector<double> draws = {}) : draws_(std::move(draws)) {
-        notepad::WinmessServices services{.bios = bios};
-        if (!draws_.empty()) services.nextRandom = [this] { return draws_.at(drawn++); };
-        engine::registerModule<notepad::Winmess>(t.engine(), std::move(services));
-    }
+    explicit Pad(std::vector<double> draws = {})
+        : TestDesk({.windows = {shell::windows::MessagePad},
+                    .nextRandom = draws.empty() ? std::function<double()>{}
+                                                : [this] { return draws_.at(drawn++); }}),
+          draws_(std::move(draws)) {}
 
     term::HeadlessFrontEnd& fe() {
-        return dynamic_cast<term::HeadlessFrontEnd&>(t.engine().frontEnd());
+        return dynamic_cast<term::HeadlessFrontEnd&>(t->engine().frontEnd());
     }
     void start() {
-        t.start("Winmess");
-        t.engine().show("Winmess");
+        t->start("Winmess");
+        t->engine().show("Winmess");
     }
 
     // Records every step; after `steps` of them queues `ending` (a key, as a rule) and then
@@ -62,7 +61,7 @@ struct Pad {
     void endAfter(int steps, term::InputEvent ending = term::KeyEvent{term::Key::Char, 'q', 0},
                   std::function<void(int step)> during = {}) {
         fe().setIdleHook([this, steps, ending, during](std::optional<std::chrono::nanoseconds>) {
-            taken.push_back({fe().frame(), t.clock().now()});
+            taken.push_back({fe().frame(), t->clock().now()});
             const int step = static_cast<int>(taken.size());
             if (during) during(step);
             if (step == steps) fe().push(ending);
@@ -73,14 +72,12 @@ struct Pad {
 
     // Picks item i of the drop-down (the first eight show without scrolling).
     void pickMessage(int i) {
-        const engine::Rect at = t.form("Winmess").client();
-        const auto& combo = t.get<engine::ComboBox>("Winmess.Messcombo");
-        t.clickAt(at.top + combo.top(), at.left + combo.left() + combo.width() - 1);
-        t.clickAt(at.top + combo.top() + 1 + i, at.left + combo.left());
+        const engine::Rect at = t->form("Winmess").client();
+        const auto& combo = t->get<engine::ComboBox>("Winmess.Messcombo");
+        t->clickAt(at.top + combo.top(), at.left + combo.left() + combo.width() - 1);
+        t->clickAt(at.top + combo.top() + 1 + i, at.left + combo.left());
     }
 
-    engine::TestDriver t;
-    pc::BiosDataArea bios{t.clock()};
     std::vector<Step> taken;
     std::size_t drawn = 0;
 

@@ -71,6 +71,29 @@ TEST_F(ReplaceOnHost, ADiscardedReplacementLeavesTheOldFileAndNoTemporary) {
     EXPECT_EQ(dos->commitReplacement(h.value), DosError::InvalidHandle);
 }
 
+// A new file shows under no name while it is written (a kill then leaves nothing); one that
+// another program makes under its name meanwhile is replaced, as a create replaces a file.
+TEST_F(ReplaceOnHost, ANewFileHasNoNameUntilWholeAndReplacesOneMadeMeanwhile) {
+    auto discarded = dos->createReplacement("C:\\GONE.TXT");
+    ASSERT_TRUE(discarded);
+    ASSERT_TRUE(dos->write(discarded.value, bytes("never committed")));
+    dos->close(discarded.value);
+    auto h = dos->createReplacement("C:\\NEW.TXT");
+    ASSERT_TRUE(h);
+    ASSERT_TRUE(dos->write(h.value, bytes("whole")));
+    for (const auto& name : hostNames(c.path())) EXPECT_EQ(name.front(), '.') << name;
+    putHost(c.path() / "NEW.TXT", "made meanwhile");
+    EXPECT_EQ(dos->commitReplacement(h.value), DosError::None);
+    EXPECT_EQ(hostText(c.path() / "NEW.TXT"), "whole");
+    EXPECT_EQ(hostNames(c.path()), std::vector<std::string>{"NEW.TXT"});
+    EXPECT_EQ(dos->replaceFile("C:\\FRESH.TXT", bytes("fresh")), DosError::None);
+    struct stat st {};
+    ASSERT_EQ(::stat((c.path() / "FRESH.TXT").c_str(), &st), 0);
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    EXPECT_EQ(st.st_mode & 07777, 0666u & ~mask) << "a new file takes the user's usual mode";
+}
+
 TEST_F(ReplaceOnHost, RefusalsLeaveEverythingAsItWas) {
     putHost(c.path() / "LOCKED.TXT", "locked");
     ::chmod((c.path() / "LOCKED.TXT").c_str(), 0444);

@@ -1,5 +1,5 @@
 #pragma once
-// The desktop's windows over a machine whose C: is a temporary host directory, the desktop's
+// The desktop's windows on its machine, whose C: is a temporary host directory, the desktop's
 // own, holding TELE.DAT; COM2 can be a pseudo-terminal standing in for the modem.
 
 #include <fcntl.h>
@@ -12,18 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "calc/calc.h"
-#include "calendar/calen.h"
-#include "clock/clock.h"
-#include "pc/config.h"
-#include "pc/machine.h"
 #include "phone/tele.h"
-#include "shell/ccswitch.h"
-#include "shell/rebooter.h"
-#include "shell/winmenu.h"
-#include "support/scripted_clock.h"
-#include "support/temp_directory.h"
-#include "support/test_driver.h"
+#include "support/test_desk.h"
 
 namespace teletest {
 
@@ -63,28 +53,14 @@ struct Modem {
     std::string device;
 };
 
-struct Desk {
-    explicit Desk(std::array<std::string, 4> ports = {}) {
-        pc::MachineConfig config = pc::loadMachineConfig(home.path(), user.path());
-        config.drives = {};
-        config.drives[2] = pc::DirDriveConfig{home.path()};
-        machine = std::make_unique<pc::Machine>(std::move(config), clock);
-        t = std::make_unique<engine::TestDriver>(engine::Devices{.dos = &machine->dos()}, &clock);
-        engine::Engine& e = t->engine();
-        engine::registerModule<shell::Winmenu>(e, shell::WinmenuServices{.machine = *machine});
-        engine::registerModule<shell::Ccswitch>(e);
-        engine::registerModule<shell::Rebooter>(e, machine->bios());
-        engine::registerModule<clockapp::FrmClock>(
-            e, clockapp::ClockServices{[] {
-                                           return clockapp::TimeOfDay{9, 5, 7, 0};
-                                       },
-                                       {}});
-        engine::registerModule<calendar::Calen>(e, machine->dos(), [] {
-            return calendar::CalendarDate{1993, 2, 1};
-        });
-        engine::registerModule<calc::FrmCalc>(e, [] { return std::string("."); });
-        tele = &engine::registerModule<phone::Tele>(e, machine->dos(), pc::SerialPorts(ports));
-    }
+struct Desk : desktop::TestDesk {
+    explicit Desk(std::array<std::string, 4> ports = {})
+        : TestDesk({.windows = {shell::windows::ControlPanel, shell::windows::SwitchPanel,
+                                shell::windows::Rebooter, shell::windows::Clock,
+                                shell::windows::Calendar, shell::windows::Calculator,
+                                shell::windows::Telephone},
+                    .firstStart = true,
+                    .serialPorts = std::move(ports)}) {}
 
     // The control panel's start-up, then its Telephone button.
     void open(const std::string& teleDat) {
@@ -108,11 +84,8 @@ struct Desk {
         return names;
     }
 
-    pc::TempDirectory home, user;
-    pc::ScriptedClock clock;
-    std::unique_ptr<pc::Machine> machine;
-    std::unique_ptr<engine::TestDriver> t;
-    phone::Tele* tele = nullptr;
+    pc::TempDirectory& home = c;
+    phone::Tele* tele = &engine::registeredModule<phone::Tele>(t->engine());
 };
 
 // An entry line as the sample file lays them out: the name padded to the number column.

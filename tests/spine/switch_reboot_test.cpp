@@ -1,11 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "pc/bios_data.h"
-#include "shell/ccswitch.h"
-#include "shell/rebooter.h"
 #include "shell/warm_reboot.h"
-#include "support/temp_directory.h"
-#include "support/test_driver.h"
+#include "support/test_desk.h"
 
 namespace {
 
@@ -15,11 +11,11 @@ engine::FormDesign cornerWindow(std::string name, int left) {
 }
 
 struct SwitchPanel : ::testing::Test {
-    engine::TestDriver t;
+    desktop::TestDesk desk{{.windows = {shell::windows::SwitchPanel}}};
+    engine::TestDriver& t = *desk.t;
     void SetUp() override {
         t.engine().registerForm(cornerWindow("Calen", 43));
         t.engine().registerForm(cornerWindow("frmCalc", 44));
-        engine::registerModule<shell::Ccswitch>(t.engine());
         t.start("Ccswitch");
         t.engine().show("Ccswitch");
     }
@@ -41,8 +37,8 @@ TEST_F(SwitchPanel, EachButtonLeavesExactlyItsWindowVisible) {
 }
 
 TEST(SwitchPanelAlone, WorksWithoutTheWindowsItSwitches) {
-    engine::TestDriver t;
-    engine::registerModule<shell::Ccswitch>(t.engine());
+    desktop::TestDesk desk{{.windows = {shell::windows::SwitchPanel}}};
+    engine::TestDriver& t = *desk.t;
     t.start("Ccswitch");
     t.engine().show("Ccswitch");
     t.click("Ccswitch.Command1");
@@ -51,10 +47,10 @@ TEST(SwitchPanelAlone, WorksWithoutTheWindowsItSwitches) {
 }
 
 struct RebooterWindow : ::testing::Test {
-    engine::TestDriver t;
-    pc::BiosDataArea bda{t.clock()};
+    desktop::TestDesk desk{{.windows = {shell::windows::Rebooter}}};
+    engine::TestDriver& t = *desk.t;
+    pc::BiosDataArea& bda = desk.machine->bios();
     void SetUp() override {
-        engine::registerModule<shell::Rebooter>(t.engine(), bda);
         t.start("Rebooter");
         t.engine().show("Rebooter");
     }
@@ -80,13 +76,10 @@ TEST_F(RebooterWindow, YesSetsTheResetFlagAndRestartsTheMachine) {
 // REBOOT reads machine.ini again: the next boot gets what it says now, and a file that no
 // start would accept is said in a box while the running machine goes on.
 TEST(RebooterReadsTheMachineFile, AgainForTheNextBootAndKeepsTheMachineWhenItIsBad) {
-    pc::TempDirectory user;
-    const auto home = user / "zel";
-    user.write("zel/machine.ini", "[devices]\nCOM2 = /dev/ttyUSB1\n");
-    engine::TestDriver t;
-    pc::BiosDataArea bda{t.clock()};
-    engine::registerModule<shell::Rebooter>(
-        t.engine(), bda, [&] { return pc::loadMachineConfig(home, user.path()); });
+    desktop::TestDesk desk{{.windows = {shell::windows::Rebooter}, .home = "zel"}};
+    engine::TestDriver& t = *desk.t;
+    pc::BiosDataArea& bda = desk.machine->bios();
+    desk.c.write("zel/machine.ini", "[devices]\nCOM2 = /dev/ttyUSB1\n");
     t.start("Rebooter");
     t.engine().show("Rebooter");
 
@@ -100,7 +93,7 @@ TEST(RebooterReadsTheMachineFile, AgainForTheNextBootAndKeepsTheMachineWhenItIsB
     }
 
     bda.writeWord(pc::ResetFlag, 0);
-    user.write("zel/machine.ini", "[devices]\nCOM9 = /dev/ttyUSB1\n");
+    desk.c.write("zel/machine.ini", "[devices]\nCOM9 = /dev/ttyUSB1\n");
     t.answerNextBox(engine::box::AnswerYes);
     EXPECT_NO_THROW(t.click("Rebooter.REBUBUT"));
     ASSERT_TRUE(t.lastBox().has_value());

@@ -6,49 +6,21 @@
 #include <string>
 #include <vector>
 
-#include "calc/calc.h"
-#include "calendar/calen.h"
-#include "clock/clock.h"
 #include "engine/list_controls.h"
-#include "format/waitple.h"
-#include "pc/config.h"
-#include "pc/machine.h"
-#include "shell/ccswitch.h"
 #include "shell/launch_routines.h"
-#include "shell/rebooter.h"
-#include "shell/winmenu.h"
-#include "support/scripted_clock.h"
-#include "support/temp_directory.h"
-#include "support/test_driver.h"
+#include "support/test_desk.h"
 
 namespace {
 
-struct Desktop : ::testing::Test {
-    pc::TempDirectory c, user;
-    pc::ScriptedClock clock;
-    std::unique_ptr<pc::Machine> machine;
-    std::unique_ptr<engine::TestDriver> t;
+struct Desktop : ::testing::Test, desktop::TestDesk {
+    Desktop()
+        : TestDesk({.windows = {shell::windows::ControlPanel, shell::windows::SwitchPanel,
+                                shell::windows::Rebooter, shell::windows::Clock,
+                                shell::windows::Calendar, shell::windows::Calculator,
+                                shell::windows::WaitNotice},
+                    .firstStart = true}) {}
 
     void SetUp() override {
-        pc::MachineConfig config = pc::loadMachineConfig(c.path(), user.path());
-        config.drives = {};
-        config.drives[2] = pc::DirDriveConfig{c.path()};
-        machine = std::make_unique<pc::Machine>(std::move(config), clock);
-        t = std::make_unique<engine::TestDriver>(engine::Devices{.dos = &machine->dos()});
-        engine::registerModule<shell::Winmenu>(t->engine(),
-                                               shell::WinmenuServices{.machine = *machine});
-        engine::registerModule<shell::Ccswitch>(t->engine());
-        engine::registerModule<shell::Rebooter>(t->engine(), machine->bios());
-        engine::registerModule<clockapp::FrmClock>(
-            t->engine(), clockapp::ClockServices{[] {
-                                                     return clockapp::TimeOfDay{9, 5, 7, 0};
-                                                 },
-                                                 {}});
-        engine::registerModule<calendar::Calen>(t->engine(), machine->dos(), [] {
-            return calendar::CalendarDate{1993, 2, 1};
-        });
-        engine::registerModule<calc::FrmCalc>(t->engine(), [] { return std::string("."); });
-        engine::registerModule<format::Waitple>(t->engine());
         t->start("Winmenu");
         t->engine().show("frmCalc");
     }

@@ -7,17 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "calc/calc.h"
-#include "calendar/calen.h"
-#include "clock/clock.h"
-#include "pc/config.h"
-#include "pc/machine.h"
-#include "shell/ccswitch.h"
 #include "shell/launch_routines.h"
-#include "shell/rebooter.h"
-#include "support/scripted_clock.h"
-#include "support/temp_directory.h"
-#include "support/test_driver.h"
+#include "support/test_desk.h"
 
 namespace {
 
@@ -27,41 +18,23 @@ void touch(const fs::path& p) {
     std::ofstream(p) << "x";
 }
 
-// The control panel over a machine whose C: is a temporary directory holding the desktop
-// directory ZEL and a few files of each kind; D: is a second temporary directory.
-struct ControlPanel : ::testing::Test {
-    pc::TempDirectory c, d, user;
-    pc::ScriptedClock clock;
-    std::unique_ptr<pc::Machine> machine;
-    std::unique_ptr<engine::TestDriver> t;
-    std::vector<std::int16_t> tunes;
+// The control panel on the desktop's machine, whose C: is a temporary directory holding the
+// desktop directory ZEL and a few files of each kind; D: is a second temporary directory.
+struct ControlPanel : ::testing::Test, desktop::TestDesk {
+    ControlPanel()
+        : TestDesk({.windows = {shell::windows::ControlPanel, shell::windows::SwitchPanel,
+                                shell::windows::Rebooter, shell::windows::Clock},
+                    .home = "ZEL",
+                    .firstStart = true,
+                    .driveD = true,
+                    .imageA = "no.img"}) {}
 
     void SetUp() override {
-        fs::create_directory(c.path() / "ZEL");
         fs::create_directory(c.path() / "GAMES");
         for (const char* f : {"GAME.EXE", "RUN.BAT", "TOOL.COM", "README.TXT", ".SECRET.EXE"})
             touch(c.path() / f);
         touch(c.path() / "GAMES" / "PAC.EXE");
         touch(d.path() / "OTHER.EXE");
-        pc::MachineConfig config = pc::loadMachineConfig(c.path() / "ZEL", user.path());
-        config.drives = {};
-        config.drives[0] =
-            pc::FloppyDriveConfig{pc::DisketteDriveType::M1_44, user.path() / "no.img"};
-        config.drives[2] = pc::DirDriveConfig{c.path()};
-        config.drives[3] = pc::DirDriveConfig{d.path()};
-        machine = std::make_unique<pc::Machine>(std::move(config), clock);
-        t = std::make_unique<engine::TestDriver>(engine::Devices{.dos = &machine->dos()});
-        engine::registerModule<shell::Winmenu>(
-            t->engine(),
-            shell::WinmenuServices{.machine = *machine,
-                                   .playTune = [this](std::int16_t n) { tunes.push_back(n); }});
-        engine::registerModule<shell::Ccswitch>(t->engine());
-        engine::registerModule<shell::Rebooter>(t->engine(), machine->bios());
-        engine::registerModule<clockapp::FrmClock>(
-            t->engine(), clockapp::ClockServices{[] {
-                                                     return clockapp::TimeOfDay{9, 5, 7, 0};
-                                                 },
-                                                 {}});
     }
 
     std::vector<std::string> files() {
@@ -196,10 +169,8 @@ TEST_F(ControlPanel, EditorAndFileManagerButtonsShowTheirWindowAndHideNothing) {
 }
 
 TEST_F(ControlPanel, StartUpShowsTheCalendarFirstAndLeavesTheCalculatorUnloaded) {
-    engine::registerModule<calendar::Calen>(t->engine(), machine->dos(), [] {
-        return calendar::CalendarDate{1993, 6, 15};
-    });
-    engine::registerModule<calc::FrmCalc>(t->engine(), [] { return std::string("."); });
+    today = {1993, 6, 15};
+    add({shell::windows::Calendar, shell::windows::Calculator});
     t->start("Winmenu");
     EXPECT_EQ(visibleForms(),
               (std::vector<std::string>{"Calen", "frmClock", "Rebooter", "Ccswitch", "Winmenu"}));

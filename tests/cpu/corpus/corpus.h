@@ -79,10 +79,7 @@ inline const CorpusCase CorpusCases[] = {
      .source = "/usr/share/clamav-testfiles/clam-upack.exe",
      .package = "clamav-testfiles",
      .program = "UPACK.EXE",
-     .execError = 8,
-     .known = "our loader refuses a header with 454Bh bytes in its last page and more "
-              "paragraphs than the file as damaged (0Bh); DOS sizes the load from the "
-              "header's 4E52h pages and, as in DOSBox, fails with 08h (insufficient memory)"},
+     .execError = 8},
     {.name = "banner draws its words",
      .source = "corpus/banner.c",
      .flags = "-ansi",
@@ -118,9 +115,7 @@ inline const CorpusCase CorpusCases[] = {
      .source = "corpus/line.c",
      .flags = "-ansi",
      .program = "LINE.COM",
-     .keys = "a line of more than fifteen keys\r",
-     .known = "DOS console input on our machine reads the keyboard without INT 16h, so a "
-              "hooked INT 16h never sees it (DOSBox's CON calls INT 16h)"},
+     .keys = "a line of more than fifteen keys\r"},
     {.name = "cut picks fields of a file",
      .source = "corpus/cut.c",
      .flags = "-ansi",
