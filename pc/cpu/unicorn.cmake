@@ -11,6 +11,9 @@ elseif(DEFINED ENV{XDG_CACHE_HOME})
 endif()
 find_package(PkgConfig REQUIRED)
 set(ENV{PKG_CONFIG_PATH} "${ZEL_UNICORN_PREFIX}/lib/pkgconfig:$ENV{PKG_CONFIG_PATH}")
+# A build folder configured before the library moved here may still name the system's older
+# shared one, whose functions would then run under the newer headers: it is looked up afresh.
+unset(pkgcfg_lib_UNICORN_unicorn CACHE)
 pkg_check_modules(UNICORN REQUIRED IMPORTED_TARGET unicorn>=2.1.4)
 # Debian's static library is built with a newer assembler, which marks even a PUSH of a
 # function's address through the GOT as one the linker may relax; Debian 12's linker turns
