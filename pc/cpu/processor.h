@@ -11,6 +11,7 @@
 // when it goes on.
 
 #include <atomic>
+#include <bitset>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -24,6 +25,7 @@
 
 struct uc_struct;
 struct uc_context;
+struct uc_tlb_entry;
 
 namespace pc::cpu {
 
@@ -153,7 +155,12 @@ class Processor {
     static std::uint32_t linear(std::uint16_t segment, std::uint16_t offset) {
         return (std::uint32_t{segment} * 16 + offset) % MemorySize;
     }
-    std::uint8_t read8(std::uint32_t address) const { return memory_[address % MemorySize]; }
+    // Within an open window (below) these reach the device, as the program's own would.
+    std::uint8_t read8(std::uint32_t address) const {
+        address %= MemorySize;
+        if (address - window_.start < window_.size) return window_.read(address);
+        return memory_[address];
+    }
     std::uint16_t read16(std::uint32_t address) const;
     void write8(std::uint32_t address, std::uint8_t v);
     void write16(std::uint32_t address, std::uint16_t v);
@@ -173,6 +180,14 @@ class Processor {
     void serveThroughStub(bool viaStub) { viaStub_ = viaStub; }
     bool servingThroughStub() const { return viaStub_; }
 
+    // Video memory behind a graphics adapter (processor_mmio.cpp): the program's reads and
+    // writes of [start, start + size) reach these functions instead of memory, until
+    // closeWindow gives the range back. May be called from a hook while the engine runs.
+    using WindowRead = std::function<std::uint8_t(std::uint32_t address)>;
+    using WindowWrite = std::function<void(std::uint32_t address, std::uint8_t value)>;
+    void openWindow(std::uint32_t start, std::uint32_t size, WindowRead read, WindowWrite write);
+    void closeWindow();
+
   private:
     struct Close {
         void operator()(uc_struct* uc) const;
@@ -183,6 +198,9 @@ class Processor {
     static std::uint32_t onIn(uc_struct* uc, std::uint32_t port, int size, void* self);
     static void onOut(uc_struct* uc, std::uint32_t port, int size, std::uint32_t value, void* self);
     static void onBlock(uc_struct* uc, std::uint64_t address, std::uint32_t size, void* self);
+    [[gnu::noinline]] void atBlock(uc_struct* uc, std::uint64_t address, std::uint32_t size);
+    static bool onPage(uc_struct* uc, std::uint64_t address, std::uint32_t access,
+                       uc_tlb_entry* entry, void* self);
     void open();
     void reopen();
     void load();
@@ -193,7 +211,19 @@ class Processor {
     void forgetFault();
     void written(std::uint32_t from, std::uint32_t to);
     void flushWritten();
+    void forget(std::uint32_t from, std::uint32_t to);
     void setFlag(std::uint32_t mask, bool on);
+    struct Window {
+        std::uint32_t start = 0, size = 0;
+        WindowRead read;
+        WindowWrite write;
+    };
+    void mapWindow();
+    static std::uint64_t onWindowRead(uc_struct* uc, std::uint64_t offset, unsigned size,
+                                      void* self);
+    static void onWindowWrite(uc_struct* uc, std::uint64_t offset, unsigned size,
+                              std::uint64_t value, void* self);
+    Window window_;
 
     std::vector<std::uint8_t> memory_;
     std::unique_ptr<uc_struct, Close> uc_;
@@ -203,7 +233,15 @@ class Processor {
     PortIn portIn_;
     PortOut portOut_;
     bool viaStub_ = false;
-    std::uint32_t writtenFrom_ = 0, writtenTo_ = 0;
+    // What the services wrote since the engine last looked, as a few ranges [from, to).
+    struct Range {
+        std::uint32_t from, to;
+    };
+    std::vector<Range> written_;
+    // The engine's page, the unit in which it tells code from data.
+    static constexpr std::uint32_t EnginePage = 0x1000;
+    // Pages that code has run from since the engine last forgot their translations.
+    std::bitset<(MemorySize + WrapSize) / EnginePage> codePages_;
     bool counting_ = false;
     std::uint64_t counted_ = 0, countLimit_ = 0;
     struct Block {
@@ -213,6 +251,7 @@ class Processor {
     bool budgetUsed_ = false, invalid_ = false;
     std::uint8_t trapped_ = 0;
     bool stopped_ = false;
+    bool stoppedAtBlock_ = false;  // the block hook ended the run
     std::atomic<bool> sliceOver_ = false;
     SliceTimer timer_;
 };

@@ -32,7 +32,12 @@ std::string hex2(unsigned v) {
 }  // namespace
 
 Session::Session(Machine& m, DosProgramTerminal& t, const DosProgramOptions& o)
-    : machine(m), dos(m.dos()), terminal(t), options(o), arena(cpu, FirstArenaSegment, ArenaEnd) {
+    : machine(m),
+      dos(m.dos()),
+      terminal(t),
+      options(o),
+      arena(cpu, FirstArenaSegment, ArenaEnd),
+      video(cpu, m.bios().clock()) {
     cpu.setInterruptHook([this](std::uint8_t v, bool fault) { return onInterrupt(v, fault); });
     if (options.ports) {
         ports_ = options.ports;
@@ -48,9 +53,14 @@ Session::Session(Machine& m, DosProgramTerminal& t, const DosProgramOptions& o)
                          ownSink_ = OpenSoundSink(machine.bios().clock());
                          ownPorts_->setSink(*ownSink_);
                      }
-                     ports_->out(p, v);
+                     if (VideoAdapter::handlesPort(p)) {
+                         video.out(p, v);
+                     } else {
+                         ports_->out(p, v);
+                     }
                  });
     installVectors();
+    video.installFonts();
     savedCriticalHandler_ = dos.criticalErrorHandler();
     dos.setCriticalErrorHandler([this](const CriticalError& e) { return onDeviceError(e); });
     syncBiosIn();
@@ -68,7 +78,11 @@ Session::~Session() {
 }
 
 std::uint8_t Session::portIn(std::uint16_t port) {
-    auto v = ports_->in(port);
+    return VideoAdapter::handlesPort(port) ? videoPortIn(port) : ports_->in(port);
+}
+
+std::uint8_t Session::videoPortIn(std::uint16_t port) {
+    auto v = video.in(port);
     if (port != 0x3DA) return v;
     if (v & 0x08) {
         retraceReads_ = 0;
@@ -82,9 +96,22 @@ std::uint8_t Session::portIn(std::uint16_t port) {
     if (++retraceReads_ < ReadsBeforeSleep) return v;
     retraceReads_ = 0;
     auto& clock = machine.bios().clock();
-    auto wake = ports_->nextRetrace() - Early;
+    auto wake = video.nextRetrace() - Early;
     if (wake > clock.now()) clock.sleepUntil(wake);
-    return ports_->in(port);
+    // The last stretch is waited for here, so that nothing in between (the end of a slice, a
+    // frame on its way to the terminal) makes the program miss the retrace's start.
+    const auto until = std::chrono::steady_clock::now() + 2 * Early;
+    auto status = video.in(port);
+    while (!(status & 0x08) && std::chrono::steady_clock::now() < until) status = video.in(port);
+    return status;
+}
+
+bool Session::presentPicture(bool force) {
+    if (!video.graphics()) return false;
+    if (auto picture = video.picture(machine.bios().clock().now(), force)) {
+        terminal.showPicture(*picture);
+    }
+    return true;
 }
 
 void Session::installVectors() {
@@ -323,7 +350,7 @@ void Session::syncBiosIn() {
 }
 
 std::uint32_t Session::visibleTicks() {
-    if (isStub(0x08) && isStub(0x1C)) return machine.bios().ticks();
+    if ((isStub(0x08) && isStub(0x1C)) || timerPeriods_) return machine.bios().ticks();
     return lastTick_ - pendingTicks_;
 }
 
@@ -338,11 +365,23 @@ void Session::syncBiosOut() {
 
 void Session::timerTick() {
     auto ticks = machine.bios().ticks();
-    if (ticks != lastTick_) {
+    // A program that set timer counter 0 going at a rate of its own is interrupted at that
+    // rate; the BIOS tick goes on at its own.
+    const auto& timer = ports_->timer();
+    auto periods = timer.reload(0) != 0 ? timer.periods(0) : std::nullopt;
+    if (periods) {
+        if (!timerPeriods_ || *periods < *timerPeriods_) timerPeriods_ = *periods;
+        auto perSecond = TimerHz / timer.reload(0);
+        pendingTicks_ = static_cast<std::uint32_t>(
+            std::min<std::int64_t>(pendingTicks_ + (*periods - *timerPeriods_), perSecond));
+        timerPeriods_ = *periods;
+        lastTick_ = ticks;
+    } else if (ticks != lastTick_) {
         // Every tick that went by is owed its interrupt (a long stall owes one second's worth).
         pendingTicks_ = std::min<std::uint32_t>(pendingTicks_ + (ticks - lastTick_), 18);
         lastTick_ = ticks;
     }
+    if (!periods) timerPeriods_.reset();
     if (pendingTicks_ == 0) return;
     if (isStub(0x08) && isStub(0x1C)) {
         pendingTicks_ = 0;
@@ -375,8 +414,11 @@ void Session::pump(std::chrono::milliseconds wait) {
                 break;
             case DosTerminalEvent::Kind::Mouse: {
                 int oldButtons = mouseButtons;
-                mouseX = event->column * 8;
-                mouseY = event->row * 8;
+                if (auto at = video.mousePosition(event->pictureX, event->pictureY)) {
+                    pointMouse(at->first, at->second);
+                } else {
+                    pointMouse(event->column * 8, event->row * 8);
+                }
                 mouseButtons = event->buttons;
                 for (int b = 0; b < 3; ++b) {
                     bool was = oldButtons & (1 << b), is = mouseButtons & (1 << b);
@@ -467,6 +509,12 @@ DosProgramResult Session::run(const std::string& dosPath, std::string_view comma
                 break;
             }
             auto left = machine.bios().nextTickBoundary() - clock.now();
+            if (timerPeriods_) {
+                // The program's own rate: at most one period away.
+                left = std::min<std::chrono::nanoseconds>(
+                    left, std::chrono::nanoseconds(ports_->timer().reload(0) * 1'000'000'000LL /
+                                                   TimerHz));
+            }
             pump(std::chrono::duration_cast<std::chrono::milliseconds>(left) +
                  std::chrono::milliseconds(1));
             if (closed_ && isStub(0x08) && isStub(0x1C)) {
@@ -481,6 +529,12 @@ DosProgramResult Session::run(const std::string& dosPath, std::string_view comma
             cpu.raise(0x1B);
         }
         present(false);
+    }
+    // A program that ends in a graphics mode has its last frame shown, and then gives the
+    // terminal back to the text console, empty: it leaves no text behind.
+    if (presentPicture(true)) {
+        video.leaveGraphics();
+        setVideoMode(3, true, 25);
     }
     present(true);
     if (options.console) saveConsole(*options.console);

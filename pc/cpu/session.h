@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "pc/cpu/loader.h"
 #include "pc/cpu/memory_arena.h"
 #include "pc/cpu/processor.h"
+#include "pc/cpu/video_adapter.h"
 #include "pc/dos/dos.h"
 #include "pc/machine.h"
 #include "pc/ports.h"
@@ -112,6 +114,7 @@ class Session {
     DosProgramOptions options;
     MemoryArena arena;
     HandleTable handles;
+    VideoAdapter video;
 
     std::uint16_t psp = 0;
     std::uint16_t dtaSegment = 0, dtaOffset = 0x80;
@@ -132,6 +135,13 @@ class Session {
     int mouseX = 0, mouseY = 0;  // in pixels of the virtual 640 x 200 screen
     std::uint8_t mouseButtons = 0;
     int mouseShown = -1;
+    // The virtual screen the pointer moves on, and the ranges a program set (functions 7
+    // and 8) within it.
+    std::pair<int, int> mouseScreen() const;
+    std::optional<std::pair<int, int>> mouseRangeX, mouseRangeY;
+    // Where the terminal's mouse points, on the virtual screen: the pointer there, or where
+    // the ranges a program set put that share of the screen.
+    void pointMouse(int x, int y);
     std::array<std::uint16_t, 3> pressCount{}, releaseCount{};
 
     // Set by function 6Ch's "no critical-error handler" flag for one request.
@@ -313,6 +323,9 @@ class Session {
     void pump(std::chrono::milliseconds wait);
     void idlePoll();
     std::uint8_t portIn(std::uint16_t port);
+    std::uint8_t videoPortIn(std::uint16_t port);
+    // A graphics mode's frame for the terminal; true when the screen is a picture.
+    bool presentPicture(bool force);
     // Owed timer interrupts, one raised when the program can take it.
     void timerTick();
     std::uint32_t visibleTicks();
@@ -328,6 +341,7 @@ class Session {
     std::vector<std::uint16_t> shown_;
     std::uint32_t lastTick_ = 0;
     std::uint32_t pendingTicks_ = 0;
+    std::optional<std::int64_t> timerPeriods_;  // counter 0's, while a program set its rate
     std::uint32_t idleTick_ = 0;
     int idlePolls_ = 0;
     int retraceReads_ = 0;
