@@ -1,6 +1,5 @@
 #include "command/command_interpreter_process.h"
 
-#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -274,9 +273,9 @@ void runInterpreterIfAsked(int argc, char** argv, DosScreenFactory screens) {
             RawKeys raw;
             return read();
         };
-        winsize size{};
-        if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0)
-            settings.screenRows = size.ws_row;
+        // DIR /P pauses after a screenful of the console, as DOS does, whatever rows the
+        // terminal around it has.
+        settings.screenRows = [&console] { return console.rows; };
         // Programs left resident stay until the interpreter ends.
         ResidentPrograms residents;
         if (machine.config().dosPrograms == MachineConfig::DosPrograms::Machine) {
