@@ -1,6 +1,7 @@
 #include "pc/cpu/handles.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "pc/dos/dos.h"
 
@@ -99,6 +100,16 @@ HandleTable::Table HandleTable::inherit() {
 void HandleTable::restore(const Table& parent, Dos& dos) {
     closeAll(dos);
     table_ = parent;
+}
+
+HandleTable::Table HandleTable::exchange(const Table& other) {
+    return std::exchange(table_, other);
+}
+
+void HandleTable::discard(const Table& other, Dos& dos) {
+    Table current = exchange(other);
+    closeAll(dos);
+    table_ = current;
 }
 
 void HandleTable::redirect(std::uint16_t handle, std::uint16_t dosHandle, Dos& dos) {

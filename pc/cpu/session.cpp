@@ -254,6 +254,11 @@ bool Session::serve(std::uint8_t vector) {
         case 0x24:
             r.R_AL = 3;
             break;  // fail the request
+        case 0x29: {
+            char c = static_cast<char>(r.R_AL);
+            consoleDevice(std::string_view(&c, 1));
+            break;
+        }
         case 0x2A:
             r.R_AH = 0;
             break;

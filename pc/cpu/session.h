@@ -73,6 +73,8 @@ class Session {
     // Console device: each byte goes to the transcript and to the screen by teletype,
     // through ANSI.SYS's escapes unless the machine has them off (session_console.cpp).
     void consoleWrite(std::string_view bytes);
+    // The CON device itself, as INT 29h reaches it: no Tab expansion, no redirection.
+    void consoleDevice(std::string_view bytes);
     // The screen a program starts on: the console shared with the prompt, taken in when the
     // program starts and left as the program leaves it, or a blank one in mode 3.
     void startScreen();
@@ -143,7 +145,7 @@ class Session {
         std::uint16_t psp, dtaSegment, dtaOffset;
         std::uint32_t terminateVector;
         HandleTable::Table handles;
-        // Loaded by 4B01h: the parent ran on, and the child shares its handles.
+        // Loaded by 4B01h: the parent ran on, its handles kept with the other PSPs' tables.
         bool loaded = false;
         std::uint16_t child = 0;
     };
@@ -295,6 +297,11 @@ class Session {
     void unwindChildren();
 
     std::vector<Parent> parents_;
+    // The job file tables of PSPs that are not the current one (a loader and the child it
+    // loaded without running take turns through 50h).
+    std::vector<std::pair<std::uint16_t, HandleTable::Table>> otherTables_;
+    void switchTables(std::uint16_t toPsp);
+    void discardTable(std::uint16_t ofPsp);
     std::optional<CriticalCall> critical_;
     std::optional<CriticalError> pendingCritical_;
     bool serving21_ = false;

@@ -289,4 +289,29 @@ TEST_F(ServicesTest, DevicesOpenedByNameReachTheMachinesDevices) {
     ::close(master);
 }
 
+// INT 29h is the console device itself: its escapes coloured as ANSI.SYS does (or shown raw
+// without it), a Tab left to the BIOS, and never the file standard output was sent to.
+TEST_F(ServicesTest, FastConsoleOutputReachesTheScreenPastARedirection) {
+    assemble("fast29", "FAST29.COM");
+    for (bool ansi : {true, false}) {
+        pc::MachineConfig config = machine->config();
+        config.dosAnsi = ansi;
+        machine = std::make_unique<pc::Machine>(std::move(config));
+        ASSERT_EQ(machine->dos().setCurrentDrive(2), pc::DosError::None);
+        terminal = {};
+        auto out = machine->dos().create("C:\\OUT.TXT", 0);
+        ASSERT_TRUE(out.ok());
+        pc::DosProgramOptions options;
+        options.standardOutput = out.value;
+        auto r = run("C:\\FAST29.COM", " \x1b[1;31mR\tX", options);
+        machine->dos().close(out.value);
+        ASSERT_TRUE(r.ok()) << r.failure;
+        auto lines = terminal.lines();
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines[0], ansi ? "R\tX" : "\x1b[1;31mR\tX") << ansi;
+        EXPECT_EQ(terminal.cell(0, 0) >> 8, ansi ? 0x0C : 0x07) << ansi;
+        EXPECT_EQ(pc::TempDirectory::read(c / "OUT.TXT"), "") << ansi;
+    }
+}
+
 }  // namespace cpu_test
