@@ -114,7 +114,8 @@ void HandleTable::discard(const Table& other, Dos& dos) {
 
 void HandleTable::redirect(std::uint16_t handle, std::uint16_t dosHandle, Dos& dos) {
     close(handle, dos);
-    files_.push_back({DeviceKind::File, dosHandle, 2, false, 1, false});
+    files_.push_back(
+        {DeviceKind::File, dosHandle, std::max(dos.handleDrive(dosHandle), 0), false, 1, false});
     table_[handle] = static_cast<int>(files_.size() - 1);
 }
 

@@ -314,4 +314,28 @@ TEST_F(ServicesTest, FastConsoleOutputReachesTheScreenPastARedirection) {
     }
 }
 
+// A program told by IOCTL where its redirected standard handles are learns the drive of each
+// file: standard input from D:, standard output onto C:.
+TEST_F(ServicesTest, IoctlTellsTheDriveOfARedirectedHandlesFile) {
+    pc::TempDirectory d;
+    d.write("IN.TXT", "x");
+    pc::MachineConfig config = machine->config();
+    config.drives[3] = pc::DirDriveConfig{d.path()};
+    machine = std::make_unique<pc::Machine>(std::move(config));
+    ASSERT_EQ(machine->dos().setCurrentDrive(2), pc::DosError::None);
+    assemble("ioctl", "IOCTL.COM");
+    auto in = machine->dos().open("D:\\IN.TXT", pc::OpenMode::Read);
+    auto out = machine->dos().create("C:\\OUT.TXT", 0);
+    ASSERT_TRUE(in.ok() && out.ok());
+    pc::DosProgramOptions options;
+    options.standardInput = in.value;
+    options.standardOutput = out.value;
+    auto r = run("C:\\IOCTL.COM", "", options);
+    machine->dos().close(in.value);
+    machine->dos().close(out.value);
+    ASSERT_TRUE(r.ok()) << r.failure;
+    EXPECT_TRUE(pc::TempDirectory::read(c / "OUT.TXT").starts_with("ok 0003\r\nok 0002\r\n"))
+        << pc::TempDirectory::read(c / "OUT.TXT");
+}
+
 }  // namespace cpu_test
