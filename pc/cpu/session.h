@@ -43,6 +43,8 @@ inline constexpr std::uint16_t BreakStub = 0x0E20;
 // DOS's console driver asking the program's own INT 16h for a key: MOV AH,00h; INT 16h,
 // then INT FFh to hand the key to the request waiting for it.
 inline constexpr std::uint16_t KeyStub = 0x0E60;
+// The same for whether a key waits: MOV AH,01h; INT 16h, then INT FFh with ZF telling.
+inline constexpr std::uint16_t KeyStatusStub = 0x0E70;
 
 // How a program ended, as function 4Dh reports it in AH.
 enum class ExitType : std::uint8_t { Normal = 0, CtrlC = 1, CriticalError = 2, Resident = 3 };
@@ -285,6 +287,8 @@ class Session {
     void rememberCall(const CpuState& entry);
     // Console input through the program's own INT 16h when it has hooked it (console_keys).
     std::optional<std::uint16_t> consoleKey();
+    // Whether a key waits (nothing while the program's INT 16h is asked).
+    std::optional<bool> consoleKeyWaits();
     void startKeyCall(const CpuState& entry);
     void keyAnswered();
     // Programs left resident: brought back at the start, kept at the end.
@@ -351,6 +355,8 @@ class Session {
     bool keyCallOwed_ = false;          // console input waits for a key from the program's INT 16h
     std::optional<CpuState> keyEntry_;  // the request that waits for it
     std::optional<std::uint16_t> hookedKey_;  // the key it gave
+    bool statusCall_ = false;                 // the call owed asks only whether a key waits
+    std::optional<bool> hookedStatus_;        // what it answered
     std::string lineInProgress_;              // a line read so far, across those waits
     std::vector<std::uint16_t> residentPsps_;
     // Each program's registers at its last INT 21h (SS:SP on the frame), kept while a program

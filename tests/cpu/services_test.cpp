@@ -338,4 +338,14 @@ TEST_F(ServicesTest, IoctlTellsTheDriveOfARedirectedHandlesFile) {
         << pc::TempDirectory::read(c / "OUT.TXT");
 }
 
+// DOS's console driver asks INT 16h (AH=01h) whether a key waits, so a program's keyboard
+// hook sees the status checks of 0Bh and of 06h's input as it sees the reads.
+TEST_F(ServicesTest, ConsoleStatusChecksGoThroughTheProgramsKeyboardHook) {
+    assemble("kbstat", "KBSTAT.COM");
+    terminal.type("ab");
+    auto r = run("C:\\KBSTAT.COM");
+    ASSERT_TRUE(r.ok()) << r.failure;
+    EXPECT_EQ(terminal.console(), "FF+ a+ FF+ b+ 00+ ");
+}
+
 }  // namespace cpu_test
