@@ -160,10 +160,13 @@ void Session::installVectors() {
         cpu.write8(static_cast<std::uint32_t>(Processor::linear(RomSegment, BreakStub) + i),
                    breakCall[i]);
     }
-    std::array<std::uint8_t, 6> keyCall = {0xB4, 0x00, 0xCD, 0x16, 0xCD, 0xFF};
-    for (std::size_t i = 0; i < keyCall.size(); ++i) {
-        cpu.write8(static_cast<std::uint32_t>(Processor::linear(RomSegment, KeyStub) + i),
-                   keyCall[i]);
+    for (auto [stub, function] : {std::pair{KeyStub, 0x00}, std::pair{KeyStatusStub, 0x01}}) {
+        std::array<std::uint8_t, 6> keyCall = {
+            0xB4, static_cast<std::uint8_t>(function), 0xCD, 0x16, 0xCD, 0xFF};
+        for (std::size_t i = 0; i < keyCall.size(); ++i) {
+            cpu.write8(static_cast<std::uint32_t>(Processor::linear(RomSegment, stub) + i),
+                       keyCall[i]);
+        }
     }
     // A block device's header: no next device, block attributes, one unit.
     std::array<std::uint8_t, 18> header = {0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x00, 0x00,
@@ -209,7 +212,8 @@ bool Session::onInterrupt(std::uint8_t vector, bool fault) {
         cpu.serveThroughStub(false);
         return true;
     }
-    if (vector == 0xFF && !fault && r.R_CS == RomSegment && r.R_IP == KeyStub + 6) {
+    if (vector == 0xFF && !fault && r.R_CS == RomSegment &&
+        (r.R_IP == KeyStub + 6 || r.R_IP == KeyStatusStub + 6)) {
         cpu.serveThroughStub(true);
         keyAnswered();
         cpu.serveThroughStub(false);
@@ -281,6 +285,11 @@ bool Session::serve(std::uint8_t vector) {
         case 0x24:
             r.R_AL = 3;
             break;  // fail the request
+        case 0x29: {
+            char c = static_cast<char>(r.R_AL);
+            consoleDevice(std::string_view(&c, 1));
+            break;
+        }
         case 0x2A:
             r.R_AH = 0;
             break;
