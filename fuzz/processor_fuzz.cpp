@@ -5,11 +5,10 @@
 // wrap-around, self-modifying code, 32-bit offsets past the first megabyte. The engine is
 // kept from input to input, as one session runs program after program.
 //
-// Left out: the three instructions Unicorn 2.0.1 itself fails on (a 32-bit IDIV overflow,
-// LOCK before CMP or CMPS, MOV to DR7), which the processor survives only by abandoning the
-// engine, some 60 MB each time (tests/cpu/processor_test.cpp runs them); inputs holding
-// their bytes are skipped, and the vector table points at segment E000h so that code run
-// through the table itself holds no LOCK prefix.
+// Left out: the one instruction Unicorn 2.1.4 itself fails on (a 32-bit IDIV overflow),
+// which the processor survives only by abandoning the engine, tens of MB each time
+// (tests/cpu/processor_test.cpp runs it); inputs holding a 32-bit F7 group instruction are
+// skipped.
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -45,10 +44,8 @@ std::uint32_t word(const std::uint8_t* data, std::size_t size, std::size_t at) {
 }  // namespace
 
 bool engineFailsOn(const std::uint8_t* data, std::size_t size) {
-    for (std::size_t i = 0; i < size; ++i) {
-        if (data[i] == 0xF0) return true;
-        if (i + 1 < size && data[i] == 0x0F && (data[i + 1] & 0xFD) == 0x21) return true;
-        if (i + 1 < size && data[i] == 0x66 && data[i + 1] == 0xF7) return true;
+    for (std::size_t i = 0; i + 1 < size; ++i) {
+        if (data[i] == 0x66 && data[i + 1] == 0xF7) return true;
     }
     return false;
 }

@@ -35,6 +35,8 @@ class Ports {
     // Channel 2's reload value as last written (0 stands for 65536).
     std::uint16_t channel2Divisor() const { return timer_.reload(2); }
     std::uint8_t channel2Mode() const { return timer_.mode(2); }
+    // The timer as programs set it (counter 0: the rate of the timer interrupt).
+    const TimerChip& timer() const { return timer_; }
     // The pitch the speaker sounds now, 0 when it is silent.
     double speakerHz() const;
     // When the adapter's next vertical retrace begins.

@@ -151,6 +151,12 @@ void TimerChip::control(std::uint8_t value) {
     c.loaded = false;
 }
 
+std::optional<std::int64_t> TimerChip::periods(int counter) const {
+    const Counter& c = at(counter);
+    if (!c.loaded || c.frozen || (c.mode != 2 && c.mode != 3)) return std::nullopt;
+    return (ticks() - c.start) / period(c.reload);
+}
+
 void TimerChip::setGate(int counter, bool high) {
     Counter& c = at(counter);
     if (high == c.gate) return;

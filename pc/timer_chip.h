@@ -6,7 +6,8 @@
 // count as 0 does. A read gives the running count, or the count or status latched by a
 // control word (latch or read-back) until it has been read. Counter 2 counts only while its
 // gate (port 61h bit 0) is high and starts over when the gate rises. Counter 0 is the tick
-// programs time themselves by; the BIOS tick itself keeps to the host clock.
+// programs time themselves by, and the rate of the timer interrupt a program set it to; the
+// BIOS tick itself keeps to the host clock.
 
 #include <array>
 #include <cstdint>
@@ -31,6 +32,10 @@ class TimerChip {
     std::uint16_t reload(int counter) const { return at(counter).reload; }
     std::uint8_t mode(int counter) const { return at(counter).mode; }
     bool loaded(int counter) const { return at(counter).loaded; }
+    // The whole periods a counter in mode 2 or 3 has counted since it was loaded (for counter
+    // 0, the timer interrupts it has raised); nullopt in the other modes, before a count was
+    // loaded and while its gate is low.
+    std::optional<std::int64_t> periods(int counter) const;
 
   private:
     enum class Access : std::uint8_t { Latch, LowOnly, HighOnly, LowThenHigh };

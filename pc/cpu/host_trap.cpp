@@ -11,7 +11,7 @@ namespace {
 thread_local sigjmp_buf* escape = nullptr;
 thread_local int trapped = 0;
 thread_local int hooks = 0;
-constexpr int Signals[] = {SIGFPE, SIGABRT, SIGSEGV, SIGBUS};
+constexpr int Signals[] = {SIGFPE};
 // The handlers the guard stands in front of (the terminal's restore among them).
 thread_local struct sigaction* previous = nullptr;
 

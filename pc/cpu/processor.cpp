@@ -15,11 +15,7 @@
 #endif
 #endif
 #if defined(__SANITIZE_ADDRESS__) || defined(ZEL_ADDRESS_SANITIZER)
-// Unicorn 2.0.1 leaks a page record each time it throws translated code away; the leak
-// checker is told so instead of failing every program that ran one.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libunicorn.so\n";
-}
+#include <sanitizer/lsan_interface.h>
 #endif
 
 namespace pc::cpu {
@@ -72,6 +68,9 @@ void Processor::open() {
     check(uc_open(UC_ARCH_X86, UC_MODE_16, &uc), "The processor could not be made");
     uc_.reset(uc);
     check(uc_ctl_set_cpu_model(uc, UC_CPU_X86_PENTIUM), "The processor model");
+    // The engine is told page by page which pages hold code (see onPage).
+    check(uc_ctl_tlb_mode(uc, UC_TLB_VIRTUAL), "The processor's pages");
+    codePages_.reset();
     check(uc_mem_map_ptr(uc, 0, MemorySize, UC_PROT_ALL, memory_.data()), "Memory");
     check(uc_mem_map_ptr(uc, MemorySize, WrapSize, UC_PROT_ALL, memory_.data()), "Memory");
     uc_context* c = nullptr;
@@ -91,17 +90,28 @@ void Processor::open() {
     check(uc_hook_add(uc, &h, UC_HOOK_INSN, reinterpret_cast<void*>(&Processor::onOut), this, 1, 0,
                       UC_X86_INS_OUT),
           "Ports");
-    // A hook on every block costs a few per cent; one on every instruction would halve the
-    // speed, and Unicorn 2.0.1 leaves EIP a linear address when a run stops in one.
+    check(uc_hook_add(uc, &h, UC_HOOK_TLB_FILL, reinterpret_cast<void*>(&Processor::onPage), this,
+                      1, 0),
+          "The processor's pages");
+    // A hook on every block costs up to a third of the speed of a tight loop, but it is where
+    // runs can end safely (see atBlock); one on every instruction would cost far more.
     check(uc_hook_add(uc, &h, UC_HOOK_BLOCK, reinterpret_cast<void*>(&Processor::onBlock), this, 1,
                       0),
           "Runs");
 }
 
 void Processor::reopen() {
-    // The old engine stopped inside itself and cannot be trusted, not even to be closed.
-    (void)uc_.release();
-    (void)pristine_.release();
+    // The old engine stopped inside itself and cannot be trusted, not even to be closed. It
+    // is left behind on purpose, and the leak checker is told so.
+    uc_struct* engine = uc_.release();
+    uc_context* state = pristine_.release();
+#if defined(__SANITIZE_ADDRESS__) || defined(ZEL_ADDRESS_SANITIZER)
+    __lsan_ignore_object(engine);
+    __lsan_ignore_object(state);
+#else
+    (void)engine;
+    (void)state;
+#endif
     blocks_.clear();
     Registers keep = regs_;
     open();
@@ -184,12 +194,22 @@ void Processor::onOut(uc_struct*, std::uint32_t port, int size, std::uint32_t va
 }
 
 void Processor::onBlock(uc_struct* uc, std::uint64_t address, std::uint32_t size, void* user) {
-    InHook inHook;
+    // Called before every block: the common case, nothing to do, is kept to two loads and
+    // no stack frame.
     auto& self = *static_cast<Processor*>(user);
-    // Runs end here, before a block starts: Unicorn 2.0.1 ends a run that is stopped from
-    // outside after any memory access, and starts the block over on the next run, so an
-    // instruction that had already written memory would run twice.
+    if (self.counting_ || self.sliceOver_.load(std::memory_order_relaxed)) {
+        self.atBlock(uc, address, size);
+    }
+}
+
+void Processor::atBlock(uc_struct* uc, std::uint64_t address, std::uint32_t size) {
+    InHook inHook;
+    auto& self = *this;
+    // Runs end here, before a block starts: the engine ends a run that is stopped from outside
+    // after any memory access, and starts that instruction over on the next run, so one that
+    // had already written memory (INC [BX], XCHG) would act twice.
     if (self.sliceOver_.load(std::memory_order_relaxed)) {
+        self.stoppedAtBlock_ = true;
         uc_emu_stop(uc);
         return;
     }
@@ -197,6 +217,7 @@ void Processor::onBlock(uc_struct* uc, std::uint64_t address, std::uint32_t size
     // The block that reaches the budget runs whole; the next one waits for the next run.
     if (self.counted_ >= self.countLimit_) {
         self.budgetUsed_ = true;
+        self.stoppedAtBlock_ = true;
         uc_emu_stop(uc);
         return;
     }
@@ -208,6 +229,25 @@ void Processor::onBlock(uc_struct* uc, std::uint64_t address, std::uint32_t size
             uc_ctl_request_cache(uc, address, &tb) == UC_ERR_OK && tb.icount > 0 ? tb.icount : 1;
     }
     self.counted_ += known.instructions;
+}
+
+bool Processor::onPage(uc_struct*, std::uint64_t address, std::uint32_t access, uc_tlb_entry* entry,
+                       void* user) {
+    InHook inHook;
+    auto& self = *static_cast<Processor*>(user);
+    // The engine checks every write to a page it may run code from, for code it translated
+    // there; a page given it without the right to run code takes writes at full speed. So a
+    // page is data until code runs from it, and code from then on, until its translations are
+    // forgotten (flushWritten): a data page never holds translated code.
+    entry->paddr = address;
+    auto page = address / EnginePage;
+    bool code = page >= self.codePages_.size();
+    if (!code) {
+        if (access == UC_MEM_FETCH) self.codePages_.set(page);
+        code = self.codePages_.test(page);
+    }
+    entry->perms = code ? UC_PROT_ALL : static_cast<uc_prot>(UC_PROT_READ | UC_PROT_WRITE);
+    return true;
 }
 
 bool Processor::softInterrupt(std::uint8_t vector) const {
@@ -255,6 +295,7 @@ RunStop Processor::run(std::uint64_t count, std::chrono::microseconds slice) {
     store();
     flushWritten();
     stopped_ = false;
+    stoppedAtBlock_ = false;
     sliceOver_ = false;
     budgetUsed_ = false;
     invalid_ = false;
@@ -266,7 +307,7 @@ RunStop Processor::run(std::uint64_t count, std::chrono::microseconds slice) {
     });
     timer_.disarm();
     if (signal != 0) {
-        trapped_ = signal == SIGFPE ? 0 : 6;
+        trapped_ = 0;  // the one signal the guard takes is a divide error's
         reopen();
         return RunStop::Trapped;
     }
@@ -280,12 +321,14 @@ RunStop Processor::run(std::uint64_t count, std::chrono::microseconds slice) {
         store();
         return RunStop::Stopped;
     }
-    if (budgetUsed_ || sliceOver_) return RunStop::Budget;
     if (stopped_) return RunStop::Stopped;
-    // Nothing asked for the stop: the program halted, and IP is past its HLT.
-    if (read8(linear(regs_.R_CS, static_cast<std::uint16_t>(regs_.R_IP - 1))) == 0xF4) {
+    // Nothing here stopped the engine: the program halted, and IP is past its HLT, even when
+    // the slice ran out meanwhile.
+    if (!stoppedAtBlock_ &&
+        read8(linear(regs_.R_CS, static_cast<std::uint16_t>(regs_.R_IP - 1))) == 0xF4) {
         return RunStop::Halted;
     }
+    if (budgetUsed_ || sliceOver_) return RunStop::Budget;
     return RunStop::Stopped;
 }
 

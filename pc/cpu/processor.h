@@ -11,6 +11,7 @@
 // when it goes on.
 
 #include <atomic>
+#include <bitset>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -24,6 +25,7 @@
 
 struct uc_struct;
 struct uc_context;
+struct uc_tlb_entry;
 
 namespace pc::cpu {
 
@@ -183,6 +185,9 @@ class Processor {
     static std::uint32_t onIn(uc_struct* uc, std::uint32_t port, int size, void* self);
     static void onOut(uc_struct* uc, std::uint32_t port, int size, std::uint32_t value, void* self);
     static void onBlock(uc_struct* uc, std::uint64_t address, std::uint32_t size, void* self);
+    [[gnu::noinline]] void atBlock(uc_struct* uc, std::uint64_t address, std::uint32_t size);
+    static bool onPage(uc_struct* uc, std::uint64_t address, std::uint32_t access,
+                       uc_tlb_entry* entry, void* self);
     void open();
     void reopen();
     void load();
@@ -193,6 +198,7 @@ class Processor {
     void forgetFault();
     void written(std::uint32_t from, std::uint32_t to);
     void flushWritten();
+    void forget(std::uint32_t from, std::uint32_t to);
     void setFlag(std::uint32_t mask, bool on);
 
     std::vector<std::uint8_t> memory_;
@@ -203,7 +209,15 @@ class Processor {
     PortIn portIn_;
     PortOut portOut_;
     bool viaStub_ = false;
-    std::uint32_t writtenFrom_ = 0, writtenTo_ = 0;
+    // What the services wrote since the engine last looked, as a few ranges [from, to).
+    struct Range {
+        std::uint32_t from, to;
+    };
+    std::vector<Range> written_;
+    // The engine's page, the unit in which it tells code from data.
+    static constexpr std::uint32_t EnginePage = 0x1000;
+    // Pages that code has run from since the engine last forgot their translations.
+    std::bitset<(MemorySize + WrapSize) / EnginePage> codePages_;
     bool counting_ = false;
     std::uint64_t counted_ = 0, countLimit_ = 0;
     struct Block {
@@ -213,6 +227,7 @@ class Processor {
     bool budgetUsed_ = false, invalid_ = false;
     std::uint8_t trapped_ = 0;
     bool stopped_ = false;
+    bool stoppedAtBlock_ = false;  // the block hook ended the run
     std::atomic<bool> sliceOver_ = false;
     SliceTimer timer_;
 };

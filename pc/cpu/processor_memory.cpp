@@ -10,25 +10,54 @@
 namespace pc::cpu {
 
 void Processor::written(std::uint32_t from, std::uint32_t to) {
-    if (writtenFrom_ == writtenTo_) {
-        writtenFrom_ = from;
-        writtenTo_ = to;
-        return;
+    // Kept apart, so that a push on the stack and a byte in the BIOS data area do not throw
+    // away the code between them; writes that meet or nearly meet are one range.
+    constexpr std::uint32_t Near = 16;
+    constexpr std::size_t MostRanges = 16;
+    for (auto& r : written_) {
+        if (from <= r.to + Near && r.from <= to + Near) {
+            r.from = std::min(r.from, from);
+            r.to = std::max(r.to, to);
+            return;
+        }
     }
-    writtenFrom_ = std::min(writtenFrom_, from);
-    writtenTo_ = std::max(writtenTo_, to);
+    if (written_.size() == MostRanges) {
+        for (const auto& r : written_) {
+            from = std::min(from, r.from);
+            to = std::max(to, r.to);
+        }
+        written_.clear();
+    }
+    written_.push_back({from, to});
 }
 
 void Processor::flushWritten() {
     // Code the engine translated from memory written here since is thrown away, so a program
     // loaded or read over old code runs as it now is. (The engine sees its own writes.)
-    if (writtenFrom_ == writtenTo_) return;
-    uc_ctl_remove_cache(uc_.get(), std::uint64_t{writtenFrom_}, std::uint64_t{writtenTo_});
-    if (writtenFrom_ < WrapSize) {
-        uc_ctl_remove_cache(uc_.get(), std::uint64_t{writtenFrom_} + MemorySize,
-                            std::uint64_t{std::min(writtenTo_, WrapSize)} + MemorySize);
+    for (const auto& r : written_) {
+        forget(r.from, r.to);
+        if (r.from < WrapSize) forget(r.from + MemorySize, std::min(r.to, WrapSize) + MemorySize);
     }
-    writtenFrom_ = writtenTo_ = 0;
+    written_.clear();
+}
+
+void Processor::forget(std::uint32_t from, std::uint32_t to) {
+    // Only pages that ran code hold translations. (The engine looks up the page it is told to
+    // forget as one to run code from, so it is never told of a data page.) A page that was
+    // written whole holds none now and is data again, until code runs from it once more: the
+    // engine is made to ask for each page anew.
+    bool freed = false;
+    for (auto page = from / EnginePage; page * EnginePage < to; ++page) {
+        if (!codePages_.test(page)) continue;
+        auto start = page * EnginePage, end = start + EnginePage;
+        auto lo = std::max(from, start), hi = std::min(to, end);
+        uc_ctl_remove_cache(uc_.get(), std::uint64_t{lo}, std::uint64_t{hi});
+        if (lo == start && hi == end) {
+            codePages_.reset(page);
+            freed = true;
+        }
+    }
+    if (freed) uc_ctl_flush_tlb(uc_.get());
 }
 
 std::span<std::uint8_t> Processor::memory() {

@@ -323,7 +323,7 @@ void Session::syncBiosIn() {
 }
 
 std::uint32_t Session::visibleTicks() {
-    if (isStub(0x08) && isStub(0x1C)) return machine.bios().ticks();
+    if ((isStub(0x08) && isStub(0x1C)) || timerPeriods_) return machine.bios().ticks();
     return lastTick_ - pendingTicks_;
 }
 
@@ -338,11 +338,23 @@ void Session::syncBiosOut() {
 
 void Session::timerTick() {
     auto ticks = machine.bios().ticks();
-    if (ticks != lastTick_) {
+    // A program that set timer counter 0 going at a rate of its own is interrupted at that
+    // rate; the BIOS tick goes on at its own.
+    const auto& timer = ports_->timer();
+    auto periods = timer.reload(0) != 0 ? timer.periods(0) : std::nullopt;
+    if (periods) {
+        if (!timerPeriods_ || *periods < *timerPeriods_) timerPeriods_ = *periods;
+        auto perSecond = TimerHz / timer.reload(0);
+        pendingTicks_ = static_cast<std::uint32_t>(
+            std::min<std::int64_t>(pendingTicks_ + (*periods - *timerPeriods_), perSecond));
+        timerPeriods_ = *periods;
+        lastTick_ = ticks;
+    } else if (ticks != lastTick_) {
         // Every tick that went by is owed its interrupt (a long stall owes one second's worth).
         pendingTicks_ = std::min<std::uint32_t>(pendingTicks_ + (ticks - lastTick_), 18);
         lastTick_ = ticks;
     }
+    if (!periods) timerPeriods_.reset();
     if (pendingTicks_ == 0) return;
     if (isStub(0x08) && isStub(0x1C)) {
         pendingTicks_ = 0;
@@ -467,6 +479,12 @@ DosProgramResult Session::run(const std::string& dosPath, std::string_view comma
                 break;
             }
             auto left = machine.bios().nextTickBoundary() - clock.now();
+            if (timerPeriods_) {
+                // The program's own rate: at most one period away.
+                left = std::min<std::chrono::nanoseconds>(
+                    left, std::chrono::nanoseconds(ports_->timer().reload(0) * 1'000'000'000LL /
+                                                   TimerHz));
+            }
             pump(std::chrono::duration_cast<std::chrono::milliseconds>(left) +
                  std::chrono::milliseconds(1));
             if (closed_ && isStub(0x08) && isStub(0x1C)) {

@@ -328,6 +328,7 @@ class Session {
     std::vector<std::uint16_t> shown_;
     std::uint32_t lastTick_ = 0;
     std::uint32_t pendingTicks_ = 0;
+    std::optional<std::int64_t> timerPeriods_;  // counter 0's, while a program set its rate
     std::uint32_t idleTick_ = 0;
     int idlePolls_ = 0;
     int retraceReads_ = 0;

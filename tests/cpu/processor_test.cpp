@@ -1,6 +1,8 @@
 // The processor as programs for a 386-class PC test it, each program run twice: as a person
 // runs it (no instruction limit, runs ended by the clock) and as the tests run the corpus
 // (instructions counted against a limit).
+#include "pc/cpu/processor.h"
+
 #include "cpu_fixture.h"
 
 namespace cpu_test {
@@ -18,14 +20,16 @@ const ProcessorCase Cases[] = {
     {"cpuid", "", "flags 7202\r\ncpuid GenuineIntel\r\nwraps\r\n", ""},
     {"faults", "", "div ok aam ok idiv16 ok ud2 ok \r\nend", ""},
     {"faults", " x", "div ok aam ok idiv16 ok ud2 ok \r\n", "Divide overflow"},
-    // The engine fails on these itself, and where in the program it was is lost: they
-    // end it as DOS's handlers would, the program's own handlers notwithstanding.
+    // The engine fails on this itself, and where in the program it was is lost: it ends the
+    // program as DOS's handler would, the program's own handler notwithstanding.
     {"faults", " y", "div ok aam ok idiv16 ok ud2 ok \r\n", "Divide overflow"},
-    {"faults", " l", "div ok aam ok idiv16 ok ud2 ok \r\n",
-     "This program used an instruction the processor does not have"},
-    {"faults", " d", "div ok aam ok idiv16 ok ud2 ok \r\n",
-     "This program used an instruction the processor does not have"},
+    // Engines that died on these once: an invalid opcode, and a breakpoint that never hits.
+    {"faults", " l", "div ok aam ok idiv16 ok ud2 ok \r\nlock ok end", ""},
+    {"faults", " d", "div ok aam ok idiv16 ok ud2 ok \r\nend", ""},
     {"reload", "", "OPAB\r\n", ""},
+    {"pagecode", "", "ABCDEFGHI\r\n", ""},
+    {"fpu", "", "x87 ok\r\n", ""},
+    {"rate", "", "fast\r\n", ""},
     {"chips", "", "retrace timer counts\r\n", ""},
     {"beyond", "", "",
      "The program used memory beyond the first megabyte, which the processor refuses"},
@@ -54,6 +58,26 @@ TEST_F(CpuTest, ProgramsSeeA386ClassProcessorWithAndWithoutCounting) {
                 EXPECT_EQ(r.exitCode, std::optional<std::uint8_t>(0)) << what;
             }
             EXPECT_EQ(r.instructions == 0, limit == 0) << what;
+        }
+    }
+}
+
+}  // namespace cpu_test
+
+namespace cpu_test {
+
+// A HLT the engine runs just as the slice's clock runs out is still a halt: the next run
+// must not go on past it as if the program had been interrupted there.
+TEST(ProcessorRuns, AHaltAsTheSliceEndsIsAHalt) {
+    pc::cpu::Processor cpu;
+    cpu.memory()[0x10000] = 0xF4;
+    for (int i = 0; i < 3000; ++i) {
+        auto& r = cpu.regs();
+        r.R_CS = 0x1000;
+        r.R_EIP = 0;
+        auto stop = cpu.run(0, std::chrono::microseconds(i % 20));
+        if (r.R_IP != 0) {
+            ASSERT_EQ(stop, pc::cpu::RunStop::Halted) << "run " << i << " went past the HLT";
         }
     }
 }

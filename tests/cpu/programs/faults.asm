@@ -2,7 +2,8 @@
 ; AAM 0, 16-bit IDIV overflow) and invalid opcode (UD2) reaches INT 0 or INT 6 with the
 ; faulting instruction's address on the stack, one after the other; the handler steps over
 ; it. Then, by the command tail's letter: x, DOS's INT 0 handler is put back and a DIV by 0
-; meets it; y, a 32-bit IDIV overflow; l, LOCK CMPSB; d, a breakpoint enabled in DR7.
+; meets it; y, a 32-bit IDIV overflow; l, LOCK CMPSB, an invalid opcode the program's handler
+; steps over; d, a breakpoint enabled in DR7 at an address that never runs.
         org 100h
         mov ax, 3500h
         int 21h
@@ -52,7 +53,17 @@
         jmp .quit
 .idiv:  call idiv32
         jmp .quit
-.lock:  db 0F0h, 0A6h            ; LOCK CMPSB
+.lock:  mov dx, n_lock
+        call say
+        mov word [expect], .locked
+        mov byte [step], 2
+        mov word [seen], 0
+.locked: db 0F0h, 0A6h           ; LOCK CMPSB
+        mov dx, ok
+        cmp word [seen], 1
+        je .lsaid
+        mov dx, bad
+.lsaid: call say
         jmp .quit
 .debug: mov ebp, 0FFh
         mov dr7, ebp
@@ -118,6 +129,7 @@ n_div   db 'div $'
 n_aam   db 'aam $'
 n_idiv16 db 'idiv16 $'
 n_ud2   db 'ud2 $'
+n_lock  db 'lock $'
 ok      db 'ok $'
 bad     db 'missed $'
 after   db 'end$'
