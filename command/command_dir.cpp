@@ -214,7 +214,8 @@ CommandInterpreter::Step CommandInterpreter::dirCommand(const std::string& tail)
 
     // A pause after each screenful, when the listing goes to the screen.
     const bool paged = o.paged && !streams_.capture;
-    const int pageLines = std::max(2, settings_.screenRows - 2);
+    const int rows = settings_.screenRows ? settings_.screenRows() : 25;
+    const int pageLines = std::max(2, rows - 2);
     int lines = 0;
     std::string continuing = top;
     auto line = [&](const std::string& text) {

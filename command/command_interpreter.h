@@ -56,8 +56,8 @@ struct InterpreterSettings {
     // The machine's printer on LPT1 and host devices of COM1 to COM4, for "> PRN" and the like.
     PrinterConfig printer{PrinterConfig::Kind::None, {}};
     std::array<std::string, 4> serialPorts{};
-    // The rows of the screen, after which DIR /P pauses.
-    int screenRows = 25;
+    // The rows of the console, after which DIR /P pauses; 25 when not given.
+    std::function<int()> screenRows{};
     // The wall clock DATE and TIME show.
     std::function<std::chrono::system_clock::time_point()> now{};
     // Called after a host program (or DOSBox) had the terminal, so that the console knows

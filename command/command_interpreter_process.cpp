@@ -1,6 +1,5 @@
 #include "command/command_interpreter_process.h"
 
-#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -16,6 +15,7 @@
 #include "pc/config.h"
 #include "pc/dos/dos_path.h"
 #include "pc/dos/host_drive.h"
+#include "term/cp437.h"
 
 namespace pc::command {
 
@@ -71,8 +71,7 @@ class RawKeys {
     bool active_ = false;
 };
 
-std::optional<char> terminalKey() {
-    RawKeys raw;
+std::optional<char> terminalByte() {
     char c = 0;
     for (;;) {
         ssize_t n = ::read(STDIN_FILENO, &c, 1);
@@ -88,13 +87,41 @@ std::optional<char> terminalKey() {
     }
 }
 
-// The interpreter's output on the terminal. ESC [ 2 J, with which batch menus clear the
-// screen, homes the cursor as well under ANSI.SYS, as the console takes it.
+// A key as the interpreter takes it, a byte of code page 437 as DOS has it: a character the
+// terminal sends in UTF-8 becomes the byte that shows it, '?' where the code page has none.
+std::optional<char> terminalKey() {
+    RawKeys raw;
+    auto first = terminalByte();
+    if (!first) return first;
+    auto lead = static_cast<unsigned char>(*first);
+    if (lead < 0x80) return first;
+    int more = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
+    if (more == 0) return '?';
+    char32_t codePoint = lead & (0x3F >> more);
+    for (int i = 0; i < more; ++i) {
+        auto next = terminalByte();
+        if (!next) return std::nullopt;
+        auto b = static_cast<unsigned char>(*next);
+        if ((b & 0xC0) != 0x80) return '?';
+        codePoint = codePoint << 6 | (b & 0x3F);
+    }
+    return static_cast<char>(term::unicodeToCp437(codePoint).value_or('?'));
+}
+
+// The interpreter's output on the terminal. Its text is code page 437, as the console takes
+// it and as DOS programs' screens are shown: bytes above 7Fh go out as the glyphs they are on
+// a PC (a DOS file's box lines are lines; a UTF-8 file shows as DOS would show it). ESC [ 2 J,
+// with which batch menus clear the screen, homes the cursor as well under ANSI.SYS.
 void writeToTerminal(std::string_view text) {
     std::string bytes;
     for (std::size_t at = 0;;) {
         std::size_t clear = text.find("\x1b[2J", at);
-        bytes.append(text.substr(at, clear - at));
+        for (char c : text.substr(at, clear - at)) {
+            if (static_cast<unsigned char>(c) < 0x80)
+                bytes.push_back(c);
+            else
+                bytes += term::cp437ToUtf8(static_cast<std::uint8_t>(c));
+        }
         if (clear == std::string_view::npos) break;
         bytes += "\x1b[2J\x1b[H";
         at = clear + 4;
@@ -274,9 +301,9 @@ void runInterpreterIfAsked(int argc, char** argv, DosScreenFactory screens) {
             RawKeys raw;
             return read();
         };
-        winsize size{};
-        if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0)
-            settings.screenRows = size.ws_row;
+        // DIR /P pauses after a screenful of the console, as DOS does, whatever rows the
+        // terminal around it has.
+        settings.screenRows = [&console] { return console.rows; };
         // Programs left resident stay until the interpreter ends.
         ResidentPrograms residents;
         if (machine.config().dosPrograms == MachineConfig::DosPrograms::Machine) {

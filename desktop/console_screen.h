@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "desktop/dos_graphics.h"
 #include "desktop/dos_screen.h"
 #include "pc/cpu/dos_console.h"
 #include "term/tty_frontend.h"
@@ -28,6 +29,10 @@ class TtyDosScreen final : public pc::DosProgramTerminal {
     TtyDosScreen& operator=(const TtyDosScreen&) = delete;
 
     void show(const pc::DosTextScreen& screen) override;
+    // A graphics program is drawn at once.
+    void showPicture(const pc::DosPicture& picture) override {
+        if (takeOver(true)) screen_->showPicture(picture);
+    }
     std::optional<pc::DosTerminalEvent> poll(std::chrono::milliseconds wait) override;
 
     // How long a program that neither waits for input nor ends runs before it is drawn.
@@ -47,7 +52,7 @@ class TtyDosScreen final : public pc::DosProgramTerminal {
     std::vector<std::uint16_t> lastCells_;
     std::optional<pc::DosTextScreen> last_;
     std::optional<term::TtyFrontEnd> tty_;
-    std::optional<FrontEndDosScreen> screen_;
+    std::optional<DosGraphicsScreen> screen_;
 };
 
 // The bytes that bring a terminal's own screen from the console `before` (its cursor row on

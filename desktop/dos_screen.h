@@ -21,6 +21,8 @@ class FrontEndDosScreen final : public pc::DosProgramTerminal {
 
     // Where a program's row lands: a 25-row screen sits in the middle of the 50 rows.
     static int topRowFor(int programRows);
+    // The row of the 80 x 50 screen the program's first row is on now.
+    int topRow() const { return top_; }
 
   private:
     term::FrontEnd& fe_;

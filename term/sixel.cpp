@@ -90,11 +90,19 @@ Sixel::Sixel(SixelOptions options) : options_(options) {
 void Sixel::appendImage(std::string& out, const RgbImage& frame, int x0, int y0, int w,
                         int h) const {
     const int s = options_.scale;
-    std::vector<std::uint32_t> pixels(std::size_t(w) * h);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            pixels[std::size_t(y) * w + x] = packed(frame.pixel((x0 + x) / s, (y0 + y) / s));
+    // The frame pixels the region shows, each once however large the scale.
+    const int fx0 = x0 / s, fy0 = y0 / s;
+    const int fw = (x0 + w - 1) / s - fx0 + 1, fh = (y0 + h - 1) / s - fy0 + 1;
+    std::vector<std::uint32_t> pixels(std::size_t(fw) * fh);
+    for (int y = 0; y < fh; ++y)
+        for (int x = 0; x < fw; ++x)
+            pixels[std::size_t(y) * fw + x] = packed(frame.pixel(fx0 + x, fy0 + y));
     const Registers registers(pixels, options_.colorRegisters);
+    // Each frame pixel's register, looked up once for each run of one colour.
+    std::vector<int> regOf(pixels.size());
+    for (std::size_t i = 0; i < pixels.size(); ++i)
+        regOf[i] =
+            i > 0 && pixels[i] == pixels[i - 1] ? regOf[i - 1] : registers.index.at(pixels[i]);
 
     // 1:1 pixels, and unset pixels left as they were.
     out += "\x1bP9;1;0q\"1;1;" + std::to_string(w) + ';' + std::to_string(h);
@@ -103,18 +111,23 @@ void Sixel::appendImage(std::string& out, const RgbImage& frame, int x0, int y0,
         out += '#' + std::to_string(i) + ";2;" + std::to_string(percent(c >> 16)) + ';' +
                std::to_string(percent((c >> 8) & 0xFF)) + ';' + std::to_string(percent(c & 0xFF));
     }
-    std::vector<int> band(std::size_t(w) * 6);
-    // Where in the band each register first and last appears, so that a colour of a few
-    // pixels costs a few sixels.
-    std::vector<std::pair<int, int>> extent(registers.colors.size());
+    // A band's sixels, a row of them for each register, and where in the band each register
+    // first and last appears, so that a colour of a few pixels costs a few sixels.
+    std::vector<std::uint8_t> sixels(registers.colors.size() * std::size_t(w));
+    std::vector<std::pair<int, int>> extent(registers.colors.size(), std::pair{w, -1});
+    std::vector<int> column(static_cast<std::size_t>(w));  // each screen column's frame column
+    for (int x = 0; x < w; ++x) column[std::size_t(x)] = (x0 + x) / s - fx0;
     for (int top = 0; top < h; top += 6) {
         const int rows = std::min(6, h - top);
-        std::ranges::fill(extent, std::pair{w, -1});
         for (int r = 0; r < rows; ++r) {
+            const int* line = &regOf[std::size_t((y0 + top + r) / s - fy0) * fw];
+            const auto bit = static_cast<std::uint8_t>(1 << r);
             for (int x = 0; x < w; ++x) {
-                const int reg = registers.index.at(pixels[std::size_t(top + r) * w + x]);
-                band[std::size_t(r) * w + x] = reg;
-                extent[reg] = {std::min(extent[reg].first, x), std::max(extent[reg].second, x)};
+                const int reg = line[column[std::size_t(x)]];
+                sixels[std::size_t(reg) * w + x] |= bit;
+                auto& e = extent[std::size_t(reg)];
+                if (x < e.first) e.first = x;
+                if (x > e.second) e.second = x;
             }
         }
         bool first = true;
@@ -124,13 +137,12 @@ void Sixel::appendImage(std::string& out, const RgbImage& frame, int x0, int y0,
             if (!first) out += '$';
             first = false;
             out += '#' + std::to_string(reg);
+            std::uint8_t* row = &sixels[reg * w];
             char run = '?';
             int count = from;
             for (int x = from; x <= to; ++x) {
-                int bits = 0;
-                for (int r = 0; r < rows; ++r)
-                    if (band[std::size_t(r) * w + x] == int(reg)) bits |= 1 << r;
-                const char sixel = static_cast<char>('?' + bits);
+                const char sixel = static_cast<char>('?' + row[x]);
+                row[x] = 0;
                 if (sixel == run) {
                     ++count;
                 } else {
@@ -140,6 +152,7 @@ void Sixel::appendImage(std::string& out, const RgbImage& frame, int x0, int y0,
                 }
             }
             appendRun(out, run, count);
+            extent[reg] = {w, -1};
         }
         if (top + 6 < h) out += '-';
     }

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "term/frontend.h"
+#include "term/graphics_query.h"
 #include "term/input_decoder.h"
 #include "term/terminal_guard.h"
 #include "term/tty_output.h"
@@ -37,6 +38,13 @@ class TtyFrontEnd : public FrontEnd {
     // About what a terminal takes to show a full frame.
     static constexpr std::chrono::milliseconds FrameTime{15};
     std::optional<std::chrono::nanoseconds> frameTime() const override { return FrameTime; }
+
+    // Pictures beside the text screen (tty_pictures.cpp). The query of graphics_query.h,
+    // its replies read for at most `wait`, keys typed meanwhile kept as input.
+    GraphicsCapabilities queryGraphics(std::chrono::milliseconds wait);
+    // Bytes of a picture, straight to the terminal; the text screen is painted whole with
+    // its next frame. False once the terminal has gone.
+    bool writePicture(std::string_view bytes);
 
     int terminalRows() const { return rows_; }
     int terminalCols() const { return cols_; }

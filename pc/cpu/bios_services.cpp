@@ -278,6 +278,22 @@ void Session::int13() {
     }
 }
 
+std::pair<int, int> Session::mouseScreen() const {
+    // Text cells are eight virtual pixels each way; a graphics mode has its own.
+    return video.mouseScreen().value_or(std::pair{columns() * 8, rows() * 8});
+}
+
+void Session::pointMouse(int x, int y) {
+    // The terminal's mouse points rather than moves: the whole screen spans a program's range.
+    const auto [width, height] = mouseScreen();
+    auto within = [](int v, int size, const std::optional<std::pair<int, int>>& range) {
+        if (!range) return v;
+        return range->first + v * (range->second - range->first + 1) / std::max(size, 1);
+    };
+    mouseX = within(x, width, mouseRangeX);
+    mouseY = within(y, height, mouseRangeY);
+}
+
 void Session::int33() {
     auto& r = cpu.regs();
     pump(std::chrono::milliseconds(0));
@@ -288,8 +304,10 @@ void Session::int33() {
             r.R_AX = 0xFFFF;
             r.R_BX = 2;
             mouseShown = -1;
-            mouseX = columns() * 8 / 2;
-            mouseY = rows() * 8 / 2;
+            mouseRangeX.reset();
+            mouseRangeY.reset();
+            mouseX = mouseScreen().first / 2;
+            mouseY = mouseScreen().second / 2;
             break;
         case 0x0001:
             ++mouseShown;
@@ -303,9 +321,11 @@ void Session::int33() {
             r.R_DX = static_cast<std::uint16_t>(mouseY);
             break;
         case 0x0004:
-            // Kept on the screen, whose text cells are eight virtual pixels each way.
-            mouseX = std::clamp<int>(r.R_CX, 0, columns() * 8 - 1);
-            mouseY = std::clamp<int>(r.R_DX, 0, rows() * 8 - 1);
+            // Kept on the virtual screen, or in the program's ranges.
+            mouseX = std::clamp<int>(r.R_CX, mouseRangeX ? mouseRangeX->first : 0,
+                                     mouseRangeX ? mouseRangeX->second : mouseScreen().first - 1);
+            mouseY = std::clamp<int>(r.R_DX, mouseRangeY ? mouseRangeY->first : 0,
+                                     mouseRangeY ? mouseRangeY->second : mouseScreen().second - 1);
             break;
         case 0x0005:
         case 0x0006: {
@@ -319,7 +339,14 @@ void Session::int33() {
             break;
         }
         case 0x0007:
-        case 0x0008:
+        case 0x0008: {
+            // The range the pointer keeps to, its ends either way round.
+            const std::pair range{std::min<int>(r.R_CX, r.R_DX), std::max<int>(r.R_CX, r.R_DX)};
+            auto& at = r.R_AX == 7 ? mouseX : mouseY;
+            (r.R_AX == 7 ? mouseRangeX : mouseRangeY) = range;
+            at = std::clamp(at, range.first, range.second);
+            break;
+        }
         case 0x000A:
         case 0x000F:
         case 0x001A:

@@ -2,8 +2,11 @@
 // with INT 16h, so a program that hooked INT 16h sees every key a DOS read takes. When the
 // vector is hooked, the read waiting for a key is given up, the processor is sent through
 // DOS's ROM code that calls INT 16h, and the key comes back here (INT FFh) for the same
-// request to be served again; a line read keeps what it has between keys. No emulator call
+// request to be served again; a line read keeps what it has between keys. The status checks
+// (06h, 0Bh) ask it the same way with AH=01h, as DOS's console driver does. No emulator call
 // is nested inside another.
+#include <utility>
+
 #include "pc/cpu/session.h"
 
 namespace pc::cpu {
@@ -16,6 +19,17 @@ std::optional<std::uint16_t> Session::consoleKey() {
     }
     if (isStub(0x16) || !serving21_) return waitKey();
     keyCallOwed_ = true;
+    statusCall_ = false;
+    return std::nullopt;
+}
+
+std::optional<bool> Session::consoleKeyWaits() {
+    // A key already taken from the hook for this request waits to be read.
+    if (pendingScan || hookedKey_) return true;
+    if (hookedStatus_) return std::exchange(hookedStatus_, std::nullopt);
+    if (isStub(0x16) || !serving21_) return peekKey().has_value();
+    keyCallOwed_ = true;
+    statusCall_ = true;
     return std::nullopt;
 }
 
@@ -23,12 +37,15 @@ void Session::startKeyCall(const CpuState& entry) {
     keyEntry_ = entry;
     cpu.restore(entry);
     cpu.setSegment(Segment::Cs, RomSegment);
-    cpu.regs().R_EIP = KeyStub;
+    cpu.regs().R_EIP = statusCall_ ? KeyStatusStub : KeyStub;
 }
 
 void Session::keyAnswered() {
     if (!keyEntry_) return;  // a stray INT FFh: nothing asked
-    hookedKey_ = cpu.regs().R_AX;
+    if (cpu.regs().R_IP == KeyStatusStub + 6)
+        hookedStatus_ = (cpu.regs().R_FLG & F_ZF) == 0;
+    else
+        hookedKey_ = cpu.regs().R_AX;
     CpuState entry = *keyEntry_;
     keyEntry_.reset();
     cpu.restore(entry);

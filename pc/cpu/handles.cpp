@@ -1,6 +1,7 @@
 #include "pc/cpu/handles.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "pc/dos/dos.h"
 
@@ -101,9 +102,20 @@ void HandleTable::restore(const Table& parent, Dos& dos) {
     table_ = parent;
 }
 
+HandleTable::Table HandleTable::exchange(const Table& other) {
+    return std::exchange(table_, other);
+}
+
+void HandleTable::discard(const Table& other, Dos& dos) {
+    Table current = exchange(other);
+    closeAll(dos);
+    table_ = current;
+}
+
 void HandleTable::redirect(std::uint16_t handle, std::uint16_t dosHandle, Dos& dos) {
     close(handle, dos);
-    files_.push_back({DeviceKind::File, dosHandle, 2, false, 1, false});
+    files_.push_back(
+        {DeviceKind::File, dosHandle, std::max(dos.handleDrive(dosHandle), 0), false, 1, false});
     table_[handle] = static_cast<int>(files_.size() - 1);
 }
 

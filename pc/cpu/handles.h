@@ -58,6 +58,10 @@ class HandleTable {
     using Table = std::array<int, Size>;
     Table inherit();
     void restore(const Table& parent, Dos& dos);
+    // The table of another PSP put in place of the current one, which is given back.
+    Table exchange(const Table& other);
+    // Closes the handles of a table that is not the current one.
+    void discard(const Table& other, Dos& dos);
 
   private:
     std::optional<std::uint16_t> bind(std::size_t file);

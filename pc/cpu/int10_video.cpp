@@ -1,7 +1,8 @@
 // INT 10h: the text screen in video memory at B800:0000, 80 x 25 (as DOS starts a program),
 // 80 x 43 or 80 x 50 with the 8x8 font, and the 40-column modes, with the cursor and the mode
-// kept in the BIOS data area where programs also read them. Graphics modes are refused, for
-// the caller to hand the program elsewhere.
+// kept in the BIOS data area where programs also read them. Each call goes to the graphics
+// adapter first, which takes the graphics modes and what is drawn in them; a mode it does
+// not have is refused, for the caller to hand the program elsewhere.
 #include <algorithm>
 #include <array>
 
@@ -112,6 +113,10 @@ void Session::scroll(bool up, int lines, std::uint8_t attr, int top, int left, i
 }
 
 void Session::teletype(std::uint8_t ch) {
+    if (video.graphics()) {
+        video.teletype(ch);
+        return;
+    }
     int page = cpu.read8(ActivePage);
     auto pos = cursor(page);
     int row = pos >> 8, col = pos & 0xFF;
@@ -146,6 +151,8 @@ void Session::teletype(std::uint8_t ch) {
 }
 
 void Session::present(bool force) {
+    if (presentPicture(force)) return;
+    if (video.takePictureShown()) shown_.clear();
     auto now = machine.bios().clock().now();
     if (!force && now - lastPresent_ < std::chrono::milliseconds(16)) return;
     int cols = columns(), rowCount = rows();
@@ -172,6 +179,7 @@ void Session::present(bool force) {
 }
 
 void Session::int10() {
+    if (video.int10()) return;
     auto& r = cpu.regs();
     int page = r.R_BH & (pageCount(cpu.read16(PageSize)) - 1);
     int cols = columns();

@@ -115,7 +115,9 @@ void Session::directConsole() {
         auto c = redirectedByte();
         r.R_AL = c.value_or(0);
         cpu.setZero(!c);
-    } else if (pendingScan || peekKey()) {
+    } else if (auto waits = consoleKeyWaits(); !waits) {
+        return;  // the program's INT 16h is asked first
+    } else if (*waits) {
         if (auto c = readChar(false, false)) r.R_AL = *c;
         cpu.setZero(false);
     } else {
@@ -162,7 +164,7 @@ void Session::inputStatus() {
     if (inputRedirected()) {
         r.R_AL = redirectedInputLeft() ? 0xFF : 0x00;
     } else {
-        r.R_AL = (pendingScan || peekKey()) ? 0xFF : 0x00;
+        if (auto waits = consoleKeyWaits()) r.R_AL = *waits ? 0xFF : 0x00;
     }
 }
 

@@ -3,6 +3,7 @@
 // it runs, the parent waits here with its registers kept, and gets them back when the child
 // ends, with the child's code and way of ending for function 4Dh.
 #include <algorithm>
+#include <utility>
 
 #include "pc/cpu/session.h"
 
@@ -85,9 +86,10 @@ void Session::exec(std::uint16_t nameSeg, std::uint16_t nameOff, bool run) {
     // What the parent gets back: SS:SP on its INT 21h frame, CS:IP on the stub's IRET.
     std::uint32_t frame = Processor::linear(r.R_SS, r.R_SP);
     std::uint16_t returnIp = cpu.read16(frame), returnCs = cpu.read16(frame + 2);
-    // A child loaded to be run later shares its parent's handles, which go on being used.
-    Parent parent{cpu.snapshot(), psp, dtaSegment,
-                  dtaOffset,      0,   run ? handles.inherit() : HandleTable::Table{}};
+    // The child's handles are a copy of the parent's inheritable ones. A child loaded to be
+    // run later is the current PSP, with its table, until its loader sets its own again.
+    Parent parent{cpu.snapshot(), psp, dtaSegment, dtaOffset, 0, handles.inherit()};
+    if (!run) otherTables_.emplace_back(psp, std::exchange(parent.handles, {}));
     parent.terminateVector = std::uint32_t{cpu.read16(0x22 * 4 + 2)} << 16 | cpu.read16(0x22 * 4);
     cpu.write16(Processor::linear(psp, 0x2E), r.R_SP);
     cpu.write16(Processor::linear(psp, 0x30), r.R_SS);
@@ -196,6 +198,7 @@ void Session::endProcess(std::uint8_t code, ExitType type, std::uint16_t keepPar
     // A child loaded but never run goes with the parent that ends before it.
     while (!parents_.empty() && parents_.back().loaded && parents_.back().child != psp) {
         arena.releaseOwnedBy(parents_.back().child);
+        discardTable(parents_.back().child);
         parents_.pop_back();
     }
     std::uint16_t child = psp;
@@ -217,6 +220,10 @@ void Session::endProcess(std::uint8_t code, ExitType type, std::uint16_t keepPar
         cpu.write16(0x22 * 4, static_cast<std::uint16_t>(parent.terminateVector));
         cpu.write16(0x22 * 4 + 2, static_cast<std::uint16_t>(parent.terminateVector >> 16));
         handles.restore(parent.handles, dos);
+    } else {
+        handles.closeAll(dos);
+        switchTables(parent.psp);
+        discardTable(child);
     }
     if (type != ExitType::Resident) arena.releaseOwnedBy(child);
     critical_.reset();
@@ -235,6 +242,28 @@ void Session::unwindChildren() {
         if (!parents_.back().loaded) handles.restore(parents_.back().handles, dos);
         parents_.pop_back();
     }
+    for (const auto& [owner, table] : otherTables_) handles.discard(table, dos);
+    otherTables_.clear();
+}
+
+void Session::switchTables(std::uint16_t toPsp) {
+    if (toPsp == psp) return;
+    auto other = std::find_if(otherTables_.begin(), otherTables_.end(),
+                              [&](const auto& t) { return t.first == toPsp; });
+    // A PSP this session made no table for (one a program built itself) goes on with the
+    // current table.
+    if (other == otherTables_.end()) return;
+    auto table = other->second;
+    otherTables_.erase(other);
+    otherTables_.emplace_back(psp, handles.exchange(table));
+}
+
+void Session::discardTable(std::uint16_t ofPsp) {
+    auto other = std::find_if(otherTables_.begin(), otherTables_.end(),
+                              [&](const auto& t) { return t.first == ofPsp; });
+    if (other == otherTables_.end()) return;
+    handles.discard(other->second, dos);
+    otherTables_.erase(other);
 }
 
 }  // namespace pc::cpu

@@ -161,6 +161,7 @@ void Session::resizeMemory() {
 }
 
 void Session::setPsp() {
+    switchTables(cpu.regs().R_BX);
     psp = cpu.regs().R_BX;
 }
 

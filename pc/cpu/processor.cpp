@@ -115,6 +115,7 @@ void Processor::reopen() {
     blocks_.clear();
     Registers keep = regs_;
     open();
+    mapWindow();
     load();
     regs_ = keep;
 }

@@ -155,7 +155,12 @@ class Processor {
     static std::uint32_t linear(std::uint16_t segment, std::uint16_t offset) {
         return (std::uint32_t{segment} * 16 + offset) % MemorySize;
     }
-    std::uint8_t read8(std::uint32_t address) const { return memory_[address % MemorySize]; }
+    // Within an open window (below) these reach the device, as the program's own would.
+    std::uint8_t read8(std::uint32_t address) const {
+        address %= MemorySize;
+        if (address - window_.start < window_.size) return window_.read(address);
+        return memory_[address];
+    }
     std::uint16_t read16(std::uint32_t address) const;
     void write8(std::uint32_t address, std::uint8_t v);
     void write16(std::uint32_t address, std::uint16_t v);
@@ -174,6 +179,14 @@ class Processor {
     void setZero(bool on);
     void serveThroughStub(bool viaStub) { viaStub_ = viaStub; }
     bool servingThroughStub() const { return viaStub_; }
+
+    // Video memory behind a graphics adapter (processor_mmio.cpp): the program's reads and
+    // writes of [start, start + size) reach these functions instead of memory, until
+    // closeWindow gives the range back. May be called from a hook while the engine runs.
+    using WindowRead = std::function<std::uint8_t(std::uint32_t address)>;
+    using WindowWrite = std::function<void(std::uint32_t address, std::uint8_t value)>;
+    void openWindow(std::uint32_t start, std::uint32_t size, WindowRead read, WindowWrite write);
+    void closeWindow();
 
   private:
     struct Close {
@@ -200,6 +213,17 @@ class Processor {
     void flushWritten();
     void forget(std::uint32_t from, std::uint32_t to);
     void setFlag(std::uint32_t mask, bool on);
+    struct Window {
+        std::uint32_t start = 0, size = 0;
+        WindowRead read;
+        WindowWrite write;
+    };
+    void mapWindow();
+    static std::uint64_t onWindowRead(uc_struct* uc, std::uint64_t offset, unsigned size,
+                                      void* self);
+    static void onWindowWrite(uc_struct* uc, std::uint64_t offset, unsigned size,
+                              std::uint64_t value, void* self);
+    Window window_;
 
     std::vector<std::uint8_t> memory_;
     std::unique_ptr<uc_struct, Close> uc_;

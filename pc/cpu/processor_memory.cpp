@@ -67,6 +67,7 @@ std::span<std::uint8_t> Processor::memory() {
 
 void Processor::write8(std::uint32_t address, std::uint8_t v) {
     address %= MemorySize;
+    if (address - window_.start < window_.size) return window_.write(address, v);
     if (memory_[address] == v) return;
     memory_[address] = v;
     written(address, address + 1);

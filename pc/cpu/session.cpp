@@ -32,7 +32,12 @@ std::string hex2(unsigned v) {
 }  // namespace
 
 Session::Session(Machine& m, DosProgramTerminal& t, const DosProgramOptions& o)
-    : machine(m), dos(m.dos()), terminal(t), options(o), arena(cpu, FirstArenaSegment, ArenaEnd) {
+    : machine(m),
+      dos(m.dos()),
+      terminal(t),
+      options(o),
+      arena(cpu, FirstArenaSegment, ArenaEnd),
+      video(cpu, m.bios().clock()) {
     cpu.setInterruptHook([this](std::uint8_t v, bool fault) { return onInterrupt(v, fault); });
     if (options.ports) {
         ports_ = options.ports;
@@ -48,9 +53,14 @@ Session::Session(Machine& m, DosProgramTerminal& t, const DosProgramOptions& o)
                          ownSink_ = OpenSoundSink(machine.bios().clock());
                          ownPorts_->setSink(*ownSink_);
                      }
-                     ports_->out(p, v);
+                     if (VideoAdapter::handlesPort(p)) {
+                         video.out(p, v);
+                     } else {
+                         ports_->out(p, v);
+                     }
                  });
     installVectors();
+    video.installFonts();
     savedCriticalHandler_ = dos.criticalErrorHandler();
     dos.setCriticalErrorHandler([this](const CriticalError& e) { return onDeviceError(e); });
     syncBiosIn();
@@ -68,7 +78,11 @@ Session::~Session() {
 }
 
 std::uint8_t Session::portIn(std::uint16_t port) {
-    auto v = ports_->in(port);
+    return VideoAdapter::handlesPort(port) ? videoPortIn(port) : ports_->in(port);
+}
+
+std::uint8_t Session::videoPortIn(std::uint16_t port) {
+    auto v = video.in(port);
     if (port != 0x3DA) return v;
     if (v & 0x08) {
         retraceReads_ = 0;
@@ -82,9 +96,22 @@ std::uint8_t Session::portIn(std::uint16_t port) {
     if (++retraceReads_ < ReadsBeforeSleep) return v;
     retraceReads_ = 0;
     auto& clock = machine.bios().clock();
-    auto wake = ports_->nextRetrace() - Early;
+    auto wake = video.nextRetrace() - Early;
     if (wake > clock.now()) clock.sleepUntil(wake);
-    return ports_->in(port);
+    // The last stretch is waited for here, so that nothing in between (the end of a slice, a
+    // frame on its way to the terminal) makes the program miss the retrace's start.
+    const auto until = std::chrono::steady_clock::now() + 2 * Early;
+    auto status = video.in(port);
+    while (!(status & 0x08) && std::chrono::steady_clock::now() < until) status = video.in(port);
+    return status;
+}
+
+bool Session::presentPicture(bool force) {
+    if (!video.graphics()) return false;
+    if (auto picture = video.picture(machine.bios().clock().now(), force)) {
+        terminal.showPicture(*picture);
+    }
+    return true;
 }
 
 void Session::installVectors() {
@@ -133,10 +160,13 @@ void Session::installVectors() {
         cpu.write8(static_cast<std::uint32_t>(Processor::linear(RomSegment, BreakStub) + i),
                    breakCall[i]);
     }
-    std::array<std::uint8_t, 6> keyCall = {0xB4, 0x00, 0xCD, 0x16, 0xCD, 0xFF};
-    for (std::size_t i = 0; i < keyCall.size(); ++i) {
-        cpu.write8(static_cast<std::uint32_t>(Processor::linear(RomSegment, KeyStub) + i),
-                   keyCall[i]);
+    for (auto [stub, function] : {std::pair{KeyStub, 0x00}, std::pair{KeyStatusStub, 0x01}}) {
+        std::array<std::uint8_t, 6> keyCall = {
+            0xB4, static_cast<std::uint8_t>(function), 0xCD, 0x16, 0xCD, 0xFF};
+        for (std::size_t i = 0; i < keyCall.size(); ++i) {
+            cpu.write8(static_cast<std::uint32_t>(Processor::linear(RomSegment, stub) + i),
+                       keyCall[i]);
+        }
     }
     // A block device's header: no next device, block attributes, one unit.
     std::array<std::uint8_t, 18> header = {0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x00, 0x00,
@@ -182,7 +212,8 @@ bool Session::onInterrupt(std::uint8_t vector, bool fault) {
         cpu.serveThroughStub(false);
         return true;
     }
-    if (vector == 0xFF && !fault && r.R_CS == RomSegment && r.R_IP == KeyStub + 6) {
+    if (vector == 0xFF && !fault && r.R_CS == RomSegment &&
+        (r.R_IP == KeyStub + 6 || r.R_IP == KeyStatusStub + 6)) {
         cpu.serveThroughStub(true);
         keyAnswered();
         cpu.serveThroughStub(false);
@@ -254,6 +285,11 @@ bool Session::serve(std::uint8_t vector) {
         case 0x24:
             r.R_AL = 3;
             break;  // fail the request
+        case 0x29: {
+            char c = static_cast<char>(r.R_AL);
+            consoleDevice(std::string_view(&c, 1));
+            break;
+        }
         case 0x2A:
             r.R_AH = 0;
             break;
@@ -387,8 +423,11 @@ void Session::pump(std::chrono::milliseconds wait) {
                 break;
             case DosTerminalEvent::Kind::Mouse: {
                 int oldButtons = mouseButtons;
-                mouseX = event->column * 8;
-                mouseY = event->row * 8;
+                if (auto at = video.mousePosition(event->pictureX, event->pictureY)) {
+                    pointMouse(at->first, at->second);
+                } else {
+                    pointMouse(event->column * 8, event->row * 8);
+                }
                 mouseButtons = event->buttons;
                 for (int b = 0; b < 3; ++b) {
                     bool was = oldButtons & (1 << b), is = mouseButtons & (1 << b);
@@ -499,6 +538,12 @@ DosProgramResult Session::run(const std::string& dosPath, std::string_view comma
             cpu.raise(0x1B);
         }
         present(false);
+    }
+    // A program that ends in a graphics mode has its last frame shown, and then gives the
+    // terminal back to the text console, empty: it leaves no text behind.
+    if (presentPicture(true)) {
+        video.leaveGraphics();
+        setVideoMode(3, true, 25);
     }
     present(true);
     if (options.console) saveConsole(*options.console);

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "pc/cpu/loader.h"
 #include "pc/cpu/memory_arena.h"
 #include "pc/cpu/processor.h"
+#include "pc/cpu/video_adapter.h"
 #include "pc/dos/dos.h"
 #include "pc/machine.h"
 #include "pc/ports.h"
@@ -43,6 +45,8 @@ inline constexpr std::uint16_t BreakStub = 0x0E20;
 // DOS's console driver asking the program's own INT 16h for a key: MOV AH,00h; INT 16h,
 // then INT FFh to hand the key to the request waiting for it.
 inline constexpr std::uint16_t KeyStub = 0x0E60;
+// The same for whether a key waits: MOV AH,01h; INT 16h, then INT FFh with ZF telling.
+inline constexpr std::uint16_t KeyStatusStub = 0x0E70;
 
 // How a program ended, as function 4Dh reports it in AH.
 enum class ExitType : std::uint8_t { Normal = 0, CtrlC = 1, CriticalError = 2, Resident = 3 };
@@ -73,6 +77,8 @@ class Session {
     // Console device: each byte goes to the transcript and to the screen by teletype,
     // through ANSI.SYS's escapes unless the machine has them off (session_console.cpp).
     void consoleWrite(std::string_view bytes);
+    // The CON device itself, as INT 29h reaches it: no Tab expansion, no redirection.
+    void consoleDevice(std::string_view bytes);
     // The screen a program starts on: the console shared with the prompt, taken in when the
     // program starts and left as the program leaves it, or a blank one in mode 3.
     void startScreen();
@@ -112,6 +118,7 @@ class Session {
     DosProgramOptions options;
     MemoryArena arena;
     HandleTable handles;
+    VideoAdapter video;
 
     std::uint16_t psp = 0;
     std::uint16_t dtaSegment = 0, dtaOffset = 0x80;
@@ -132,6 +139,13 @@ class Session {
     int mouseX = 0, mouseY = 0;  // in pixels of the virtual 640 x 200 screen
     std::uint8_t mouseButtons = 0;
     int mouseShown = -1;
+    // The virtual screen the pointer moves on, and the ranges a program set (functions 7
+    // and 8) within it.
+    std::pair<int, int> mouseScreen() const;
+    std::optional<std::pair<int, int>> mouseRangeX, mouseRangeY;
+    // Where the terminal's mouse points, on the virtual screen: the pointer there, or where
+    // the ranges a program set put that share of the screen.
+    void pointMouse(int x, int y);
     std::array<std::uint16_t, 3> pressCount{}, releaseCount{};
 
     // Set by function 6Ch's "no critical-error handler" flag for one request.
@@ -143,7 +157,7 @@ class Session {
         std::uint16_t psp, dtaSegment, dtaOffset;
         std::uint32_t terminateVector;
         HandleTable::Table handles;
-        // Loaded by 4B01h: the parent ran on, and the child shares its handles.
+        // Loaded by 4B01h: the parent ran on, its handles kept with the other PSPs' tables.
         bool loaded = false;
         std::uint16_t child = 0;
     };
@@ -283,6 +297,8 @@ class Session {
     void rememberCall(const CpuState& entry);
     // Console input through the program's own INT 16h when it has hooked it (console_keys).
     std::optional<std::uint16_t> consoleKey();
+    // Whether a key waits (nothing while the program's INT 16h is asked).
+    std::optional<bool> consoleKeyWaits();
     void startKeyCall(const CpuState& entry);
     void keyAnswered();
     // Programs left resident: brought back at the start, kept at the end.
@@ -295,6 +311,11 @@ class Session {
     void unwindChildren();
 
     std::vector<Parent> parents_;
+    // The job file tables of PSPs that are not the current one (a loader and the child it
+    // loaded without running take turns through 50h).
+    std::vector<std::pair<std::uint16_t, HandleTable::Table>> otherTables_;
+    void switchTables(std::uint16_t toPsp);
+    void discardTable(std::uint16_t ofPsp);
     std::optional<CriticalCall> critical_;
     std::optional<CriticalError> pendingCritical_;
     bool serving21_ = false;
@@ -313,6 +334,9 @@ class Session {
     void pump(std::chrono::milliseconds wait);
     void idlePoll();
     std::uint8_t portIn(std::uint16_t port);
+    std::uint8_t videoPortIn(std::uint16_t port);
+    // A graphics mode's frame for the terminal; true when the screen is a picture.
+    bool presentPicture(bool force);
     // Owed timer interrupts, one raised when the program can take it.
     void timerTick();
     std::uint32_t visibleTicks();
@@ -345,6 +369,8 @@ class Session {
     bool keyCallOwed_ = false;          // console input waits for a key from the program's INT 16h
     std::optional<CpuState> keyEntry_;  // the request that waits for it
     std::optional<std::uint16_t> hookedKey_;  // the key it gave
+    bool statusCall_ = false;                 // the call owed asks only whether a key waits
+    std::optional<bool> hookedStatus_;        // what it answered
     std::string lineInProgress_;              // a line read so far, across those waits
     std::vector<std::uint16_t> residentPsps_;
     // Each program's registers at its last INT 21h (SS:SP on the frame), kept while a program

@@ -52,22 +52,23 @@ class VideoSurface final : public AnsiScreen {
 
 }  // namespace
 
-void Session::consoleWrite(std::string_view bytes) {
+void Session::consoleDevice(std::string_view bytes) {
     terminal.consoleOutput(bytes);
     VideoSurface surface(*this);
-    auto write = [&](std::string_view part) {
-        if (machine.config().dosAnsi)
-            ansi_.write(part, surface);
-        else
-            for (char c : part) teletype(static_cast<std::uint8_t>(c));
-    };
-    // DOS itself, not the BIOS, turns a Tab into blanks up to the next multiple of 8.
+    if (machine.config().dosAnsi)
+        ansi_.write(bytes, surface);
+    else
+        for (char c : bytes) teletype(static_cast<std::uint8_t>(c));
+}
+
+void Session::consoleWrite(std::string_view bytes) {
+    // DOS itself, not the device, turns a Tab into blanks up to the next multiple of 8.
     while (!bytes.empty()) {
         auto tab = bytes.find('\t');
-        write(bytes.substr(0, tab));
+        if (tab != 0) consoleDevice(bytes.substr(0, tab));
         if (tab == std::string_view::npos) break;
-        int column = surface.cursorColumn();
-        write(std::string(static_cast<std::size_t>(8 - column % 8), ' '));
+        int column = VideoSurface(*this).cursorColumn();
+        consoleDevice(std::string(static_cast<std::size_t>(8 - column % 8), ' '));
         bytes.remove_prefix(tab + 1);
     }
 }

@@ -118,6 +118,8 @@ class Dos {
     DosResult<DosFileTime> fileTime(std::uint16_t handle);      // 5700h
     DosError setFileTime(std::uint16_t handle, DosFileTime t);  // 5701h
     DosError commitFile(std::uint16_t handle);                  // 68h
+    // The drive (0 = A) a handle's file is on, as IOCTL 4400h tells; -1 for no such handle.
+    int handleDrive(std::uint16_t handle);
     // Not a DOS service: up to `max` bytes from one handle's position to another's, moved by
     // the drives themselves where they can (see DriveFile::copyTo); InvalidFunction when
     // they cannot, and nothing has moved. `full`: the destination ran out of room.

@@ -106,6 +106,11 @@ DosResult<DosFileTime> Dos::fileTime(std::uint16_t handle) {
     return impl_->request(f->drive, false, [&] { return f->file->writtenTime(); });
 }
 
+int Dos::handleDrive(std::uint16_t handle) {
+    auto* f = impl_->handle(handle);
+    return f ? f->drive : -1;
+}
+
 DosError Dos::setFileTime(std::uint16_t handle, DosFileTime t) {
     auto* f = impl_->handle(handle);
     if (!f) return impl_->fail<DosError>(DosError::InvalidHandle);

@@ -202,6 +202,18 @@ std::uint8_t Vga::inputStatus1() const {
     return status;
 }
 
+std::chrono::nanoseconds Vga::nextRetrace() const {
+    const auto frame = framePeriod();
+    const int vertical = crtcWide(regs_, crtc::VerticalTotal, 0, 5) + 2;
+    const int lines = vertical < 100 ? 449 : vertical;
+    const int retraceStart = crtcWide(regs_, crtc::VerticalRetraceStart, 2, 7);
+    const auto now = clock_ ? clock_() : std::chrono::nanoseconds(0);
+    const auto frameStart = now - now % frame;
+    auto start = frameStart + frame * retraceStart / lines;
+    if (start <= now) start += frame;
+    return start;
+}
+
 bool Vga::mapsAddress(std::uint32_t address) const {
     static constexpr std::uint32_t Starts[] = {0xA0000, 0xA0000, 0xB0000, 0xB8000};
     static constexpr std::uint32_t Sizes[] = {0x20000, 0x10000, 0x8000, 0x8000};

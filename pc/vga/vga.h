@@ -31,7 +31,7 @@ inline constexpr int SetReset = 0, EnableSetReset = 1, ColorCompare = 2, DataRot
 }
 namespace crtc {
 inline constexpr int HorizontalTotal = 0, HorizontalDisplayEnd = 1, VerticalTotal = 6, Overflow = 7,
-                     MaxScanLine = 9, StartHigh = 0x0C, StartLow = 0x0D,
+                     PresetRowScan = 8, MaxScanLine = 9, StartHigh = 0x0C, StartLow = 0x0D,
                      VerticalRetraceStart = 0x10, VerticalRetraceEnd = 0x11,
                      VerticalDisplayEnd = 0x12, Offset = 0x13, Underline = 0x14, ModeControl = 0x17,
                      LineCompare = 0x18;
@@ -89,6 +89,8 @@ class Vga {
     // beam is on.
     std::chrono::nanoseconds framePeriod() const;
     double refreshRate() const;
+    // When the next vertical retrace begins, on the adapter's clock.
+    std::chrono::nanoseconds nextRetrace() const;
 
   private:
     std::uint16_t crtcBase() const { return (regs_.misc & 1) ? 0x3D4 : 0x3B4; }

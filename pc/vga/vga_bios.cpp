@@ -164,6 +164,26 @@ void VideoBios::writeCharacter(std::uint8_t character, std::uint8_t page, std::u
     }
 }
 
+std::uint8_t VideoBios::readCharacter(std::uint8_t page) const {
+    const ModeInfo* mode = currentMode();
+    if (!mode || mode->kind == ModeKind::Text) return 0;
+    const auto font = biosFont(mode->charHeight);
+    const int height = static_cast<int>(font.size() / 256);
+    const std::uint16_t cursor = data_.readWord(cursorSlot(page));
+    const int left = (cursor & 0xFF) * 8, top = (cursor >> 8) * height;
+    const std::uint8_t pixelPage = mode->kind == ModeKind::Planar16 ? page : 0;
+    std::array<std::uint8_t, 16> cell{};
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < 8; ++x)
+            if (readPixel(pixelPage, left + x, top + y) != 0)
+                cell[y] |= static_cast<std::uint8_t>(0x80 >> x);
+    for (int c = 0; c < 256; ++c) {
+        if (std::equal(cell.begin(), cell.begin() + height, font.begin() + c * height))
+            return static_cast<std::uint8_t>(c);
+    }
+    return 0;
+}
+
 void VideoBios::scrollWindow(bool up, int lines, std::uint8_t color, int top, int left, int bottom,
                              int right) {
     const ModeInfo* mode = currentMode();
@@ -212,7 +232,7 @@ void VideoBios::teletype(std::uint8_t character, std::uint8_t color) {
             column = std::max(0, column - 1);
             break;
         case 0x07:
-            break;  // FIXME: the bell belongs to the machine's speaker
+            break;  // as in text modes, the bell draws nothing and sounds nothing
         default:
             drawGlyph(*mode, character, column, row, color);
             if (++column >= mode->columns) {

@@ -53,6 +53,8 @@ class VideoBios {
     // have changes nothing and answers empty.
     std::optional<VideoFields> setMode(std::uint8_t modeAndFlag);
     const ModeInfo* currentMode() const;
+    Vga& vga() { return vga_; }
+    VideoDataArea& data() { return data_; }
 
     // AH=0Bh: BH=0 sets the background (and border) colour, BH=1 the CGA palette.
     void setCgaPalette(std::uint8_t id, std::uint8_t value);
@@ -64,6 +66,9 @@ class VideoBios {
     // AH=09h/0Ah: a character at the cursor, count times, without moving the cursor; AH=0Eh:
     // teletype, which moves it and scrolls the screen at the bottom.
     void writeCharacter(std::uint8_t character, std::uint8_t page, std::uint8_t color, int count);
+    // AH=08h: the character at the page's cursor, found by matching the cell's lit pixels
+    // (any colour but 0) against the font; 0 when none matches.
+    std::uint8_t readCharacter(std::uint8_t page) const;
     void teletype(std::uint8_t character, std::uint8_t color);
     // The active page's cursor: row in the high byte, column in the low one.
     std::uint16_t cursor() const;

@@ -3,6 +3,8 @@
 #include <array>
 #include <vector>
 
+#include "pc/vga/vga_state.h"
+
 namespace pc::vga {
 namespace {
 
@@ -108,6 +110,26 @@ void writeString(VideoBios& bios, VideoRegisters& r, GuestBytes& memory) {
     if (!(r.al() & 1)) bios.setCursor(saved);
 }
 
+// AH=1Ch, in every mode: AL=00h the buffer's size in BX, 01h save, 02h restore, the states
+// CX names, the buffer at ES:BX; AL=1Ch says the function is there.
+void videoState(VideoBios& bios, VideoRegisters& r, GuestBytes& memory) {
+    const std::uint32_t buffer = linear(r.es, r.bx);
+    switch (r.al()) {
+        case 0x00:
+            r.bx = videoStateBlocks(r.cx);
+            break;
+        case 0x01:
+            saveVideoState(bios.vga(), bios.data(), r.cx, buffer, memory);
+            break;
+        case 0x02:
+            restoreVideoState(bios.vga(), bios.data(), r.cx, buffer, memory);
+            break;
+        default:
+            return;
+    }
+    r.setAl(0x1C);
+}
+
 }  // namespace
 
 Int10Result graphicsInt10(VideoBios& bios, VideoRegisters& r, GuestBytes& memory) {
@@ -120,6 +142,10 @@ Int10Result graphicsInt10(VideoBios& bios, VideoRegisters& r, GuestBytes& memory
         bios.setMode(r.al());
         return Int10Result::Handled;
     }
+    if (r.ah() == 0x1C) {
+        videoState(bios, r, memory);
+        return Int10Result::Handled;
+    }
     const ModeInfo* mode = bios.currentMode();
     if (!mode || mode->kind == ModeKind::Text) return Int10Result::NotMine;
     switch (r.ah()) {
@@ -129,8 +155,8 @@ Int10Result graphicsInt10(VideoBios& bios, VideoRegisters& r, GuestBytes& memory
                               lo(r.dx));
             break;
         case 0x08:
-            r.ax = 0;
-            break;  // FIXME: reading a character back off the pixels
+            r.ax = bios.readCharacter(r.bh());
+            break;
         case 0x09:
         case 0x0A:
             bios.writeCharacter(r.al(), r.bh(), r.bl(), r.cx);

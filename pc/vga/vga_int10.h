@@ -5,7 +5,8 @@
 //
 // Taken here: set mode (AH=00h) to a graphics mode, and in a graphics mode the calls that
 // draw: scroll (06h, 07h), characters (08h-0Ah, 0Eh, 13h), the CGA palette (0Bh), pixels
-// (0Ch, 0Dh) and the palette and DAC (10h). Setting a text mode loads the adapter's text
+// (0Ch, 0Dh) and the palette and DAC (10h); in every mode, saving and restoring the video
+// state (1Ch). Setting a text mode loads the adapter's text
 // registers too, so that it stops giving frames, and still answers NotMine for the console
 // to set its screen up. The cursor, page, mode query and adapter identification calls read
 // and write only the data area, which both share, and stay with the console.

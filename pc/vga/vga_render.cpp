@@ -101,7 +101,9 @@ bool Renderer::render(const Vga& vga) {
         }
     }
 
-    const std::uint32_t start = (r.crtc[crtc::StartHigh] << 8) | r.crtc[crtc::StartLow];
+    // Byte panning (preset row scan bits 5-6) starts each line whole characters later.
+    const std::uint32_t bytePan = (r.crtc[crtc::PresetRowScan] >> 5) & 3;
+    const std::uint32_t start = ((r.crtc[crtc::StartHigh] << 8) | r.crtc[crtc::StartLow]) + bytePan;
     const std::uint32_t pitch = r.crtc[crtc::Offset] * 2u;
     const int rowScans = (r.crtc[crtc::MaxScanLine] & 0x1F) + 1;
     const bool doubleScan = r.crtc[crtc::MaxScanLine] & 0x80;
@@ -121,8 +123,8 @@ bool Renderer::render(const Vga& vga) {
         int pan = panning & 7;
         if (scanLine > lineCompare) {
             scanLine -= lineCompare + 1;
-            counter = 0;
-            if (a[attr::ModeControl] & 0x20) pan = 0;
+            counter = bytePan;
+            if (a[attr::ModeControl] & 0x20) pan = 0, counter = 0;
         }
         const int line = doubleScan ? scanLine / 2 : scanLine;
         const int row = line / rowScans, rowScan = line % rowScans;

@@ -119,8 +119,8 @@ const OracleCase Cases[] = {
     {.name = "a program loaded without running, run by its loader",
      .source = "loader.asm",
      .program = "LOADER.COM",
-     .stdoutIs = "ok\r\nchild cs ss ip sp 0000 0000 0100 FFFC\r\nthe child: child\r\n"
-                 "back, psp and code 0000 0005\r\n"},
+     .stdoutIs = "ok\r\nok 0005\r\nchild cs ss ip sp 0000 0000 0100 FFFC\r\n"
+                 "the child: child\r\nerr 0006\r\nback, psp and code 0000 0005\r\nok\r\n"},
     {.name = "the tail, the FCBs and the environment",
      .source = "args.asm",
      .program = "ARGS.COM",

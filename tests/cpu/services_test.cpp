@@ -289,4 +289,63 @@ TEST_F(ServicesTest, DevicesOpenedByNameReachTheMachinesDevices) {
     ::close(master);
 }
 
+// INT 29h is the console device itself: its escapes coloured as ANSI.SYS does (or shown raw
+// without it), a Tab left to the BIOS, and never the file standard output was sent to.
+TEST_F(ServicesTest, FastConsoleOutputReachesTheScreenPastARedirection) {
+    assemble("fast29", "FAST29.COM");
+    for (bool ansi : {true, false}) {
+        pc::MachineConfig config = machine->config();
+        config.dosAnsi = ansi;
+        machine = std::make_unique<pc::Machine>(std::move(config));
+        ASSERT_EQ(machine->dos().setCurrentDrive(2), pc::DosError::None);
+        terminal = {};
+        auto out = machine->dos().create("C:\\OUT.TXT", 0);
+        ASSERT_TRUE(out.ok());
+        pc::DosProgramOptions options;
+        options.standardOutput = out.value;
+        auto r = run("C:\\FAST29.COM", " \x1b[1;31mR\tX", options);
+        machine->dos().close(out.value);
+        ASSERT_TRUE(r.ok()) << r.failure;
+        auto lines = terminal.lines();
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines[0], ansi ? "R\tX" : "\x1b[1;31mR\tX") << ansi;
+        EXPECT_EQ(terminal.cell(0, 0) >> 8, ansi ? 0x0C : 0x07) << ansi;
+        EXPECT_EQ(pc::TempDirectory::read(c / "OUT.TXT"), "") << ansi;
+    }
+}
+
+// A program told by IOCTL where its redirected standard handles are learns the drive of each
+// file: standard input from D:, standard output onto C:.
+TEST_F(ServicesTest, IoctlTellsTheDriveOfARedirectedHandlesFile) {
+    pc::TempDirectory d;
+    d.write("IN.TXT", "x");
+    pc::MachineConfig config = machine->config();
+    config.drives[3] = pc::DirDriveConfig{d.path()};
+    machine = std::make_unique<pc::Machine>(std::move(config));
+    ASSERT_EQ(machine->dos().setCurrentDrive(2), pc::DosError::None);
+    assemble("ioctl", "IOCTL.COM");
+    auto in = machine->dos().open("D:\\IN.TXT", pc::OpenMode::Read);
+    auto out = machine->dos().create("C:\\OUT.TXT", 0);
+    ASSERT_TRUE(in.ok() && out.ok());
+    pc::DosProgramOptions options;
+    options.standardInput = in.value;
+    options.standardOutput = out.value;
+    auto r = run("C:\\IOCTL.COM", "", options);
+    machine->dos().close(in.value);
+    machine->dos().close(out.value);
+    ASSERT_TRUE(r.ok()) << r.failure;
+    EXPECT_TRUE(pc::TempDirectory::read(c / "OUT.TXT").starts_with("ok 0003\r\nok 0002\r\n"))
+        << pc::TempDirectory::read(c / "OUT.TXT");
+}
+
+// DOS's console driver asks INT 16h (AH=01h) whether a key waits, so a program's keyboard
+// hook sees the status checks of 0Bh and of 06h's input as it sees the reads.
+TEST_F(ServicesTest, ConsoleStatusChecksGoThroughTheProgramsKeyboardHook) {
+    assemble("kbstat", "KBSTAT.COM");
+    terminal.type("ab");
+    auto r = run("C:\\KBSTAT.COM");
+    ASSERT_TRUE(r.ok()) << r.failure;
+    EXPECT_EQ(terminal.console(), "FF+ a+ FF+ b+ 00+ ");
+}
+
 }  // namespace cpu_test

@@ -3,7 +3,7 @@
 # stays on the terminal when it ends and the prompt goes on under it, at the prompt and in a
 # batch that pauses; what a program scrolls off the top is in the terminal's scrollback; ANSI
 # colours in a program's output are colours, not characters, and a batch menu's ESC [2J homes
-# the cursor as well. (A program that waits for keys is drawn on the alternate screen
+# the cursor as well; the prompt's text is code page 437 both ways, as the programs' is. (A program that waits for keys is drawn on the alternate screen
 # meanwhile: launch_machine.sh.)
 set -uo pipefail
 source "$(dirname "$0")/lib.sh"
@@ -27,6 +27,8 @@ printf '@echo off\r\necho ready for typing\r\n' >"$DRIVE_C/GO.BAT"
 printf '@echo off\r\necho before\r\nTWO\r\necho after\r\npause\r\n' >"$DRIVE_C/BOTH.BAT"
 # A batch menu that clears the screen with ANSI.SYS's ESC [2J, which homes the cursor too.
 printf '@echo off\r\necho \033[2J\r\necho menu line\r\nTWO\r\n' >"$DRIVE_C/MENU.BAT"
+
+printf '\311\315\273 box\r\n' >"$DRIVE_C/BOX.TXT"
 
 # row_of TEXT: the last screen row (1 is the top) that is exactly the text.
 row_of() { e2e_screen | grep -nxF -- "$1" | tail -1 | cut -d: -f1; }
@@ -83,6 +85,21 @@ e2e_keys Enter
 e2e_wait_line "RED plain"
 e2e_screen_colours | grep -F 'RED' | grep -q $'\e\\[[0-9;]*91' ||
     e2e_fail "RED is not shown in bright red"
+
+# TYPE shows a DOS file's box characters as the glyphs they are; a character typed in UTF-8
+# is the code page's byte, echoed as itself and written so into a file.
+e2e_type "TYPE BOX.TXT"
+e2e_keys Enter
+e2e_wait_line "╔═╗ box"
+e2e_type "echo é > E.TXT"
+e2e_keys Enter
+e2e_wait_line 'C:\>echo é > E.TXT'
+for ((i = 0; i < E2E_TIMEOUT * 10; i++)); do
+    [[ -s $DRIVE_C/E.TXT ]] && break
+    sleep 0.1
+done
+[[ $(od -An -tx1 "$DRIVE_C/E.TXT" | tr -d ' \n') == 820d0a ]] ||
+    e2e_fail "ECHO wrote $(od -An -tx1 "$DRIVE_C/E.TXT") for é"
 
 e2e_type "exit"
 e2e_keys Enter

@@ -36,15 +36,19 @@ for ((i = 0; i < E2E_TIMEOUT * 10; i++)); do
 done
 grep -q 'file(s)' "$DRIVE_C/LIST.TXT" || e2e_fail "DIR did not write its listing to the file"
 
-# DIR /P pauses once the 50 rows of this terminal are full, the listing's head still on it.
+# DIR /P pauses after a screenful of the console's 25 rows, as DOS does, however many rows
+# the terminal has: from the line typed at the top, the notice comes on the 25th.
 mkdir -p "$DRIVE_C/MANY"
-for ((i = 1; i <= 60; i++)); do : >"$DRIVE_C/MANY/F$i.TXT"; done
+for ((i = 1; i <= 30; i++)); do : >"$DRIVE_C/MANY/F$i.TXT"; done
 e2e_type "cls"
 e2e_keys Enter
 e2e_type "dir many /p"
 e2e_keys Enter
 e2e_wait_for "Press any key to continue . . ."
 e2e_screen | grep -qF ' Directory of C:\MANY' || e2e_fail "DIR /P let its head scroll away"
+typed=$(e2e_screen | grep -nF 'dir many /p' | tail -1 | cut -d: -f1)
+notice=$(e2e_screen | grep -nxF 'Press any key to continue . . .' | tail -1 | cut -d: -f1)
+[[ $((notice - typed)) -eq 24 ]] || e2e_fail "DIR /P paused on row $notice, the line typed on $typed"
 e2e_keys Space
 e2e_wait_for "(continuing C:\MANY)"
 e2e_wait_for "bytes free"

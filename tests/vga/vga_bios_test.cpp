@@ -18,8 +18,8 @@ struct ModeFields {
 TEST(VideoBios, ModeSetLeavesItsFieldsInTheDataArea) {
     const ModeFields cases[] = {{0x04, 40, 24, 8, 0x4000},  {0x06, 80, 24, 8, 0x4000},
                                 {0x0D, 40, 24, 8, 0x2000},  {0x0E, 80, 24, 8, 0x4000},
-                                {0x10, 80, 24, 14, 0x8000}, {0x12, 80, 29, 16, 0xA000},
-                                {0x13, 40, 24, 8, 0xFA00}};
+                                {0x10, 80, 24, 14, 0x8000}, {0x11, 80, 29, 16, 0xA000},
+                                {0x12, 80, 29, 16, 0xA000}, {0x13, 40, 24, 8, 0xFA00}};
     for (const auto& c : cases) {
         Adapter a;
         a.data.writeWord(bda::CursorPositions, 0x0505);
@@ -69,7 +69,7 @@ Rgb mono(int c) {
 TEST(VideoBios, PixelsWrittenShowAndReadBackInEveryGraphicsMode) {
     const PixelMode modes[] = {{0x04, 4, cga4},  {0x05, 4, cga4},  {0x06, 2, mono},
                                {0x0D, 16, pc16}, {0x0E, 16, pc16}, {0x10, 16, pc16},
-                               {0x12, 16, pc16}, {0x13, 16, pc16}};
+                               {0x11, 2, mono},  {0x12, 16, pc16}, {0x13, 16, pc16}};
     for (const auto& m : modes) {
         Adapter a;
         a.bios.setMode(static_cast<std::uint8_t>(m.mode));

@@ -260,6 +260,17 @@ const DrawingCase DrawingCases[] = {
          p.set(5, 0, 6);
      },
      pcColor},
+    {"0Dh byte panning moves the picture left by whole characters", 0x0D,
+     [](Adapter& a) {
+         plane16Pixel(a, 40, 10, 0, 5);
+         plane16Pixel(a, 40, 319, 1, 6);
+         a.outIndexed(0x3D4, 0x08, 0x20);
+     },
+     [](Picture& p) {
+         p.set(2, 0, 5);
+         p.set(311, 1, 6);
+     },
+     pcColor},
     {"mode X split screen: below the line compare the picture restarts at address 0", 0x13,
      [](Adapter& a) {
          enterModeX(a);

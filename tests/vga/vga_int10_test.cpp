@@ -106,6 +106,40 @@ const Int10Case Cases[] = {
          call({.ax = 0x1300, .bx = 0x0004, .cx = 1, .dx = 0x0500, .bp = 0, .es = 0x4000});
          EXPECT_EQ(call.a.bios.cursor(), 0x0205);
      }},
+    {"AH=08h reads back the character AH=09h drew at the cursor, in each kind of mode",
+     [](Call& call) {
+         for (int mode : {0x04, 0x06, 0x10, 0x12, 0x13}) {
+             call({.ax = static_cast<std::uint16_t>(mode)});
+             // The cursor is the console's to move; it lives in the data area both share.
+             call.a.data.writeWord(pc::vga::bda::CursorPositions, 0x0102);
+             call({.ax = 0x0941, .bx = 0x0003, .cx = 1});
+             call({.ax = 0x0800});
+             EXPECT_EQ(call.r.ax, 'A') << std::hex << mode;
+             call.a.data.writeWord(pc::vga::bda::CursorPositions, 0x0103);
+             call({.ax = 0x0800});
+             EXPECT_EQ(call.r.ax, 0) << std::hex << mode;
+         }
+     }},
+    {"AH=1Ch saves the registers, data area and DAC in the blocks it asks for and restores "
+     "them, in a text mode too",
+     [](Call& call) {
+         call({.ax = 0x1C00, .cx = 0x0007});
+         EXPECT_EQ(call.r.al(), 0x1C);
+         const int size = call.r.bx * 64;
+         EXPECT_GE(size, 768 + 64);
+         call({.ax = 0x0013});
+         call({.ax = 0x1010, .bx = 5, .cx = 0x0203, .dx = 0x0100});
+         call({.ax = 0x1C01, .bx = 0x0000, .cx = 0x0007, .es = 0x5000});
+         EXPECT_EQ(call.r.al(), 0x1C);
+         EXPECT_LE(call.memory.bytes.rbegin()->first, 0x50000u + size - 1) << "within BX blocks";
+         call({.ax = 0x0012});
+         call({.ax = 0x1C02, .bx = 0x0000, .cx = 0x0007, .es = 0x5000});
+         EXPECT_EQ(call.a.data.readByte(pc::vga::bda::VideoMode), 0x13);
+         EXPECT_EQ(call.a.vga.registers().attribute[0x10], 0x41);
+         call({.ax = 0x1015, .bx = 5});
+         EXPECT_EQ(call.r.dx >> 8, 1);
+         EXPECT_EQ(call.r.cx, 0x0203);
+     }},
     {"AH=06h fills a window of cells with BH, AH=07h moves a picture down a text line",
      [](Call& call) {
          call({.ax = 0x0012});

@@ -1,7 +1,8 @@
 ; Load without running (4B01h), as debuggers do: the program loads itself with a tail, is
 ; told the child's entry point and stack, runs the child itself, and gets control back at the
 ; terminate address it put in the child's PSP. Run with a tail, it is the child: it prints
-; the tail and ends with code 5.
+; the tail and ends with code 5. Between loading and running, the loader opens NUL with its
+; own PSP current: the child's handles are the copy made when it was loaded, without it.
         org 100h
         cmp byte [80h], 0
         jne child
@@ -20,6 +21,17 @@
         mov ah, 62h                     ; the current PSP is the child's
         int 21h
         mov [childpsp], bx
+        mov ah, 50h                     ; its own PSP and handles again
+        mov bx, cs
+        int 21h
+        mov ax, 3D00h
+        mov dx, nul
+        int 21h
+        call result
+        mov [nulh], ax
+        mov ah, 50h
+        mov bx, [childpsp]
+        int 21h
         mov dx, t_cs
         call say
         mov ax, [block + 14h]
@@ -72,6 +84,10 @@ back:   cli
         int 21h
         call hex16
         call nl
+        mov ah, 3Eh                     ; NUL is still its own to close
+        mov bx, [nulh]
+        int 21h
+        call status
 quit:   mov ax, 4C00h
         int 21h
 
@@ -84,11 +100,17 @@ child:  mov dx, t_child
         mov dx, 81h
         int 21h
         call nl
+        mov ax, 4400h                   ; the loader's NUL is not among its handles
+        mov bx, 5
+        int 21h
+        call status
         mov ax, 4C05h
         int 21h
 
 %include "dosio.inc"
 name    db 'LOADER.COM', 0
+nul     db 'NUL', 0
+nulh    dw 0
 tail    db 6, ' child', 13
 fcb     times 16 db 0
 block   dw 0, tail, 0, fcb, 0, fcb, 0
