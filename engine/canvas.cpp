@@ -46,11 +46,26 @@ struct LineSet {
 constexpr LineSet Single{0xDA, 0xBF, 0xC0, 0xD9, 0xC4, 0xB3};
 constexpr LineSet Double{0xC9, 0xBB, 0xC8, 0xBC, 0xCD, 0xBA};
 constexpr LineSet Solid{0xDB, 0xDB, 0xDB, 0xDB, 0xDB, 0xDB};
+constexpr LineSet Shaded{0xB1, 0xB1, 0xB1, 0xB1, 0xB1, 0xB1};
+
+const LineSet& lineSet(Line line) {
+    switch (line) {
+        case Line::Single:
+            return Single;
+        case Line::Double:
+            return Double;
+        case Line::Solid:
+            return Solid;
+        case Line::Shaded:
+            break;
+    }
+    return Shaded;
+}
 }  // namespace
 
 void Canvas::box(Rect r, Line line, std::uint8_t attr) const {
     if (r.empty()) return;
-    const LineSet& s = line == Line::Single ? Single : line == Line::Double ? Double : Solid;
+    const LineSet& s = lineSet(line);
     int b = r.bottom() - 1, e = r.right() - 1;
     for (int col = r.left + 1; col < e; ++col) {
         put(r.top, col, line == Line::Solid ? 0xDF : s.h, attr);

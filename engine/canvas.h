@@ -27,7 +27,8 @@ struct Rect {
     friend bool operator==(const Rect&, const Rect&) = default;
 };
 
-enum class Line : unsigned char { Single, Double, Solid };
+// Shaded is a solid frame's look while its window is not the one the keyboard works in.
+enum class Line : unsigned char { Single, Double, Solid, Shaded };
 
 class Canvas {
   public:

@@ -20,6 +20,9 @@ class DriveListBox : public DropDownList {
     // unknown drive is an EngineError and changes nothing.
     void setDrive(std::string_view text);
     void onChange(Handler h) { change_ = std::move(h); }
+    // The user picked the drive already shown (by its letter or from the drop-down): nothing
+    // changed, so no Change, but a window may read its lists again.
+    void onPickedAgain(Handler h) { pickedAgain_ = std::move(h); }
     int listCount() const { return static_cast<int>(letters_.size()); }
     std::string list(int i) const;
 
@@ -30,11 +33,13 @@ class DriveListBox : public DropDownList {
     void mouse(const term::MouseEvent& m, int row, int col) override;
 
   private:
-    void popupPicked(int i) override { select(letters_[static_cast<std::size_t>(i)]); }
+    void popupPicked(int i) override { pick(letters_[static_cast<std::size_t>(i)]); }
     void select(int driveNumber);
-    std::vector<int> letters_;  // drive numbers, 0 = A
+    void pick(int driveNumber);  // the user's explicit choice
+    std::vector<int> letters_;   // drive numbers, 0 = A
     int current_ = 0;
     Handler change_;
+    Handler pickedAgain_;
 };
 
 // The directory tree of one drive opened down to the current directory: the root, each

@@ -46,6 +46,12 @@ void DriveListBox::select(int driveNumber) {
     raise(change_);
 }
 
+void DriveListBox::pick(int driveNumber) {
+    const bool again = driveNumber == current_;
+    select(driveNumber);
+    if (again) raise(pickedAgain_);
+}
+
 void DriveListBox::draw(const Canvas& c) const {
     c.fillAll(attr());
     c.text(0, 0, drive(), hasFocus() ? selectionAttr(*this, attr(), true) : attr(), c.width() - 1);
@@ -66,7 +72,7 @@ bool DriveListBox::key(const term::KeyEvent& k) {
             items_.clampTo(rows);
             changed();
         } else {
-            select(*drive);
+            pick(*drive);
         }
         return true;
     }
@@ -74,7 +80,7 @@ bool DriveListBox::key(const term::KeyEvent& k) {
         if (k.key == term::Key::Escape) {
             closePopup();
         } else if (k.key == term::Key::Enter) {
-            if (items_.selected >= 0) select(letters_[static_cast<std::size_t>(items_.selected)]);
+            if (items_.selected >= 0) pick(letters_[static_cast<std::size_t>(items_.selected)]);
         } else if (items_.navigate(k, rows)) {
             changed();
         }

@@ -180,11 +180,12 @@ void Form::draw(term::ScreenBuffer& screen, bool active) const {
     Rect box{0, 0, o.height, o.width};
     if (windowState_ != 1) {
         // A single-line frame is drawn double while its window is the one the keyboard works
-        // in, so that window always shows; the colours stay the design's.
+        // in, so that window always shows; a solid frame is shaded while it is not. The
+        // colours stay the design's.
         const Line line = active ? Line::Double : Line::Single;
         if (border_ == 1 || border_ == 2 || border_ == 4) c.box(box, line, a);
         if (border_ == 3) c.box(box, Line::Double, a);
-        if (border_ == 5) c.box(box, Line::Solid, a);
+        if (border_ == 5) c.box(box, active ? Line::Solid : Line::Shaded, a);
         if (border_ == 2) c.put(o.height - 1, o.width - 1, 0xFE, a);
     }
     if (border_ != 0 || windowState_ == 1) {

@@ -118,14 +118,30 @@ std::size_t TextEdit::lineLength(int line) const {
     return lineEnd(line) - lineStart(line);
 }
 
-int TextEdit::columnOf(std::size_t pos) const {
-    return static_cast<int>(pos - lineStart(lineOf(pos)));
+// A tab in a multi-line box reaches to the next tab stop, as text files expect; a one-line
+// box shows every byte, line breaks included, in one cell of its own.
+int TextEdit::columnAfter(int column, char byte) const {
+    if (multiLine_ && byte == '\t') return (column / TabStop + 1) * TabStop;
+    return column + 1;
 }
 
+int TextEdit::columnOf(std::size_t pos) const {
+    const std::size_t start = lineStart(lineOf(pos));
+    int column = 0;
+    for (std::size_t i = start; i < pos; ++i) column = columnAfter(column, text_[i]);
+    return column;
+}
+
+// A column inside a tab's blanks falls on the tab itself.
 std::size_t TextEdit::posAt(int line, int column) const {
     line = std::clamp(line, 0, lineCount() - 1);
-    const std::size_t length = lineLength(line);
-    return lineStart(line) + std::min(static_cast<std::size_t>(std::max(column, 0)), length);
+    std::size_t pos = lineStart(line);
+    const std::size_t end = lineEnd(line);
+    for (int at = 0; pos < end; ++pos) {
+        at = columnAfter(at, text_[pos]);
+        if (at > column) break;
+    }
+    return pos;
 }
 
 // A position between the CR and the LF of a line break moves back before the CR.

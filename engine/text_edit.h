@@ -169,6 +169,7 @@ class TextEdit {
     void pressBar(Axis axis, int offset);   // arrow: one line; track: one page
     void dragThumb(Axis axis, int offset);  // the thumb's first cell goes to offset
     int widestLine() const;                 // in cells, for the horizontal extent
+    static constexpr int TabStop = 8;       // a multi-line box's tab stops, every 8 cells
 
   private:
     struct Drag {
@@ -187,7 +188,8 @@ class TextEdit {
     std::size_t breakLengthAt(std::size_t pos) const;  // 0 when no line break starts at pos
     std::size_t clampPos(std::size_t pos) const;
     std::size_t posAt(int line, int column) const;
-    int columnOf(std::size_t pos) const;
+    int columnOf(std::size_t pos) const;  // in cells, tabs expanded
+    int columnAfter(int column, char byte) const;
     void moveCaret(std::size_t pos, bool extend, bool keepGoal = false);
     void moveVertically(int lines, bool extend, bool scrollToo);
     void typeByte(std::uint8_t byte);

@@ -32,9 +32,10 @@ int TextEdit::textCols() const {
 
 int TextEdit::widestLine() const {
     if (widest_ < 0) {
-        std::size_t widest = 0;
-        for (int line = 0; line < lineCount(); ++line) widest = std::max(widest, lineLength(line));
-        widest_ = static_cast<int>(widest);
+        int widest = 0;
+        for (int line = 0; line < lineCount(); ++line)
+            widest = std::max(widest, columnOf(lineEnd(line)));
+        widest_ = widest;
     }
     return widest_;
 }
@@ -160,38 +161,40 @@ void TextEdit::draw(term::ScreenBuffer& screen, int top, int left, const TextEdi
     };
     const std::size_t selFrom = options.showSelection ? selStart() : 0;
     const std::size_t selTo = options.showSelection ? selStart() + selLength() : 0;
+    const auto selected = [&](std::size_t pos) { return pos >= selFrom && pos < selTo; };
     const int rows = textRows();
     const int cols = textCols();
-    const auto leftColumn = static_cast<std::size_t>(leftCol_);
 
-    // Only the part of the text area that lies on the screen is drawn; each row is its bytes,
-    // blanks after them, and the selection's colour over the selected part.
+    // Only the part of the text area that lies on the screen is drawn; each row is its bytes
+    // (a tab as blanks to its stop), blanks after them, and the selection's colour over the
+    // selected part. The cell after a line's last byte stands for its line break.
     const int firstCol = std::max(0, -left);
     const int endCol = std::min(cols, term::ScreenCols - left);
-    const auto toCol = [&](std::size_t column) {
-        return column <= leftColumn ? 0
-                                    : static_cast<int>(std::min<std::size_t>(
-                                          column - leftColumn, static_cast<std::size_t>(cols)));
-    };
     for (int row = std::max(0, -top); row < std::min(rows, term::ScreenRows - top); ++row) {
         const auto cell = [&](int col) -> term::Cell& { return screen.at(top + row, left + col); };
+        for (int col = firstCol; col < endCol; ++col) cell(col) = {' ', colors.text};
         const int line = topLine_ + row;
-        const bool hasLine = line < lineCount();
-        const std::size_t start = hasLine ? lineStart(line) : 0;
-        const std::size_t length = hasLine ? lineLength(line) : 0;
-        const int textEnd = std::clamp(toCol(length), firstCol, endCol);
-        for (int col = firstCol; col < textEnd; ++col) {
-            cell(col) = {static_cast<std::uint8_t>(
-                             text_[start + leftColumn + static_cast<std::size_t>(col)]),
-                         colors.text};
+        if (line >= lineCount()) continue;
+        const std::size_t end = lineEnd(line);
+        int column = 0;
+        std::size_t pos = lineStart(line);
+        for (; pos < end && column < leftCol_ + endCol; ++pos) {
+            const char byte = text_[pos];
+            const int next = columnAfter(column, byte);
+            const auto glyph =
+                byte == '\t' && multiLine_ ? std::uint8_t{' '} : static_cast<std::uint8_t>(byte);
+            const std::uint8_t attr = selected(pos) ? colors.selection : colors.text;
+            for (int col = std::max(column - leftCol_, firstCol);
+                 col < std::min(next - leftCol_, endCol); ++col) {
+                cell(col) = {glyph, attr};
+            }
+            column = next;
         }
-        for (int col = textEnd; col < endCol; ++col) cell(col) = {' ', colors.text};
-        if (!hasLine || selTo <= start || selFrom > start + length) continue;
-        // The cell after a line's last byte stands for its line break when that is selected.
-        const std::size_t lastCell = length + (line + 1 < lineCount() ? 1 : 0);
-        const int selBegin = std::max(firstCol, toCol(std::max(selFrom, start) - start));
-        const int selEnd = std::min(endCol, toCol(std::min(selTo - start, lastCell)));
-        for (int col = selBegin; col < selEnd; ++col) cell(col).attr = colors.selection;
+        const int breakCol = column - leftCol_;
+        if (pos == end && line + 1 < lineCount() && selected(end) && breakCol >= firstCol &&
+            breakCol < endCol) {
+            cell(breakCol).attr = colors.selection;
+        }
     }
     if (!options.drawBars) return;
     for (const Axis axis : {Axis::Vertical, Axis::Horizontal}) {

@@ -133,6 +133,8 @@ void Filepro::connect(engine::Form& f) {
                        .press(term::Key::F10, k.quitbut));
     k.Drive1.onChange(handler(&Filepro::Drive1_Change));
     k.Drive2.onChange(handler(&Filepro::Drive2_Change));
+    k.Drive1.onPickedAgain(handler(&Filepro::Drive1_PickedAgain));
+    k.Drive2.onPickedAgain(handler(&Filepro::Drive2_PickedAgain));
     k.Dir1.onChange(handler(&Filepro::Dir1_Change));
     k.Dir2.onChange(handler(&Filepro::Dir2_Change));
     k.File1.onPathChange(handler(&Filepro::File1_PathChange));
@@ -192,6 +194,26 @@ void Filepro::Drive1_Change() {
 
 void Filepro::Drive2_Change() {
     driveChange(c().Drive2, c().Dir2);
+}
+
+// Files changed by another program show once the user picks the drive shown again; the
+// pane stays in its directory, so the tags stay too.
+void Filepro::readPaneAgain(engine::DirListBox& dir, engine::FileListBox& file) {
+    try {
+        dir.refresh();
+        file.refresh();
+    } catch (const engine::EngineError&) {
+        // A drive that cannot be read now keeps the lists it showed; the next action says so.
+    }
+    freeSpaceRefresh();
+}
+
+void Filepro::Drive1_PickedAgain() {
+    readPaneAgain(c().Dir1, c().File1);
+}
+
+void Filepro::Drive2_PickedAgain() {
+    readPaneAgain(c().Dir2, c().File2);
 }
 
 void Filepro::Dir1_Change() {

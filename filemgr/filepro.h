@@ -59,6 +59,8 @@ class Filepro : public engine::Module<Filepro, FileproControls> {
     void Filepro_Load();
     void Drive1_Change();
     void Drive2_Change();
+    void Drive1_PickedAgain();
+    void Drive2_PickedAgain();
     void Dir1_Change();
     void Dir2_Change();
     void File1_PathChange();
@@ -86,6 +88,7 @@ class Filepro : public engine::Module<Filepro, FileproControls> {
 
   private:
     void driveChange(engine::DriveListBox& drive, engine::DirListBox& dir);
+    void readPaneAgain(engine::DirListBox& dir, engine::FileListBox& file);
     void freeSpaceRefresh();
     void clearTags();
     void tagRecount();

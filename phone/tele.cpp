@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "engine/key_map.h"
 #include "engine/number_text.h"
 #include "phone/dialer.h"
 #include "phone/tele_file.h"
@@ -87,6 +88,16 @@ Tele::Controls Tele::bind(engine::Form& f) {
 
 void Tele::connect(engine::Form& f) {
     f.onLoad(handler(&Tele::Tele_Load));
+    // The keyboard's short cuts past the long tab walk: Alt and a letter presses that letter's
+    // button (while this window is on top, Alt+Q searches for Q), F2 goes to the number box,
+    // F5 dials and F10 closes.
+    engine::KeyMap keys;
+    for (int k = 0; k < 26; ++k)
+        keys.press(engine::altKey(static_cast<char>('A' + k)), c().Command1[k]);
+    keys.focus(term::KeyEvent{term::Key::F2}, c().Text1)
+        .press(term::Key::F5, c().dialbut)
+        .press(term::Key::F10, c().telehide);
+    f.onKeyPreview(std::move(keys));
     c().Command1.onClick(handler(&Tele::Command1_Click));
     c().tellist.onDblClick(handler(&Tele::tellist_DblClick));
     c().telehide.onClick(handler(&Tele::telehide_Click));

@@ -17,9 +17,12 @@ void Session::answer(DosError e) {
     }
 }
 
-void Session::giveHandle(DosResult<std::uint16_t> opened, const std::string& name,
+bool Session::giveHandle(DosResult<std::uint16_t> opened, const std::string& name,
                          bool inheritable) {
-    if (!opened) return fail(dosErrorCode(opened.error));
+    if (!opened) {
+        fail(dosErrorCode(opened.error));
+        return false;
+    }
     auto resolved = dos.resolve(name);
     OpenFile f{DeviceKind::File,
                opened.value,
@@ -30,30 +33,38 @@ void Session::giveHandle(DosResult<std::uint16_t> opened, const std::string& nam
     if (auto h = handles.add(f)) {
         cpu.regs().R_AX = *h;
         succeed();
-    } else {
-        dos.close(opened.value);
-        fail(dosErrorCode(DosError::TooManyOpenFiles));
+        return true;
     }
+    dos.close(opened.value);
+    fail(dosErrorCode(DosError::TooManyOpenFiles));
+    return false;
 }
 
-void Session::giveDevice(const DosDevice& device, bool inheritable) {
+bool Session::giveDevice(const DosDevice& device, bool inheritable) {
     if (auto h = handles.add(deviceFile(device, !inheritable))) {
         cpu.regs().R_AX = *h;
         succeed();
-    } else {
-        fail(dosErrorCode(DosError::TooManyOpenFiles));
+        return true;
     }
+    fail(dosErrorCode(DosError::TooManyOpenFiles));
+    return false;
 }
 
 void Session::createFile() {
     auto name = pathAtDsDx();
-    if (auto dev = dosDevice(name); dev.kind != DosDevice::Kind::None) return giveDevice(dev);
+    if (auto dev = dosDevice(name); dev.kind != DosDevice::Kind::None) {
+        giveDevice(dev);
+        return;
+    }
     giveHandle(dos.create(name, static_cast<std::uint8_t>(cpu.regs().R_CX & 0x27)), name);
 }
 
 void Session::createNewFile() {
     auto name = pathAtDsDx();
-    if (auto dev = dosDevice(name); dev.kind != DosDevice::Kind::None) return giveDevice(dev);
+    if (auto dev = dosDevice(name); dev.kind != DosDevice::Kind::None) {
+        giveDevice(dev);
+        return;
+    }
     if (dos.attributes(name)) return fail(dosErrorCode(DosError::FileExists));
     giveHandle(dos.create(name, static_cast<std::uint8_t>(cpu.regs().R_CX & 0x27)), name);
 }
@@ -61,7 +72,10 @@ void Session::createNewFile() {
 void Session::openFile() {
     auto& r = cpu.regs();
     auto name = pathAtDsDx();
-    if (auto dev = dosDevice(name); dev.kind != DosDevice::Kind::None) return giveDevice(dev);
+    if (auto dev = dosDevice(name); dev.kind != DosDevice::Kind::None) {
+        giveDevice(dev);
+        return;
+    }
     auto mode = r.R_AL & 7;
     if (mode > 2) return fail(dosErrorCode(DosError::InvalidAccess));
     giveHandle(dos.open(name, static_cast<OpenMode>(mode)), name, !(r.R_AL & 0x80));

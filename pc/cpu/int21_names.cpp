@@ -112,30 +112,13 @@ void Session::extendedOpen() {
     if (ifExists > 2 || ifMissing > 1 || (mode & 7) > 2)
         return fail(dosErrorCode(DosError::InvalidFunction));
     failDeviceErrors = (mode & 0x2000) != 0;
+    bool inheritable = (mode & 0x80) == 0;
     auto give = [&](DosResult<std::uint16_t> opened, std::uint16_t how) {
-        if (!opened) return fail(dosErrorCode(opened.error));
-        auto resolved = dos.resolve(name);
-        OpenFile f{DeviceKind::File,
-                   opened.value,
-                   resolved ? resolved.value.drive : dos.currentDrive(),
-                   true,
-                   0,
-                   (mode & 0x80) != 0};
-        auto h = handles.add(f);
-        if (!h) {
-            dos.close(opened.value);
-            return fail(dosErrorCode(DosError::TooManyOpenFiles));
-        }
-        r.R_AX = *h;
-        r.R_CX = how;
-        succeed();
+        if (giveHandle(opened, name, inheritable)) r.R_CX = how;
     };
     if (auto dev = dosDevice(name); dev.kind != DosDevice::Kind::None) {
-        auto h = handles.add(deviceFile(dev, (mode & 0x80) != 0));
-        if (!h) return fail(dosErrorCode(DosError::TooManyOpenFiles));
-        r.R_AX = *h;
-        r.R_CX = 1;
-        return succeed();
+        if (giveDevice(dev, inheritable)) r.R_CX = 1;
+        return;
     }
     auto existing = dos.attributes(name);
     if (!existing && existing.error != DosError::FileNotFound)

@@ -257,12 +257,13 @@ class Session {
     void setCodePage();
     void failCodePageFunction();
     // What the functions share: the path at DS:DX, the answer of a Dos call, a new handle
-    // for a file or a device, the file of the handle in BX, one byte to standard output.
+    // for a file or a device (whether one was given), the file of the handle in BX, one byte
+    // to standard output.
     std::string pathAtDsDx();
     void answer(DosError e);
-    void giveHandle(DosResult<std::uint16_t> opened, const std::string& name,
+    bool giveHandle(DosResult<std::uint16_t> opened, const std::string& name,
                     bool inheritable = true);
-    void giveDevice(const DosDevice& device, bool inheritable = true);
+    bool giveDevice(const DosDevice& device, bool inheritable = true);
     OpenFile* fileAtBx();
     void find(bool first);
     void writeConsoleByte(std::uint8_t c);

@@ -29,10 +29,11 @@ e2e_type "NOTES.TXT"
 e2e_keys Tab M-o
 e2e_wait_for "║│first line "
 
-# Tab in the text, the window's only tab stop, is stored (shown as its glyph).
+# Tab in the text, the window's only tab stop, is stored and shown as blanks to the next
+# tab stop, eight cells on.
 e2e_keys C-Home Tab
 e2e_type "edited "
-e2e_wait_for "║│○edited first line "
+e2e_wait_for "║│        edited first line "
 
 e2e_keys F2
 e2e_wait_for "Are You Sure?"

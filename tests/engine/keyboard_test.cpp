@@ -167,6 +167,22 @@ TEST_F(KeyboardDesk, TheWindowOnTopHasADoubleFrameTheOthersASingleOne) {
     EXPECT_EQ(corner(0).attr, inactive);
 }
 
+// A solid frame stays solid on top and is shaded below another window.
+TEST_F(KeyboardDesk, ASolidFrameIsShadedWhileItsWindowIsNotOnTop) {
+    constexpr std::uint8_t Solid = 0xDB, Shaded = 0xB1;
+    t.engine().registerForm(
+        {.name = "frmSolid", .top = 30, .left = 0, .height = 4, .width = 10, .borderStyle = 5});
+    t.engine().show("frmSolid");
+    const auto frame = [this] {
+        return std::pair{t.screen().at(30, 0).ch, t.screen().at(33, 5).ch};
+    };
+    EXPECT_EQ(frame(), (std::pair{Solid, std::uint8_t{0xDC}}));
+    t.press(term::Key::F6);
+    EXPECT_EQ(frame(), (std::pair{Shaded, Shaded}));
+    t.press(term::Key::F6, term::mod::Shift);
+    EXPECT_EQ(frame(), (std::pair{Solid, std::uint8_t{0xDC}}));
+}
+
 // A window's own keys, while it is on top, come before its controls' and before the access
 // keys of the windows under it.
 TEST_F(KeyboardDesk, AWindowsOwnKeysPressItsButtonsAndMoveItsFocus) {

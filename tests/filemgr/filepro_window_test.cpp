@@ -178,6 +178,40 @@ TEST(FileproDrives, AnEmptyDisketteDriveFallsBackSilentlyAndAReadableOneIsTaken)
     EXPECT_TRUE(desk.t->boxes().empty());
 }
 
+// Picking the drive already shown reads that pane's lists again, in the same directory, so
+// files another program made show; nothing changed, so the tags stay.
+TEST(FileproDrives, PickingTheDriveShownAgainReadsItsPaneAgain) {
+    const struct {
+        const char* how;
+        std::vector<std::pair<term::Key, char>> keys;  // after a click on the drive list
+    } ways[] = {
+        {"from the drop-down", {{term::Key::Enter, 0}}},
+        {"by its letter", {{term::Key::Escape, 0}, {term::Key::Char, 'c'}}},
+    };
+    for (const auto& way : ways) {
+        Desk desk;
+        write(desk.c / "SUB" / "OLD.TXT", "x");
+        desk.start();
+        desk.setDir("Dir1", "C:\\SUB");
+        desk.tag("OLD.TXT");
+        write(desk.c / "SUB" / "NEW.TXT", "made elsewhere");
+        std::filesystem::create_directory(desk.c / "SUB" / "NEWDIR");
+        ASSERT_EQ(desk.files("File1"), Names{"OLD.TXT"});
+        desk.t->click("Filepro.Drive1");
+        for (const auto& [key, ch] : way.keys) {
+            if (key == term::Key::Char)
+                desk.t->type(std::string(1, ch));
+            else
+                desk.t->press(key);
+        }
+        EXPECT_EQ(desk.files("File1"), (Names{"NEW.TXT", "OLD.TXT"})) << way.how;
+        EXPECT_EQ(desk.t->get<engine::DirListBox>("Filepro.Dir1").path(), "C:\\SUB") << way.how;
+        auto& dir1 = desk.t->get<engine::DirListBox>("Filepro.Dir1");
+        EXPECT_EQ(dir1.list(dir1.listCount() - 1), "C:\\SUB\\NEWDIR") << way.how;
+        EXPECT_EQ(desk.tags(), Names{"OLD.TXT"}) << way.how;
+    }
+}
+
 TEST(FileproHelp, FollowsTheMouseAndComesBackOverTheBareForm) {
     Desk desk;
     desk.start();

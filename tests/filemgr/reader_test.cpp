@@ -62,6 +62,19 @@ TEST(ReadButton, ShowsTheViewerOverTheWholeScreenWithItsExitButtonBelow) {
     EXPECT_EQ(desk.t->colours({3, 0, 1, 3}), "1F9F9F\n");
 }
 
+TEST(ReadButton, ShowsATabAsBlanksToTheNextTabStop) {
+    Desk desk;
+    write(desk.c / "TABS.TXT", "name\tnumber\r\n\tindented\r\nlong name\tx");
+    desk.start();
+    desk.tag("TABS.TXT");
+    desk.click("readbut");
+    EXPECT_EQ(desk.t->screenText({1, 0, 3, 30}),
+              "#name    number               \n"
+              "#        indented             \n"
+              "#long name       x            \n");
+    EXPECT_EQ(viewerText(desk), "name\tnumber\r\n\tindented\r\nlong name\tx");
+}
+
 TEST(ReadButton, WithNoTagOrAMissingFileShowsNothingAndSaysNothing) {
     Desk desk;
     write(desk.c / "GONE.TXT", "x");

@@ -248,6 +248,33 @@ TEST(TeleList, DoubleClickCopiesTheWholeEntry) {
     EXPECT_EQ(desk.t->rowText(23).substr(40, 35), "|Hotel Riverside    1-212-010-0184|");
 }
 
+// Keys past the long tab walk: Alt and a letter is that letter's button (Alt+Q too, while the
+// directory is on top), F2 the number box, F5 DIAL, F10 CLOSE.
+TEST(TeleKeys, AltLettersSearchAndFunctionKeysReachTheFarControls) {
+    Desk desk;  // no device on COM2: DIAL says so
+    desk.open(Sample + entry("Quayside Taxi", "1-555-010-0190") + "\r\n");
+    const struct {
+        char letter;
+        std::string text1;
+    } searches[] = {
+        {'d', entry("Dentist", "1-555-010-0133")},
+        {'P', entry("Pizza Shop", "1-555-010-0147")},
+        {'Q', entry("Quayside Taxi", "1-555-010-0190")},
+    };
+    for (const auto& s : searches) {
+        desk.t->alt(s.letter);
+        EXPECT_EQ(desk.text1(), s.text1) << "Alt+" << s.letter;
+    }
+    EXPECT_TRUE(desk.t->engine().isLoaded("Tele")) << "Alt+Q searched and did not quit";
+    desk.t->press(term::Key::F2);
+    EXPECT_TRUE(desk.t->get<engine::TextBox>("Tele.Text1").hasFocus());
+    desk.t->press(term::Key::F5);
+    ASSERT_EQ(desk.t->boxes().size(), 1u);
+    EXPECT_EQ(desk.t->lastBox()->title, "Error Message");
+    desk.t->press(term::Key::F10);
+    EXPECT_FALSE(desk.t->engine().isLoaded("Tele"));
+}
+
 TEST(TeleWindows, TelephoneHidesTheSixAndCloseShowsTheSevenInOrder) {
     Desk desk;
     desk.open(Sample);

@@ -123,6 +123,37 @@ TEST(TextEditDraw, BytesShowAsTheirOwnGlyphs) {
     EXPECT_EQ(edit.caretCell(), (CellPos{0, 0}));
 }
 
+// In a multi-line box a tab reaches to the next multiple of eight cells; the caret, a click
+// and Up or Down count cells, so a click on a tab's blanks lands on the tab itself.
+TEST(TextEditDraw, TabsInAMultiLineBoxReachToTheNextTabStop) {
+    TextEdit edit(true);
+    edit.setViewSize(3, 20);
+    edit.setText("\tx\r\nabc\tyz\tw\r\nabcdefgh\tend");
+    edit.setSelection(1, 6);  // x, the line break, abc
+    term::ScreenBuffer screen;
+    edit.draw(screen, 0, 0, {0x07, 0x70, 0x07});
+    EXPECT_EQ(picture(screen, 0, 0, 3, 20),
+              (std::vector<std::string>{"        x           ", "abc     yz      w   ",
+                                        "abcdefgh        end "}));
+    EXPECT_EQ(attributes(screen, 0, 0, 3, 20),
+              (std::vector<std::string>{"nnnnnnnnssnnnnnnnnnn", "sssnnnnnnnnnnnnnnnnn",
+                                        "nnnnnnnnnnnnnnnnnnnn"}));
+    EXPECT_EQ(edit.widestLine(), 19);
+    edit.setSelection(11, 0);  // after the second tab of line 1
+    EXPECT_EQ(edit.caretCell(), (CellPos{1, 16}));
+    edit.handleMouse({term::MouseAction::Press, term::MouseButton::Left, 0, 5}, 0, 0);
+    EXPECT_EQ(edit.caret(), 0u) << "a click on the blanks of a leading tab";
+    edit.handleMouse({term::MouseAction::Release, term::MouseButton::Left, 0, 5}, 0, 0);
+    edit.handleMouse({term::MouseAction::Press, term::MouseButton::Left, 0, 8}, 0, 0);
+    EXPECT_EQ(edit.caret(), 1u) << "the first cell after the tab";
+    edit.handleMouse({term::MouseAction::Release, term::MouseButton::Left, 0, 8}, 0, 0);
+    textedit_test::TestClipboard clipboard;
+    edit.handleKey({term::Key::Down}, clipboard);
+    EXPECT_EQ(edit.caret(), 8u) << "cell 8 of the next line is the first after its tab";
+    edit.handleKey({term::Key::Down}, clipboard);
+    EXPECT_EQ(edit.caretCell(), (CellPos{2, 8}));
+}
+
 TEST(TextEditDraw, DrawingNearTheScreenEdgeStaysInsideTheBuffer) {
     TextEdit edit(true);
     edit.setScrollBars(ScrollBars::Both);
