@@ -221,11 +221,12 @@ void applyHandOff(Dos& dos, const InterpreterHandOff& handOff) {
     (void)dos.setCurrentDrive(handOff.currentDrive);
 }
 
-bool runPrompt(CommandInterpreter& interpreter, const std::function<void(std::string_view)>& show) {
+bool runPrompt(CommandInterpreter& interpreter, const std::function<void(std::string_view)>& show,
+               const std::function<bool()>& atHome) {
     LineEditor editor;
     show(PromptHint);
     for (;;) {
-        show("\n" + interpreter.prompt());
+        show((atHome && atHome() ? "" : "\n") + interpreter.prompt());
         std::optional<std::string> line;
         {
             // The terminal stays raw for the whole line, so keys typed fast are not echoed twice.
@@ -299,7 +300,9 @@ void runInterpreterIfAsked(int argc, char** argv, DosScreenFactory screens) {
         restart = interpreter.runTypedLine(handOff->typedLine) == LineOutcome::RestartDesktop;
         if (!restart) {
             std::fflush(nullptr);
-            restart = runPrompt(interpreter, show);
+            restart = runPrompt(interpreter, show, [&console] {
+                return console.cursorRow == 0 && console.cursorColumn == 0;
+            });
         }
         // Input that ended after a line that could not run (no terminal for a DOS program,
         // an unknown name) tells the caller so.

@@ -56,8 +56,10 @@ void applyHandOff(Dos& dos, const InterpreterHandOff& handOff);
 
 // The DOS prompt: shows it, reads a line with the line editor and runs it, until a line
 // restarts the desktop (EXIT, or zeldesk.exe in the desktop directory: true) or the input
-// ends (false). The hint goes first, once.
-bool runPrompt(CommandInterpreter& interpreter, const std::function<void(std::string_view)>& show);
+// ends (false). The hint goes first, once. Each prompt starts on a line of its own, except on
+// a screen just cleared (atHome: the cursor at its top left), where DOS puts it on the top line.
+bool runPrompt(CommandInterpreter& interpreter, const std::function<void(std::string_view)>& show,
+               const std::function<bool()>& atHome = {});
 
 // Shown when the prompt first appears: how to get back to the desktop.
 inline constexpr std::string_view PromptHint = "Type EXIT to return to the desktop.\n";

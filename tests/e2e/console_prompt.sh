@@ -59,6 +59,7 @@ listing=$(e2e_screen | grep -nF ' Directory of C:\' | tail -1 | cut -d: -f1)
 
 e2e_type "CLS"
 e2e_keys Enter
+e2e_wait_row 1 'C:\>'
 e2e_type "BOTH"
 e2e_keys Enter
 e2e_wait_for "Press any key to continue . . ."
