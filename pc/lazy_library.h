@@ -1,7 +1,7 @@
 #pragma once
-// Libraries that only some sessions need (the processor's, the sound card's) are opened at
-// their first use instead of with the program: each costs its start-up the reading and
-// relocating of its tables. The forwarding functions that stand in for a library's own live
+// A library that only some sessions need (the sound card's) is opened at its first use
+// instead of with the program: it would cost every start-up the reading and relocating of
+// its tables. The forwarding functions that stand in for a library's own live
 // beside the code that calls them.
 
 #include <dlfcn.h>
